@@ -1,0 +1,463 @@
+#!/usr/bin/python3
+"""Benchmark of libmeshquery against Embree 3 and CGAL's AABB tree, in one run.
+
+Generates the meshes and queries, builds our hierarchy with tarvix_meshquery (the builder users get),
+writes everything to a temp folder, runs build/bench/bin/meshquery_bench on it with 1 and 2 threads and
+prints one table: build times and memory, queries per second and their ratios, agreement of the answers,
+and each speed target with PASS or MISS. See README.md beside this file for the columns.
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import numpy as np
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "Plugins" / "Tarvix" / "Content" / "Python"))
+
+from tarvix_meshquery import MeshQuery  # noqa: E402  (needs the path above)
+
+# Answers within this fraction of the scene diagonal count as agreeing. Embree works in single
+# precision, so its ray parameters carry relative errors near 1e-7 of the scene size.
+CLOSEST_TOLERANCE = 1e-7
+RAY_TOLERANCE = 1e-5
+
+# The speed targets: (name, kind of workload, peer, smallest acceptable ours/peer ratio).
+TARGETS = [
+    ("closest point >= 1x Embree rtcPointQuery", "closest", "embree", 1.0),
+    ("closest point >= 3x CGAL", "closest", "cgal", 3.0),
+    ("incoherent rays >= 0.5x Embree rtcIntersect1", "ray_random", "embree", 0.5),
+    ("incoherent rays >= 3x CGAL", "ray_random", "cgal", 3.0),
+    ("inside >= 2x CGAL", "inside", "cgal", 2.0),
+]
+SCALING_TARGET = 1.8
+BUILD_TARGET = 10.0
+
+
+# ---------------------------------------------------------------------------------------------------
+# Memory of this process
+
+
+def reset_peak_memory() -> None:
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+
+
+def memory_mb() -> tuple[float, float]:
+    """Resident set and its peak since the last reset, in MiB."""
+    rss = hwm = 0.0
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                rss = float(line.split()[1]) / 1024.0
+            elif line.startswith("VmHWM:"):
+                hwm = float(line.split()[1]) / 1024.0
+    return rss, hwm
+
+
+# ---------------------------------------------------------------------------------------------------
+# Meshes, each about `target` triangles
+
+
+def noisy_sphere(target: int, rng: np.random.Generator) -> tuple[np.ndarray, np.ndarray]:
+    """A closed, consistently wound sphere of radius about 1 with bumps and per-vertex noise.
+
+    The vertices are the integer lattice points on the surface of a cube, projected to the sphere, so
+    the six faces share their border vertices exactly and the mesh is watertight.
+    """
+    k = max(2, round(math.sqrt(target / 12)))
+    i, j = np.meshgrid(np.arange(k + 1), np.arange(k + 1), indexing="ij")
+    u = (2 * i - k).ravel()
+    v = (2 * j - k).ravel()
+    cells = (i[:-1, :-1] * (k + 1) + j[:-1, :-1]).ravel()
+    quads = np.stack([cells, cells + k + 1, cells + k + 2, cells + 1], axis=1)
+    lattice, faces = [], []
+    for axis in range(3):
+        for sign in (-1, 1):
+            pts = np.empty((len(u), 3), dtype=np.int64)
+            pts[:, axis] = sign * k
+            pts[:, (axis + 1) % 3] = u
+            pts[:, (axis + 2) % 3] = v
+            base = len(lattice) * len(u)
+            lattice.append(pts)
+            q = quads + base
+            faces.append(np.concatenate([q[:, [0, 1, 2]], q[:, [0, 2, 3]]]))
+    lattice = np.concatenate(lattice)
+    faces = np.concatenate(faces)
+    unique, inverse = np.unique(lattice, axis=0, return_inverse=True)
+    faces = inverse.reshape(-1)[faces]
+
+    direction = unique / np.linalg.norm(unique, axis=1, keepdims=True)
+    radius = np.ones(len(direction))
+    for _ in range(6):
+        w = rng.normal(size=3) * rng.uniform(2.0, 9.0)
+        radius += 0.02 * np.sin(direction @ w + rng.uniform(0, 2 * np.pi))
+    radius += rng.uniform(-0.001, 0.001, size=len(direction))
+    vertices = direction * radius[:, None]
+
+    # Wind every triangle outwards (the sphere is star-shaped about the origin).
+    tri = vertices[faces]
+    normal = np.cross(tri[:, 1] - tri[:, 0], tri[:, 2] - tri[:, 0])
+    inward = np.einsum("ij,ij->i", normal, tri.sum(axis=1)) < 0
+    faces[inward] = faces[inward][:, [0, 2, 1]]
+    return vertices, faces.astype(np.int32)
+
+
+def terrain(target: int, rng: np.random.Generator) -> np.ndarray:
+    """A 1 km square heightfield with hills and roughness, about `target` triangles."""
+    m = max(2, round(math.sqrt(target / 2)))
+    x, y = np.meshgrid(np.linspace(0, 1000, m + 1), np.linspace(0, 1000, m + 1), indexing="ij")
+    z = np.zeros_like(x)
+    for octave in range(6):
+        scale = 2.0**octave
+        for _ in range(3):
+            angle = rng.uniform(0, 2 * np.pi)
+            freq = scale * 2 * np.pi / 1000 * rng.uniform(0.8, 1.6)
+            phase = rng.uniform(0, 2 * np.pi)
+            z += 60.0 / scale * np.sin(freq * (np.cos(angle) * x + np.sin(angle) * y) + phase)
+    z += rng.uniform(-0.5, 0.5, size=z.shape)
+    vertices = np.stack([x.ravel(), y.ravel(), z.ravel()], axis=1)
+    i, j = np.meshgrid(np.arange(m), np.arange(m), indexing="ij")
+    a = (i * (m + 1) + j).ravel()
+    faces = np.concatenate([np.stack([a, a + m + 1, a + m + 2], 1), np.stack([a, a + m + 2, a + 1], 1)])
+    return vertices[faces]
+
+
+def triangle_soup(target: int, rng: np.random.Generator) -> np.ndarray:
+    """Random triangles of about 1 % of the box size scattered through the unit cube."""
+    centres = rng.uniform(0.0, 1.0, size=(target, 1, 3))
+    return centres + rng.uniform(-0.01, 0.01, size=(target, 3, 3))
+
+
+# ---------------------------------------------------------------------------------------------------
+# Queries
+
+
+def unit_vectors(count: int, rng: np.random.Generator) -> np.ndarray:
+    v = rng.normal(size=(count, 3))
+    return v / np.linalg.norm(v, axis=1, keepdims=True)
+
+
+def in_box(lo: np.ndarray, hi: np.ndarray, count: int, rng: np.random.Generator, margin: float = 0.1):
+    pad = (hi - lo) * margin
+    return rng.uniform(lo - pad, hi + pad, size=(count, 3))
+
+
+def near_surface(triangles: np.ndarray, count: int, spread: float, rng: np.random.Generator) -> np.ndarray:
+    """Points on random triangles, moved by a random offset of typical length `spread`."""
+    t = triangles[rng.integers(0, len(triangles), size=count)]
+    a, b = rng.uniform(size=(2, count, 1))
+    flip = (a + b) > 1
+    a, b = np.where(flip, 1 - a, a), np.where(flip, 1 - b, b)
+    on = t[:, 0] + a * (t[:, 1] - t[:, 0]) + b * (t[:, 2] - t[:, 0])
+    return on + unit_vectors(count, rng) * np.abs(rng.normal(0, spread, size=(count, 1)))
+
+
+def pinhole_rays(eye, target, count: int, fov_degrees: float = 60.0):
+    """A square grid of camera rays through the pixel centres, unit directions."""
+    side = int(math.isqrt(count))
+    eye, target = np.asarray(eye, float), np.asarray(target, float)
+    forward = (target - eye) / np.linalg.norm(target - eye)
+    right = np.cross(forward, [0.0, 0.0, 1.0])
+    if np.linalg.norm(right) < 1e-9:
+        right = np.cross(forward, [0.0, 1.0, 0.0])
+    right /= np.linalg.norm(right)
+    up = np.cross(right, forward)
+    half = math.tan(math.radians(fov_degrees) / 2)
+    s = (np.arange(side) + 0.5) / side * 2 - 1
+    sx, sy = np.meshgrid(s * half, -s * half)
+    d = forward + sx.ravel()[:, None] * right + sy.ravel()[:, None] * up
+    d /= np.linalg.norm(d, axis=1, keepdims=True)
+    return np.repeat(eye[None], len(d), axis=0), d
+
+
+def workloads(name: str, triangles: np.ndarray, closed: bool, count: int, rng: np.random.Generator):
+    """The query batches for one mesh: (workload name, kind, mode, points, aux, max distances)."""
+    lo = triangles.reshape(-1, 3).min(axis=0)
+    hi = triangles.reshape(-1, 3).max(axis=0)
+    diag = float(np.linalg.norm(hi - lo))
+    centre = (lo + hi) / 2
+    inf = np.full(count, np.inf)
+    out = [
+        ("closest_box", "closest", 0, in_box(lo, hi, count, rng), None, None),
+        ("closest_near", "closest", 0, near_surface(triangles, count, 0.01 * diag, rng), None, None),
+    ]
+    if name == "terrain":
+        eye = [lo[0] - 0.1 * (hi[0] - lo[0]), lo[1] - 0.1 * (hi[1] - lo[1]), hi[2] + 0.3 * (hi[0] - lo[0])]
+    else:
+        eye = centre + np.array([0.9, -1.7, 0.8]) * (hi - lo)
+    origins, directions = pinhole_rays(eye, centre, count)
+    out.append(("ray_camera", "ray", 1, origins, directions, np.full(len(origins), np.inf)))
+    out.append(("ray_random", "ray", 1, in_box(lo, hi, count, rng, 0.0), unit_vectors(count, rng), inf))
+    starts = near_surface(triangles, count, 0.01 * diag, rng)
+    out.append(("segment_short", "segment", 2, starts, starts + unit_vectors(count, rng) * 0.005 * diag, None))
+    out.append(("segment_long", "segment", 2, in_box(lo, hi, count, rng, 0.0), in_box(lo, hi, count, rng, 0.0),
+                None))
+    if closed:
+        out.append(("inside", "inside", 3, in_box(lo, hi, count, rng), None, None))
+    return out, diag
+
+
+# ---------------------------------------------------------------------------------------------------
+# Running
+
+
+def write(path: Path, array: np.ndarray, dtype) -> None:
+    np.ascontiguousarray(array, dtype=dtype).tofile(path)
+
+
+def prepare(args, work_dir: Path, rng: np.random.Generator):
+    """Generates the meshes and queries, builds our hierarchies and writes the manifest."""
+    manifest = {"output_dir": str(work_dir / "answers"), "threads": args.threads, "repeats": args.repeats,
+                "meshes": [], "workloads": []}
+    (work_dir / "answers").mkdir()
+    info = {}
+    for name in args.meshes:
+        print(f"[bench] generating {name}", file=sys.stderr, flush=True)
+        vertices = faces = None
+        if name == "sphere":
+            vertices, faces = noisy_sphere(args.triangles, rng)
+            triangles = vertices[faces]
+        elif name == "terrain":
+            triangles = terrain(args.triangles, rng)
+        else:
+            triangles = triangle_soup(args.triangles, rng)
+        triangles = np.ascontiguousarray(triangles, dtype=np.float64)
+
+        print(f"[bench] building our hierarchy over {len(triangles)} triangles", file=sys.stderr, flush=True)
+        reset_peak_memory()
+        rss0, _ = memory_mb()
+        start = time.perf_counter()
+        mq = MeshQuery(triangles)
+        seconds = time.perf_counter() - start
+        rss1, hwm = memory_mb()
+        arrays = [mq.triangles, mq.node_min, mq.node_max, mq.nodes, mq.triangle_ids]
+        info[name] = {"triangles": len(triangles), "nodes": len(np.asarray(mq.nodes).reshape(-1, 4)),
+                      "ours_seconds": seconds, "ours_build_seconds": float(mq.build_seconds),
+                      "ours_peak_mb": hwm - rss0, "ours_retained_mb": rss1 - rss0,
+                      "ours_structure_mb": sum(np.asarray(a).nbytes for a in arrays) / 2**20}
+
+        mesh_dir = work_dir / name
+        mesh_dir.mkdir()
+        write(mesh_dir / "triangles.f64", mq.triangles, np.float64)
+        write(mesh_dir / "node_min.f64", mq.node_min, np.float64)
+        write(mesh_dir / "node_max.f64", mq.node_max, np.float64)
+        write(mesh_dir / "nodes.i32", mq.nodes, np.int32)
+        write(mesh_dir / "triangle_ids.i32", mq.triangle_ids, np.int32)
+        if faces is not None:
+            write(mesh_dir / "vertices.f64", vertices, np.float64)
+            write(mesh_dir / "faces.i32", faces, np.int32)
+        manifest["meshes"].append({"name": name, "dir": str(mesh_dir), "closed": faces is not None})
+
+        batches, diag = workloads(name, triangles, faces is not None, args.queries, rng)
+        info[name]["diag"] = diag
+        for short, kind, mode, points, aux, max_distances in batches:
+            qdir = mesh_dir / short
+            qdir.mkdir()
+            write(qdir / "points.f64", points, np.float64)
+            if aux is not None:
+                write(qdir / "aux.f64", aux, np.float64)
+            if max_distances is not None:
+                write(qdir / "max_distances.f64", max_distances, np.float64)
+            manifest["workloads"].append({"name": f"{name}/{short}", "mesh": name, "kind": kind, "mode": mode,
+                                          "count": len(points), "epsilon": 1e-9 * diag, "dir": str(qdir)})
+        del mq, triangles, arrays
+    path = work_dir / "manifest.json"
+    path.write_text(json.dumps(manifest, indent=1))
+    return path, manifest, info
+
+
+def load_answers(directory: Path, workload: str, engine: str):
+    prefix = directory / f"{workload.replace('/', '.')}.{engine}"
+    dist = prefix.with_name(prefix.name + ".dist.f64")
+    if not dist.exists():
+        return None
+    return np.fromfile(dist, dtype=np.float64), np.fromfile(prefix.with_name(prefix.name + ".idx.i64"), np.int64)
+
+
+def mismatches(kind: str, ours, peer, diag: float):
+    """How many answers of a peer disagree with ours beyond the tolerance of the query kind."""
+    if peer is None:
+        return None
+    d0, d1 = ours[0], peer[0]
+    if kind == "closest":
+        return int(np.count_nonzero(~(np.abs(d0 - d1) <= CLOSEST_TOLERANCE * diag)))
+    if kind == "ray":
+        hit0, hit1 = np.isfinite(d0), np.isfinite(d1)
+        both = hit0 & hit1
+        far = np.zeros_like(both)
+        far[both] = np.abs(d0[both] - d1[both]) > RAY_TOLERANCE * diag
+        return int(np.count_nonzero((hit0 != hit1) | far))
+    if kind == "inside":
+        decided = d1 != 0.5
+        return int(np.count_nonzero(decided & (d0 != d1)))
+    if kind == "segment":
+        return int(np.count_nonzero((d0 == 0.0) != (d1 == 0.0)))
+    return None
+
+
+# ---------------------------------------------------------------------------------------------------
+# Table
+
+
+def fmt(value, spec: str, width: int) -> str:
+    if value is None:
+        return "-".rjust(width)
+    return format(value, spec).rjust(width)
+
+
+def print_report(args, manifest, info, results, answers_dir: Path, elapsed: float) -> bool:
+    runs = {}
+    for run in results["runs"]:
+        best = min(run["seconds"])
+        runs[(run["workload"], run["engine"], run["threads"])] = {
+            "qps": run["count"] / best if best > 0 else float("inf"), "ret": run["return_value"]}
+    threads = args.threads
+    one, many = min(threads), max(threads)
+    all_ok = True
+
+    print()
+    print(f"meshquery benchmark: {os.cpu_count()} CPUs, load average at start {args.load_at_start}, "
+          f"{args.queries} queries per workload, best of {args.repeats} runs, threads {threads}")
+    print()
+    print("Build of the acceleration structure (seconds; memory in MiB of resident-set growth: peak / kept)")
+    head = (f"{'mesh':<8}{'triangles':>10}{'ours s':>9}{'Embree HQ 1t':>14}{'Embree HQ 2t':>14}{'CGAL tree':>11}"
+            f"{'CGAL side':>11}{'ours/Emb1t':>12}{'ours/Emb2t':>12}  {'ours MB':>13}{'Embree MB':>13}"
+            f"{'CGAL MB':>13}{'ours arrays':>13}")
+    print(head)
+    build_ratios = []
+    for mesh in manifest["meshes"]:
+        name = mesh["name"]
+        b = results["meshes"][name]
+        i = info[name]
+        e1 = b.get(f"embree_{one}t", {}).get("seconds")
+        e2 = b.get(f"embree_{many}t", {}).get("seconds")
+        cgal_side = b.get("cgal_inside", {}).get("seconds")
+        r1 = i["ours_seconds"] / e1 if e1 else None
+        r2 = i["ours_seconds"] / e2 if e2 else None
+        build_ratios.append((name, r1, r2))
+        mem = lambda peak, kept: f"{peak:.0f} / {kept:.0f}"  # noqa: E731
+        emb = b.get(f"embree_{many}t", {})
+        cg = b.get("cgal_tree", {})
+        print(f"{name:<8}{i['triangles']:>10}{i['ours_seconds']:>9.2f}{fmt(e1, '.2f', 14)}{fmt(e2, '.2f', 14)}"
+              f"{fmt(cg.get('seconds'), '.2f', 11)}{fmt(cgal_side, '.2f', 11)}{fmt(r1, '.1f', 12)}"
+              f"{fmt(r2, '.1f', 12)}  {mem(i['ours_peak_mb'], i['ours_retained_mb']):>13}"
+              f"{mem(emb.get('peak_mb', 0), emb.get('retained_mb', 0)):>13}"
+              f"{mem(cg.get('peak_mb', 0), cg.get('retained_mb', 0)):>13}{i['ours_structure_mb']:>13.0f}")
+
+    print()
+    print("Queries per second (thousands), ratios ours/peer, and answers that disagree with ours")
+    print(f"{'workload':<24}{'thr':>4}{'ours':>9}{'Embree':>9}{'CGAL':>9}{'ours/Emb':>10}{'ours/CGAL':>10}"
+          f"{'2t/1t':>7}{'diff Emb':>10}{'diff CGAL':>10}{'thr-diff':>9}")
+    ratios = {}
+    scaling = {}
+    for work in manifest["workloads"]:
+        name, kind = work["name"], work["kind"]
+        diag = info[work["mesh"]]["diag"]
+        ours_answers = load_answers(answers_dir, name, "ours")
+        diff_e = mismatches(kind, ours_answers, load_answers(answers_dir, name, "embree"), diag)
+        cgal_engine = "cgal_cross" if kind == "segment" else "cgal"
+        diff_c = mismatches(kind, ours_answers, load_answers(answers_dir, name, cgal_engine), diag)
+        identity = results["thread_identity"].get(name)
+        for t in threads:
+            ours = runs[(name, "ours", t)]["qps"]
+            emb = runs.get((name, "embree", t), {}).get("qps")
+            cg = runs.get((name, "cgal", t), {}).get("qps")
+            re = ours / emb if emb else None
+            rc = ours / cg if cg else None
+            ratios[(name, "embree", t)] = re
+            ratios[(name, "cgal", t)] = rc
+            sc = None
+            if t == many and many != one:
+                sc = ours / runs[(name, "ours", one)]["qps"]
+                scaling[name] = sc
+            last = t == many
+            print(f"{name if t == one else '':<24}{t:>4}{ours / 1e3:>9.1f}{fmt(emb and emb / 1e3, '.1f', 9)}"
+                  f"{fmt(cg and cg / 1e3, '.1f', 9)}{fmt(re, '.2f', 10)}{fmt(rc, '.2f', 10)}{fmt(sc, '.2f', 7)}"
+                  f"{fmt(diff_e if last else None, 'd', 10)}{fmt(diff_c if last else None, 'd', 10)}"
+                  f"{fmt(identity if last else None, 'd', 9)}")
+
+    print()
+    print("Targets (ratio at each thread count; PASS when every one reaches the target)")
+    print(f"{'target':<46}{'workload':<24}" + "".join(f"{str(t) + 't':>8}" for t in threads) + "  verdict")
+    for title, selector, peer, goal in TARGETS:
+        for work in manifest["workloads"]:
+            name, kind = work["name"], work["kind"]
+            short = name.split("/", 1)[1]
+            if not (kind == selector or short == selector):
+                continue
+            values = [ratios.get((name, peer, t)) for t in threads]
+            if any(v is None for v in values):
+                continue
+            ok = all(v >= goal for v in values)
+            all_ok &= ok
+            print(f"{title:<46}{name:<24}" + "".join(f"{v:>8.2f}" for v in values) + f"  {'PASS' if ok else 'MISS'}")
+    for name, sc in scaling.items():
+        ok = sc >= SCALING_TARGET
+        all_ok &= ok
+        print(f"{'ours ' + str(many) + ' threads >= 1.8x 1 thread':<46}{name:<24}{sc:>8.2f}"
+              f"{'':>{8 * (len(threads) - 1)}}  {'PASS' if ok else 'MISS'}")
+    for name, r1, r2 in build_ratios:
+        ok = r1 is not None and r1 <= BUILD_TARGET
+        all_ok &= ok
+        print(f"{'ours build <= 10x Embree HQ build (1 thread)':<46}{name:<24}{fmt(r1, '.2f', 8)}"
+              f"{'':>{8 * (len(threads) - 1)}}  {'PASS' if ok else 'MISS'}")
+    print()
+    print(f"total run time {elapsed:.0f} s")
+    return all_ok
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", type=Path, default=REPO / "build" / "bench",
+                        help="build folder of the bench preset (default: build/bench)")
+    parser.add_argument("--triangles", type=int, default=1_000_000, help="triangles per mesh")
+    parser.add_argument("--queries", type=int, default=100_000, help="queries per workload")
+    parser.add_argument("--repeats", type=int, default=3, help="timed runs per engine; the best counts")
+    parser.add_argument("--threads", type=int, nargs="+", default=[1, 2], help="thread counts to run")
+    parser.add_argument("--meshes", nargs="+", default=["sphere", "terrain", "soup"],
+                        choices=["sphere", "terrain", "soup"])
+    parser.add_argument("--seed", type=int, default=20240611)
+    parser.add_argument("--keep", action="store_true", help="keep the temp folder and print its path")
+    args = parser.parse_args()
+
+    program = args.build_dir / "bin" / "meshquery_bench"
+    if not program.exists():
+        print(f"run_bench: {program} not found; build it first: cmake --preset bench && "
+              f"cmake --build --preset bench", file=sys.stderr)
+        return 2
+    with open("/proc/loadavg") as f:
+        args.load_at_start = f.read().split()[0]
+
+    start = time.perf_counter()
+    work_dir = Path(tempfile.mkdtemp(prefix="meshquery-bench-"))
+    try:
+        rng = np.random.default_rng(args.seed)
+        manifest_path, manifest, info = prepare(args, work_dir, rng)
+        results_path = work_dir / "results.json"
+        done = subprocess.run([str(program), str(manifest_path), str(results_path)])
+        if done.returncode != 0:
+            print(f"run_bench: meshquery_bench failed with exit code {done.returncode}", file=sys.stderr)
+            return 1
+        results = json.loads(results_path.read_text())
+        print_report(args, manifest, info, results, work_dir / "answers", time.perf_counter() - start)
+        return 0
+    finally:
+        if args.keep:
+            print(f"inputs and answers kept in {work_dir}", file=sys.stderr)
+        else:
+            shutil.rmtree(work_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
