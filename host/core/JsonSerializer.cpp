@@ -1,0 +1,147 @@
+#include "core/JsonSerializer.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+    template <class TJson> class TWriter
+    {
+    public:
+        TWriter(std::string& InOut, bool bInPretty) : Out(InOut), bPretty(bInPretty) {}
+
+        void Write(const TJson& Value, int Depth)
+        {
+            switch (Value.type())
+            {
+            case nlohmann::json::value_t::object: WriteObject(Value, Depth); break;
+            case nlohmann::json::value_t::array: WriteArray(Value, Depth); break;
+            case nlohmann::json::value_t::string: Out += FJsonSerializer::EscapeString(Value.template get_ref<const std::string&>()); break;
+            case nlohmann::json::value_t::boolean: Out += Value.template get<bool>() ? "true" : "false"; break;
+            case nlohmann::json::value_t::number_integer: Out += std::to_string(Value.template get<int64_t>()); break;
+            case nlohmann::json::value_t::number_unsigned: Out += std::to_string(Value.template get<uint64_t>()); break;
+            case nlohmann::json::value_t::number_float: Out += FJsonSerializer::FormatNumber(Value.template get<double>()); break;
+            default: Out += "null"; break;   // null, discarded and binary values
+            }
+        }
+
+    private:
+        void NewLine(int Depth)
+        {
+            if (bPretty)
+            {
+                Out += "\r\n";
+                Out.append(static_cast<size_t>(Depth), '\t');
+            }
+        }
+
+        void WriteObject(const TJson& Value, int Depth)
+        {
+            Out += '{';
+            if (Value.empty())
+            {
+                Out += '}';
+                return;
+            }
+            bool bFirst = true;
+            for (auto It = Value.begin(); It != Value.end(); ++It)
+            {
+                if (!bFirst)
+                {
+                    Out += ',';
+                }
+                bFirst = false;
+                NewLine(Depth + 1);
+                Out += FJsonSerializer::EscapeString(It.key());
+                Out += bPretty ? ": " : ":";
+                Write(It.value(), Depth + 1);
+            }
+            NewLine(Depth);
+            Out += '}';
+        }
+
+        void WriteArray(const TJson& Value, int Depth)
+        {
+            Out += '[';
+            if (Value.empty())
+            {
+                Out += ']';
+                return;
+            }
+            bool bFirst = true;
+            for (const TJson& Element : Value)
+            {
+                if (!bFirst)
+                {
+                    Out += ',';
+                }
+                bFirst = false;
+                NewLine(Depth + 1);
+                Write(Element, Depth + 1);
+            }
+            NewLine(Depth);
+            Out += ']';
+        }
+
+        std::string& Out;
+        bool bPretty;
+    };
+}
+
+std::string FJsonSerializer::FormatNumber(double Value)
+{
+    if (!std::isfinite(Value))
+    {
+        return "null";
+    }
+    char Buffer[40];
+    std::snprintf(Buffer, sizeof(Buffer), "%.17g", Value);
+    return Buffer;
+}
+
+std::string FJsonSerializer::EscapeString(const std::string& Text)
+{
+    std::string Out;
+    Out.reserve(Text.size() + 2);
+    Out += '"';
+    for (const char C : Text)
+    {
+        switch (C)
+        {
+        case '"': Out += "\\\""; break;
+        case '\\': Out += "\\\\"; break;
+        case '\b': Out += "\\b"; break;
+        case '\f': Out += "\\f"; break;
+        case '\n': Out += "\\n"; break;
+        case '\r': Out += "\\r"; break;
+        case '\t': Out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(C) < 0x20)
+            {
+                char Buffer[8];
+                std::snprintf(Buffer, sizeof(Buffer), "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(C)));
+                Out += Buffer;
+            }
+            else
+            {
+                Out += C;
+            }
+        }
+    }
+    Out += '"';
+    return Out;
+}
+
+std::string FJsonSerializer::Serialize(const FJsonValue& Value, EJsonPrintPolicy Policy)
+{
+    std::string Out;
+    TWriter<FJsonValue>(Out, Policy == EJsonPrintPolicy::Pretty).Write(Value, 0);
+    return Out;
+}
+
+std::string FJsonSerializer::Serialize(const nlohmann::json& Value, EJsonPrintPolicy Policy)
+{
+    std::string Out;
+    TWriter<nlohmann::json>(Out, Policy == EJsonPrintPolicy::Pretty).Write(Value, 0);
+    return Out;
+}
