@@ -1,0 +1,350 @@
+#include "TarvixBridge.h"
+
+#include "TarvixBridgeRules.h"
+
+#include "core/Base64.h"
+#include "core/FileHelper.h"
+#include "core/FileManager.h"
+#include "core/GameThread.h"
+#include "core/JsonSerializer.h"
+#include "core/ModuleManager.h"
+#include "core/Paths.h"
+#include "core/PlatformFile.h"
+#include "editor/DesktopPlatform.h"
+#include "editor/PluginManager.h"
+#include "python/PythonScriptPlugin.h"
+#include "web/SWebBrowser.h"
+
+namespace
+{
+    constexpr const char* PythonModuleName = "PythonScriptPlugin";
+    constexpr const char* FallbackAnswer = R"({"status":"error","message":"No response from Python bridge"})";
+
+    constexpr const char* RigSetupFilter = "Tarvix setup (*.tarvix)|*.tarvix";
+    constexpr const char* RigSetupSaveTitle = "Save Tarvix setup";
+    constexpr const char* RigSetupLoadTitle = "Load Tarvix setup";
+
+    // What the services of later subsystems answer in this build.
+    constexpr const char* NotAvailableMessage = "Not available in this build";
+
+    // Runs a statement through the Python plug-in when it is loaded; its success is not read.
+    void ExecPython(const std::string& Statement)
+    {
+        if (IPythonScriptPlugin* Python = FModuleManager::GetModulePtr<IPythonScriptPlugin>(PythonModuleName))
+        {
+            Python->ExecPythonCommand(Statement);
+        }
+    }
+
+    std::string SavedDirFull()
+    {
+        return FPaths::ConvertRelativePathToFull(FPaths::ProjectSavedDir());
+    }
+
+    std::string WorkDirPath()
+    {
+        return FPaths::ConvertRelativePathToFull(FPaths::Combine(FPaths::ProjectSavedDir(), "Tarvix"));
+    }
+
+    std::string EnsureWorkDir()
+    {
+        const std::string WorkDir = WorkDirPath();
+        FPlatformFileManager::Get().GetPlatformFile().CreateDirectoryTree(WorkDir);
+        return WorkDir;
+    }
+
+    // One page action on its way to the game thread: the bridge held weakly, the strings copied.
+    struct FPendingAction
+    {
+        TWeakObjectPtr<UTarvixBridge> Bridge;
+        std::string Action;
+        std::string ParamsJson;
+        std::string RequestId;
+
+        void Dispatch() const;
+    };
+
+    void FPendingAction::Dispatch() const
+    {
+        // 1. A collected bridge gets nothing done and sends nothing.
+        UTarvixBridge* Target = Bridge.Get();
+        if (!Target)
+        {
+            return;
+        }
+
+        // 2. and 3.
+        const std::string WorkDir = EnsureWorkDir();
+        const std::string FileId = TarvixRules::FileIdentifier(RequestId);
+        const std::string RequestPath =
+            FPaths::ConvertRelativePathToFull(TarvixRules::JoinPath(WorkDir, TarvixRules::RequestFileName(FileId)));
+        const std::string ResponsePath =
+            FPaths::ConvertRelativePathToFull(TarvixRules::JoinPath(WorkDir, TarvixRules::ResponseFileName(FileId)));
+
+        // 4. A failed write is not detected: the answer is then whatever Python writes, or the fallback.
+        FFileHelper::SaveStringToFile(ParamsJson, RequestPath, EEncodingOptions::ForceUTF8WithoutBOM);
+
+        // 5. and 6.
+        ExecPython(TarvixRules::DispatchStatement(Action, RequestPath, ResponsePath));
+
+        // 7.
+        std::string Answer;
+        if (!FFileHelper::LoadFileToString(Answer, ResponsePath))
+        {
+            Answer = FallbackAnswer;
+        }
+
+        // 8.
+        IFileManager::Get().Delete(RequestPath, false, true, true);
+        IFileManager::Get().Delete(ResponsePath, false, true, true);
+
+        // 9. and 10.
+        const std::string Base64 = FBase64::Encode(TarvixRules::Utf8UntilNul(Answer));
+        const std::string Statement = TarvixRules::AnswerStatement(RequestId, Base64);
+
+        // 11. The web view lives only as long as its tab; a closed tab drops the answer.
+        if (const std::shared_ptr<SWebBrowser> WebView = Target->GetWebView())
+        {
+            WebView->ExecuteJavascript(Statement);
+        }
+    }
+
+    // {"error": "Not available in this build"}, as the calibration services answer a failure.
+    std::string NotAvailableError()
+    {
+        FJsonValue Result = FJsonValue::object();
+        Result["error"] = NotAvailableMessage;
+        return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
+    }
+
+    // {"status": "error", "message": "Not available in this build"}, as the mesh inspection services do.
+    std::string NotAvailableStatus()
+    {
+        FJsonValue Result = FJsonValue::object();
+        Result["status"] = "error";
+        Result["message"] = NotAvailableMessage;
+        return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
+    }
+
+    FReflectedParam In(std::string Name, std::string Type, std::optional<nlohmann::json> Default = std::nullopt)
+    {
+        return FReflectedParam{std::move(Name), std::move(Type), false, std::move(Default)};
+    }
+
+    // A static, scriptable function of a later subsystem, with its full signature, that answers Result.
+    UFunction NotAvailableFunction(std::string Name, std::vector<FReflectedParam> Params, std::string ReturnType,
+                                   std::string Category, std::string ToolTip, std::function<nlohmann::json()> Result)
+    {
+        UFunction Function;
+        Function.Name = std::move(Name);
+        Function.Params = std::move(Params);
+        Function.ReturnType = std::move(ReturnType);
+        Function.Flags = FUNC_Final | FUNC_Native | FUNC_Public | FUNC_Static | FUNC_BlueprintCallable;
+        Function.Metadata = {{"Category", std::move(Category)}, {"ToolTip", std::move(ToolTip)}};
+        Function.Invoke = [Result = std::move(Result)](UObject*, const nlohmann::json&) { return FInvokeResult::Ok(Result()); };
+        return Function;
+    }
+
+    using FMeta = std::map<std::string, std::string>;
+    constexpr uint32_t StaticScriptable = FUNC_Final | FUNC_BlueprintCallable;
+    constexpr uint32_t PageOnly = FUNC_Final;
+
+    FMeta Meta(std::string Category, std::string ToolTip)
+    {
+        FMeta Metadata;
+        if (!Category.empty())
+        {
+            Metadata["Category"] = std::move(Category);
+        }
+        if (!ToolTip.empty())
+        {
+            Metadata["ToolTip"] = std::move(ToolTip);
+        }
+        return Metadata;
+    }
+
+    // Registers the class and its function table, in order, while the module's library loads, and
+    // removes them before its code unloads.
+    struct FRegisterTarvixBridge
+    {
+        FRegisterTarvixBridge()
+        {
+            UClass::Register<UTarvixBridge>("UTarvixBridge", "/Script/TarvixEditor")
+                .Meta("ToolTip",
+                      "JS <-> Engine bridge bound into the Tarvix Studio dockable window as window.ue.tarvix.\n"
+                      "Executes Tarvix Python commands on the Unreal GameThread and returns JSON state to the UI.")
+                .Function("BeginStreamingEditorUpdates", &UTarvixBridge::BeginStreamingEditorUpdates, {}, StaticScriptable,
+                          Meta("Tarvix|Rendering", "Keep the editor world ticking while Cesium streams for a capture."))
+                .Function("CallAction", &UTarvixBridge::CallAction,
+                          {Param("Action"), Param("ParamsJson"), Param("RequestId")}, PageOnly,
+                          Meta("", "Dispatch a structured Tarvix UI action (with JSON payload) and invoke "
+                                   "window.__tarvixResponse(requestId, base64Json)."))
+                .Function(NotAvailableFunction(
+                    "CaptureEquirectangular",
+                    {In("Reference", "USceneCaptureComponent2D"), In("Width", "int32"), In("Filename", "FString")}, "bool",
+                    "Tarvix|Rendering", "GPU cube capture and GPU longitude/latitude unwrap; one full 2:1 RGB image.",
+                    [] { return false; }))
+                .Function("ChooseRigSetupFile", &UTarvixBridge::ChooseRigSetupFile,
+                          {Param("Save"), Param("InitialDirectory"), Param("DefaultFilename")}, StaticScriptable,
+                          Meta("Tarvix|Rig setups", ""))
+                .Function(NotAvailableFunction(
+                    "ConfigureSceneCaptureProjection",
+                    {In("Capture", "USceneCaptureComponent2D"), In("FX", "double"), In("FY", "double"), In("CX", "double"),
+                     In("CY", "double")},
+                    "FString", "Tarvix|Rendering", "Match an auxiliary capture to the authoritative beauty camera intrinsics.",
+                    [] { return NotAvailableError(); }))
+                .Function(NotAvailableFunction(
+                    "CreateCityComponent",
+                    {In("Owner", "AActor"), In("ComponentClass", "TSubclassOf<UActorComponent>"), In("ComponentName", "FName")},
+                    "UActorComponent", "Tarvix|Earth",
+                    "Add a transactional instance component without depending on optional Cesium classes.",
+                    [] { return nlohmann::json(); }))
+                .Function("EndStreamingEditorUpdates", &UTarvixBridge::EndStreamingEditorUpdates, {}, StaticScriptable,
+                          Meta("Tarvix|Rendering", "Remove only Tarvix's temporary realtime override."))
+                .Function(NotAvailableFunction(
+                    "ExportEvaluatedMeshComponent",
+                    {In("Component", "UPrimitiveComponent"), In("OutputJsonPath", "FString"), In("LODIndex", "int32", 0)},
+                    "FString", "Tarvix|Geometry",
+                    "Snapshot one current component pose in world UE centimeters without editing source assets.",
+                    [] { return NotAvailableStatus(); }))
+                .Function(NotAvailableFunction(
+                    "GetCameraCalibration",
+                    {In("Camera", "UCameraComponent"), In("Width", "int32"), In("Height", "int32")}, "FString",
+                    "Tarvix|Rendering", "Read the constrained camera projection with the engine's own float/FOV path.",
+                    [] { return NotAvailableError(); }))
+                .Function("GetInspectorSceneRevision", &UTarvixBridge::GetInspectorSceneRevision, {}, StaticScriptable,
+                          Meta("Tarvix|Geometry",
+                               "Monotonic revision for scene/asset edits; generated Tarvix helper writes are ignored."))
+                .Function("GetInspectorUnknownRegions", &UTarvixBridge::GetInspectorUnknownRegions, {}, StaticScriptable,
+                          Meta("Tarvix|Geometry",
+                               "Conservative bounds of unloaded World Partition actors; never treated as empty space."))
+                .Function(NotAvailableFunction(
+                    "GetMeshComponentCaptureState", {In("Component", "UMeshComponent")}, "FString", "Tarvix|Geometry",
+                    "Read transient native mesh flags for capture restoration verification.",
+                    [] { return NotAvailableStatus(); }))
+                .Function("GetPluginDir", &UTarvixBridge::GetPluginDir, {}, PageOnly,
+                          Meta("", "Absolute path of the Tarvix plugin directory."))
+                .Function(NotAvailableFunction(
+                    "GetSceneCaptureCalibration", {In("Capture", "USceneCaptureComponent2D")}, "FString",
+                    "Tarvix|Rendering", "Read the actual capture's world axes and renderer projection for alignment.",
+                    [] { return NotAvailableError(); }))
+                .Function("GetWorkDir", &UTarvixBridge::GetWorkDir, {}, PageOnly,
+                          Meta("", "Absolute path of Saved/Tarvix (created on demand)."))
+                .Function("LoadText", &UTarvixBridge::LoadText, {Param("RelPath")}, PageOnly,
+                          Meta("", "Read a UTF-8 text file under Saved/Tarvix. Returns \"\" if missing."))
+                .Function("RunPython", &UTarvixBridge::RunPython, {Param("Command")}, PageOnly,
+                          Meta("", "Execute an arbitrary Python statement in the editor's Python environment on the "
+                                   "GameThread."))
+                .Function("SaveText", &UTarvixBridge::SaveText, {Param("RelPath"), Param("Content")}, PageOnly,
+                          Meta("", "Write a UTF-8 text file under Saved/Tarvix."));
+        }
+
+        ~FRegisterTarvixBridge()
+        {
+            UClass::Unregister("TarvixBridge");
+        }
+    };
+
+    const FRegisterTarvixBridge RegisterTarvixBridge;
+}
+
+UClass* UTarvixBridge::StaticClass()
+{
+    return UClass::FindByType(typeid(UTarvixBridge));
+}
+
+void UTarvixBridge::CallAction(const std::string& Action, const std::string& ParamsJson, const std::string& RequestId)
+{
+    FPendingAction Pending{TWeakObjectPtr<UTarvixBridge>(this), Action, ParamsJson, RequestId};
+    if (IsInGameThread())
+    {
+        Pending.Dispatch();
+        return;
+    }
+    AsyncTask(ENamedThreads::GameThread, [Pending = std::move(Pending)]() { Pending.Dispatch(); });
+}
+
+std::string UTarvixBridge::GetPluginDir()
+{
+    const std::shared_ptr<IPlugin> Plugin = IPluginManager::Get().FindPlugin("Tarvix");
+    return Plugin ? FPaths::ConvertRelativePathToFull(Plugin->GetBaseDir()) : std::string();
+}
+
+std::string UTarvixBridge::GetWorkDir()
+{
+    return EnsureWorkDir();
+}
+
+std::string UTarvixBridge::LoadText(const std::string& RelPath)
+{
+    // "" when the path would leave the work directory.
+    const std::string Path = TarvixRules::WorkspacePath(SavedDirFull(), RelPath);
+    std::string Text;
+    if (Path.empty() || !FFileHelper::LoadFileToString(Text, Path))
+    {
+        return {};
+    }
+    return Text;
+}
+
+void UTarvixBridge::SaveText(const std::string& RelPath, const std::string& Content)
+{
+    const std::string Path = TarvixRules::WorkspacePath(SavedDirFull(), RelPath);
+    if (!Path.empty())
+    {
+        FFileHelper::SaveStringToFile(Content, Path, EEncodingOptions::ForceUTF8WithoutBOM);
+    }
+}
+
+void UTarvixBridge::RunPython(const std::string& Command)
+{
+    if (IsInGameThread())
+    {
+        ExecPython(Command);
+        return;
+    }
+    AsyncTask(ENamedThreads::GameThread, [Command]() { ExecPython(Command); });
+}
+
+std::string UTarvixBridge::ChooseRigSetupFile(bool Save, const std::string& InitialDirectory, const std::string& DefaultFilename)
+{
+    IDesktopPlatform* Platform = FDesktopPlatformModule::Get();
+    if (!Platform)
+    {
+        return {};
+    }
+    std::vector<std::string> Files;
+    const bool bConfirmed =
+        Save ? Platform->SaveFileDialog(nullptr, RigSetupSaveTitle, InitialDirectory, DefaultFilename, RigSetupFilter,
+                                        EFileDialogFlags::None, Files)
+             : Platform->OpenFileDialog(nullptr, RigSetupLoadTitle, InitialDirectory, std::string(), RigSetupFilter,
+                                        EFileDialogFlags::None, Files);
+    if (!bConfirmed || Files.empty())
+    {
+        return {};
+    }
+    return FPaths::ConvertRelativePathToFull(Files.front());
+}
+
+bool UTarvixBridge::BeginStreamingEditorUpdates()
+{
+    // Streaming updates cannot be switched on in this build.
+    return false;
+}
+
+void UTarvixBridge::EndStreamingEditorUpdates()
+{
+    // Nothing to restore: streaming is never active in this build.
+}
+
+int64_t UTarvixBridge::GetInspectorSceneRevision()
+{
+    // -1: no revision is tracked in this build (a tracked revision starts at 1).
+    return -1;
+}
+
+std::string UTarvixBridge::GetInspectorUnknownRegions()
+{
+    // No World Partition exists in this build, which the regions report as an empty array.
+    return "[]";
+}

@@ -1,0 +1,210 @@
+#include "TarvixEditorModule.h"
+
+#include "TarvixBridge.h"
+#include "TarvixEditorTexts.h"
+#include "TarvixStudioRules.h"
+
+#include "core/Paths.h"
+#include "editor/ConsoleManager.h"
+#include "editor/Editor.h"
+#include "editor/LevelEditor.h"
+#include "editor/PluginManager.h"
+#include "editor/SlateApplication.h"
+#include "editor/TabManager.h"
+#include "editor/ToolMenus.h"
+#include "editor/WorkspaceMenuStructure.h"
+#include "web/SWebBrowser.h"
+
+DEFINE_LOG_CATEGORY(LogTarvix);
+
+namespace Texts = TarvixEditorTexts;
+
+namespace
+{
+    // The host's object system lives as long as its library, which outlives every plug-in module.
+    bool IsObjectSystemInitialized()
+    {
+        return UObject::StaticClass() != nullptr;
+    }
+
+    std::string Str(std::string_view Text)
+    {
+        return std::string(Text);
+    }
+
+    // The Studio page inside the plug-in "Tarvix", absolute and normalised; "" when the plug-in is unknown.
+    std::string StudioPagePath()
+    {
+        const std::shared_ptr<IPlugin> Plugin = IPluginManager::Get().FindPlugin(Texts::PluginName);
+        if (!Plugin)
+        {
+            return {};
+        }
+        return FPaths::ConvertRelativePathToFull(FPaths::Combine(Plugin->GetBaseDir(), Texts::StudioPageRelativePath));
+    }
+}
+
+void FTarvixEditorModule::StartupModule()
+{
+    // 1. Spawn controls visualizer: at once when the editor engine exists, otherwise after engine init.
+    if (GUnrealEd)
+    {
+        RegisterSpawnControlsVisualizer();
+    }
+    else
+    {
+        FCoreDelegates::OnPostEngineInit.AddRaw(this, &FTarvixEditorModule::RegisterSpawnControlsVisualizer);
+    }
+
+    // 2. Spawn Machine command set: registered here once the keyboard commands exist.
+
+    // 3. The level editor's global command list.
+    FLevelEditorModule& LevelEditor = FModuleManager::LoadModuleChecked<FLevelEditorModule>("LevelEditor");
+    LevelEditorActions = LevelEditor.GetGlobalLevelEditorActions();
+
+    // 4. Spawn Machine commands: mapped into LevelEditorActions here once they exist.
+
+    // 5. The Studio tab spawner, listed in the workspace menu's tools category.
+    FModuleManager::LoadModuleChecked<FWorkspaceMenuStructureModule>("WorkspaceMenuStructure");
+    FGlobalTabmanager::Get()
+        ->RegisterNomadTabSpawner(Texts::StudioTabName,
+                                  [this](const FSpawnTabArgs& Args) { return SpawnStudioTab(Args); })
+        .SetDisplayName(Str(Texts::TabTitle.Text))
+        .SetTooltipText(Str(Texts::TabTooltip.Text))
+        .SetGroup(WorkspaceMenu::GetMenuStructure().GetToolsCategory());
+
+    // 6. The Tools menu entry, once the menu system is ready.
+    UToolMenus::RegisterStartupCallback([this]() { RegisterMenus(); }, FToolMenuOwner(this));
+
+    // 7. The console command.
+    OpenStudioCommand = IConsoleManager::Get().RegisterConsoleCommand(
+        Texts::OpenStudioCommandName, Texts::OpenStudioCommandHelp, FConsoleCommandDelegate([this]() { OpenStudio(); }));
+}
+
+void FTarvixEditorModule::ShutdownModule()
+{
+    // 1. Spawn Machine commands: unmapped from LevelEditorActions here (and LevelEditorActions cleared)
+    //    once the command set exists; until then the set is never registered and this step does nothing.
+
+    // 2. Spawn controls visualizer: unregistered from GUnrealEd here once it exists.
+
+    // 3.
+    SpawnControlsVisualizer.reset();
+
+    // 4.
+    FCoreDelegates::OnPostEngineInit.RemoveAll(this);
+
+    // 5. Spawn Machine command set: unregistered here once it exists.
+
+    // 6. Editor streaming: ended here once streaming exists (EndStreamingEditorUpdates is a no-op now).
+
+    // 7.
+    if (OpenStudioCommand)
+    {
+        IConsoleManager::Get().UnregisterConsoleObject(OpenStudioCommand, true);
+        OpenStudioCommand = nullptr;
+    }
+
+    // 8.
+    if (IsObjectSystemInitialized())
+    {
+        UToolMenus::UnRegisterStartupCallback(FToolMenuOwner(this));
+        if (FModuleManager::Get().IsModuleLoaded("ToolMenus") && UToolMenus::Get())
+        {
+            UToolMenus::UnregisterOwner(FToolMenuOwner(this));
+        }
+        if (UTarvixBridge* Current = Bridge.Get())
+        {
+            Current->RemoveFromRoot();
+        }
+    }
+
+    // 9.
+    Bridge.Reset();
+
+    // 10.
+    if (FSlateApplication::IsInitialized())
+    {
+        FGlobalTabmanager::Get()->UnregisterNomadTabSpawner(Texts::StudioTabName);
+    }
+}
+
+void FTarvixEditorModule::OpenStudio()
+{
+    FGlobalTabmanager::Get()->TryInvokeTab(Texts::StudioTabName);
+}
+
+void FTarvixEditorModule::RegisterSpawnControlsVisualizer()
+{
+    if (!GUnrealEd || SpawnControlsVisualizer)
+    {
+        return;
+    }
+    // The spawn machine's viewport controls visualizer is created and registered with GUnrealEd here
+    // once it exists.
+}
+
+void FTarvixEditorModule::RegisterMenus()
+{
+    FToolMenuOwnerScoped OwnerScoped(FToolMenuOwner(this));
+    UToolMenus* Menus = UToolMenus::Get();
+    UToolMenu* ToolsMenu = Menus ? Menus->ExtendMenu(Texts::ToolsMenuName) : nullptr;
+    if (!ToolsMenu)
+    {
+        return;
+    }
+    FToolMenuSection& Section = ToolsMenu->FindOrAddSection(Texts::MenuSectionName);
+    Section.Label = Str(Texts::SectionLabel.Text);
+    Section.AddMenuEntry(Texts::MenuEntryName, Str(Texts::OpenTarvixStudio.Text), Str(Texts::OpenTarvixStudioTooltip.Text),
+                         FSlateIcon(), FUIAction([this]() { OpenStudio(); }));
+}
+
+std::shared_ptr<SDockTab> FTarvixEditorModule::SpawnStudioTab(const FSpawnTabArgs& Args)
+{
+    (void)Args;
+    // 1.
+    FModuleManager::Get().LoadModule("WebBrowser");
+
+    // 2.
+    if (UTarvixBridge* Previous = Bridge.Get())
+    {
+        Previous->RemoveFromRoot();
+    }
+    Bridge.Reset();
+
+    // 3.
+    UTarvixBridge* NewBridge = NewObject<UTarvixBridge>(GetTransientPackage());
+    NewBridge->AddToRoot();
+    Bridge = NewBridge;
+
+    // 4. and 5.
+    const std::string Url = TarvixRules::StudioPageUrl(StudioPagePath());
+
+    // 6.
+    UE_LOG(LogTarvix, Log, Texts::LogOpeningStudio, Url.c_str());
+
+    // 7.
+    SWebBrowser::FArguments WebArgs;
+    WebArgs.InitialURL = Url;
+    WebArgs.ShowControls = false;
+    WebArgs.ShowAddressBar = false;
+    WebArgs.SupportsTransparency = false;
+    WebArgs.OnLoadCompleted = []() { UE_LOG(LogTarvix, Log, "%s", Texts::LogStudioLoaded); };
+    WebArgs.OnLoadError = []() { UE_LOG(LogTarvix, Error, "%s", Texts::LogStudioLoadFailed); };
+    WebArgs.OnConsoleMessage = [](const std::string& Message, const std::string& Source, int32_t Line,
+                                  EWebBrowserConsoleLogSeverity) {
+        UE_LOG(LogTarvix, Log, Texts::LogJsConsole, TarvixRules::SourceFileName(Source).c_str(), Line, Message.c_str());
+    };
+    const std::shared_ptr<SWebBrowser> WebView = SWebBrowser::Create(WebArgs);
+
+    // 8.
+    WebView->BindUObject(Texts::BridgeBindingName, NewBridge, true);
+
+    // 9.
+    NewBridge->SetWebView(WebView);
+
+    // 10.
+    return SDockTab::Create(SDockTab::FArguments{ETabRole::NomadTab, Str(Texts::TabLabel.Text), WebView});
+}
+
+IMPLEMENT_MODULE(FTarvixEditorModule, TarvixEditor)
