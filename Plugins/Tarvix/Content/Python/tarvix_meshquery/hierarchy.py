@@ -33,7 +33,7 @@ MAX_LEAF_ENTRIES = 2**31 - 1
 DEFAULT_LEAF_SIZE = 4
 
 # Split positions tried per node and axis: the heuristic's bins, each holding an equal share of triangles.
-_SPLIT_CANDIDATES = 32
+_SPLIT_CANDIDATES = 16
 
 # Past this depth the builder stops sweeping and halves nodes by count, which bounds the build time on
 # inputs where the heuristic keeps peeling single triangles off (for example many equal boxes).
@@ -334,7 +334,7 @@ def _reachable_tree(left: np.ndarray, right: np.ndarray) -> np.ndarray:
         ordered = np.sort(children)
         twice = np.concatenate([children[reached[children]], ordered[1:][ordered[1:] == ordered[:-1]]])
         if len(twice):
-            raise ValueError(f"nodes: node {twice[0]} is reached twice from node 0; the child links must "
+            raise ValueError(f"nodes: the child links reach node {twice[0]} twice from node 0; they must "
                              "form a tree (no cycles, no shared children)")
         reached[children] = True
         level = children

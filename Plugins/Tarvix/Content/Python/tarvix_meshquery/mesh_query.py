@@ -126,7 +126,7 @@ class MeshQuery:
         else:
             diagonal = 0.0
         self.default_epsilon = DEFAULT_RELATIVE_EPSILON * diagonal
-        if library is not None and not isinstance(library, native.NativeLibrary):
+        if isinstance(library, (str, os.PathLike)):
             library = native.load_library(library)
         self._library = library
 
