@@ -207,6 +207,31 @@ namespace ReflectionDetail
     }
 }
 
+// Builds a reflected function record from a static or member function, with its JSON invoker. The parameter
+// records name the parameters and give their defaults; types and out-parameters come from the signature.
+// FUNC_Native, FUNC_Public (and FUNC_Static for static functions) are added to Flags.
+template <class F>
+UFunction MakeFunction(std::string Name, F Fn, std::vector<FReflectedParam> Params = {},
+                       uint32_t Flags = FUNC_BlueprintCallable, std::map<std::string, std::string> Metadata = {})
+{
+    using FTraits = ReflectionDetail::TFunctionTraits<F>;
+    using FArgs = typename FTraits::FArgs;
+    UFunction Function;
+    Function.Name = std::move(Name);
+    Function.Params = ReflectionDetail::DescribeParams(std::move(Params), static_cast<FArgs*>(nullptr));
+    if constexpr (!std::is_void_v<typename FTraits::FReturn>)
+    {
+        Function.ReturnType = TReflectedType<ReflectionDetail::TStored<typename FTraits::FReturn>>::Name();
+    }
+    Function.Flags = Flags | FUNC_Native | FUNC_Public | (FTraits::bStatic ? FUNC_Static : FUNC_None);
+    Function.Metadata = std::move(Metadata);
+    Function.Invoke = [Fn, Described = Function.Params](UObject* Self, const nlohmann::json& Args) {
+        return ReflectionDetail::InvokeWithJson(Fn, Self, Args, Described, static_cast<FArgs*>(nullptr),
+                                                std::make_index_sequence<std::tuple_size_v<FArgs>>());
+    };
+    return Function;
+}
+
 template <class T> class TClassBuilder
 {
 public:
@@ -231,22 +256,7 @@ public:
     TClassBuilder& Function(std::string Name, F Fn, std::vector<FReflectedParam> Params = {},
                             uint32_t Flags = FUNC_BlueprintCallable, std::map<std::string, std::string> Metadata = {})
     {
-        using FTraits = ReflectionDetail::TFunctionTraits<F>;
-        using FArgs = typename FTraits::FArgs;
-        UFunction Function;
-        Function.Name = std::move(Name);
-        Function.Params = ReflectionDetail::DescribeParams(std::move(Params), static_cast<FArgs*>(nullptr));
-        if constexpr (!std::is_void_v<typename FTraits::FReturn>)
-        {
-            Function.ReturnType = TReflectedType<ReflectionDetail::TStored<typename FTraits::FReturn>>::Name();
-        }
-        Function.Flags = Flags | FUNC_Native | FUNC_Public | (FTraits::bStatic ? FUNC_Static : FUNC_None);
-        Function.Metadata = std::move(Metadata);
-        Function.Invoke = [Fn, Described = Function.Params](UObject* Self, const nlohmann::json& Args) {
-            return ReflectionDetail::InvokeWithJson(Fn, Self, Args, Described, static_cast<FArgs*>(nullptr),
-                                                    std::make_index_sequence<std::tuple_size_v<FArgs>>());
-        };
-        Class->AddFunction(std::move(Function));
+        Class->AddFunction(MakeFunction(std::move(Name), Fn, std::move(Params), Flags, std::move(Metadata)));
         return *this;
     }
 

@@ -3,6 +3,7 @@
 #include "object/ScriptNames.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -134,6 +135,13 @@ namespace
         }
     };
 }
+
+namespace
+{
+    std::atomic<uint64_t> GRegistryVersion{1};
+}
+
+uint64_t UClass::GetRegistryVersion() { return GRegistryVersion.load(); }
 
 namespace ObjectDetail
 {
@@ -319,6 +327,7 @@ const FProperty* UClass::FindProperty(std::string_view PropertyName) const
 
 void UClass::AddFunction(UFunction Function)
 {
+    ++GRegistryVersion;
     Function.OwnerClass = this;
     for (UFunction& Existing : Functions)
     {
@@ -333,6 +342,7 @@ void UClass::AddFunction(UFunction Function)
 
 void UClass::AddProperty(FProperty Property)
 {
+    ++GRegistryVersion;
     for (FProperty& Existing : Properties)
     {
         if (Existing.Name == Property.Name)
@@ -372,6 +382,7 @@ UClass* UClass::RegisterClass(std::string InCppName, std::string InPackageName, 
     Class->Properties.clear();
     Class->Metadata.clear();
     Class->bRegistered = true;
+    ++GRegistryVersion;
     return Class;
 }
 
@@ -384,6 +395,7 @@ bool UClass::Unregister(std::string_view InName)
     {
         return false;
     }
+    ++GRegistryVersion;
     Class->bRegistered = false;
     Class->Factory = nullptr;
     Class->Functions.clear();

@@ -184,6 +184,9 @@ public:
     static UClass* Find(std::string_view Name);
     static UClass* FindByType(std::type_index Type);
     static std::vector<UClass*> GetAllClasses();
+    // Changes whenever a class is registered, unregistered or gains a function or property (script bindings
+    // rebuild their cached view of a class when it changes).
+    static uint64_t GetRegistryVersion();
 
     // Strips the C++ prefix: "UTarvixBridge" -> "TarvixBridge", "AActor" -> "Actor", "Widget" -> "Widget".
     static std::string StripPrefix(std::string_view CppName);

@@ -1,0 +1,303 @@
+#include "python/PythonScriptPlugin.h"
+
+#include "core/FileHelper.h"
+#include "core/GameThread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+    // A small reflected class exercising the naming and out-parameter rules.
+    class UScriptSample : public UObject
+    {
+    public:
+        static std::string GetGreeting(const std::string& Name, int32_t Times)
+        {
+            std::string Out;
+            for (int32_t Index = 0; Index < Times; ++Index)
+            {
+                Out += "hi " + Name + ";";
+            }
+            return Out;
+        }
+        static bool TryParse(const std::string& Text, int32_t& OutValue)
+        {
+            try
+            {
+                size_t Used = 0;
+                OutValue = std::stoi(Text, &Used);
+                return Used == Text.size();
+            }
+            catch (...)
+            {
+                return false;
+            }
+        }
+        static bool SplitPair(const std::string& Text, std::string& OutLeft, std::string& OutRight)
+        {
+            const size_t Comma = Text.find(',');
+            if (Comma == std::string::npos)
+            {
+                return false;
+            }
+            OutLeft = Text.substr(0, Comma);
+            OutRight = Text.substr(Comma + 1);
+            return true;
+        }
+        static double Measure(const std::string& Text, int32_t& OutLength, bool& bOutEmpty)
+        {
+            OutLength = static_cast<int32_t>(Text.size());
+            bOutEmpty = Text.empty();
+            return Text.size() * 0.5;
+        }
+        static void Describe(int32_t Value, std::string& OutText) { OutText = "#" + std::to_string(Value); }
+        static bool IsEven(int32_t Value) { return Value % 2 == 0; }
+        static UScriptSample* MakeSample() { return NewObject<UScriptSample>(); }
+        static std::string HiddenFromScripts() { return "hidden"; }
+        int64_t Bump(int64_t Step)
+        {
+            Counter += Step;
+            return Counter;
+        }
+        void PostEditChangeProperty(FPropertyChangedEvent& Event) override { LastChanged = Event.GetPropertyName(); }
+
+        int64_t Counter = 0;
+        double BoxSizeMeters = 1.5;
+        bool bShowHelper = true;
+        std::string LastChanged;
+    };
+
+    struct FPythonEnvironment : ::testing::Environment
+    {
+        void SetUp() override
+        {
+            FGameThread::BindCurrentThread();
+            FLog::SetConsoleOutput(false);
+            UClass::Register<UScriptSample>("UScriptSample", "/Script/HostTests")
+                .Function("GetGreeting", &UScriptSample::GetGreeting, {Param("Name"), Param("Times", 1)},
+                          FUNC_BlueprintCallable, {{"ToolTip", "Greets."}})
+                .Function("TryParse", &UScriptSample::TryParse, {Param("Text"), Param("OutValue")})
+                .Function("SplitPair", &UScriptSample::SplitPair, {Param("Text"), Param("OutLeft"), Param("OutRight")})
+                .Function("Measure", &UScriptSample::Measure, {Param("Text"), Param("OutLength"), Param("bOutEmpty")})
+                .Function("Describe", &UScriptSample::Describe, {Param("Value"), Param("OutText")})
+                .Function("IsEven", &UScriptSample::IsEven, {Param("Value")})
+                .Function("MakeSample", &UScriptSample::MakeSample)
+                .Function("HiddenFromScripts", &UScriptSample::HiddenFromScripts, {}, FUNC_None)
+                .Function("Bump", &UScriptSample::Bump, {Param("Step", 1)})
+                .Property("BoxSizeMeters", &UScriptSample::BoxSizeMeters)
+                .Property("bShowHelper", &UScriptSample::bShowHelper)
+                .Property("Counter", &UScriptSample::Counter, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
+            RegisterPythonScriptPluginModule();
+            ASSERT_NE(FModuleManager::Get().LoadModule("PythonScriptPlugin"), nullptr);
+            ASSERT_TRUE(IPythonScriptPlugin::Get()->IsPythonAvailable());
+        }
+        void TearDown() override
+        {
+            FModuleManager::Get().ShutdownAll();
+            UClass::Unregister("ScriptSample");
+        }
+    };
+
+    const auto* const GEnvironment = ::testing::AddGlobalTestEnvironment(new FPythonEnvironment);
+
+    class PythonTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            Sink = FLog::AddSink([this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message) {
+                if (&Category == &LogPython)
+                {
+                    Lines.push_back((Verbosity == ELogVerbosity::Error     ? "E: "
+                                     : Verbosity == ELogVerbosity::Warning ? "W: "
+                                                                           : "L: ") +
+                                    Message);
+                }
+            });
+        }
+        void TearDown() override { FLog::RemoveSink(Sink); }
+
+        bool Exec(const std::string& Command) { return IPythonScriptPlugin::Get()->ExecPythonCommand(Command); }
+        std::string Eval(const std::string& Expression)
+        {
+            FPythonCommandEx Command;
+            Command.Command = Expression;
+            Command.ExecutionMode = EPythonCommandExecutionMode::EvaluateStatement;
+            EXPECT_TRUE(IPythonScriptPlugin::Get()->ExecPythonCommandEx(Command)) << Expression << ": "
+                                                                                  << Command.CommandResult;
+            return Command.CommandResult;
+        }
+        std::string Joined() const
+        {
+            std::string All;
+            for (const std::string& Line : Lines)
+            {
+                All += Line + "\n";
+            }
+            return All;
+        }
+
+        int Sink = 0;
+        std::vector<std::string> Lines;
+    };
+}
+
+TEST_F(PythonTest, StatementsRunAndPrintGoesToTheLog)
+{
+    EXPECT_TRUE(Exec("x = 6 * 7\nprint('answer', x)"));
+    EXPECT_EQ(Eval("x"), "42");
+    EXPECT_TRUE(Exec("import unreal; unreal.log('info'); unreal.log_warning('careful'); unreal.log_error('bad')"));
+    EXPECT_EQ(Lines, (std::vector<std::string>{"L: answer 42", "L: info", "W: careful", "E: bad"}));
+}
+
+TEST_F(PythonTest, AnExceptionIsLoggedWithItsTracebackAndGivesFalse)
+{
+    EXPECT_FALSE(Exec("def f():\n    raise ValueError('nope')\nf()"));
+    const std::string Log = Joined();
+    EXPECT_EQ(Log.rfind("E: Traceback (most recent call last):\n", 0), 0u) << Log;
+    EXPECT_NE(Log.find("  File \"<string>\", line 3, in <module>\n"), std::string::npos) << Log;
+    EXPECT_NE(Log.find("  File \"<string>\", line 2, in f\n"), std::string::npos) << Log;
+    EXPECT_NE(Log.find("\nValueError: nope\n"), std::string::npos) << Log;
+
+    Lines.clear();
+    EXPECT_FALSE(Exec("def ("));
+    EXPECT_NE(Joined().find("SyntaxError"), std::string::npos) << Joined();
+
+    FPythonCommandEx Exit;
+    Exit.Command = "import sys; sys.exit(3)";
+    EXPECT_FALSE(IPythonScriptPlugin::Get()->ExecPythonCommandEx(Exit));
+    EXPECT_EQ(Exit.ExitCode, 3);
+    EXPECT_TRUE(Exec("raise SystemExit(0)"));
+    EXPECT_TRUE(Exec("print('still alive')"));
+}
+
+TEST_F(PythonTest, ScriptFilesRunWithArgumentsAndSysPathAdditions)
+{
+    const auto Folder = std::filesystem::temp_directory_path() / ("tarvix py " + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder / "lib");
+    FFileHelper::SaveStringToFile("VALUE = 'from lib'\n", (Folder / "lib" / "helper_mod.py").string());
+    FFileHelper::SaveStringToFile("import sys, helper_mod\nprint(helper_mod.VALUE, sys.argv[1:], __name__)\n",
+                                  (Folder / "script.py").string());
+    IPythonScriptPlugin::Get()->AddSysPath((Folder / "lib").string());
+    IPythonScriptPlugin::Get()->AddSysPath((Folder / "lib").string());
+    EXPECT_EQ(Eval("sum(1 for p in __import__('sys').path if p.endswith('lib'))"), "1");
+
+    EXPECT_TRUE(Exec("\"" + (Folder / "script.py").string() + "\" one 'two words'"));
+    EXPECT_EQ(Lines.back(), "L: from lib ['one', 'two words'] __main__");
+    std::filesystem::remove_all(Folder);
+}
+
+TEST_F(PythonTest, CommandsFromAnotherThreadRunOnTheGameThread)
+{
+    std::atomic<bool> bDone{false};
+    std::atomic<bool> bResult{false};
+    std::thread Worker([&] {
+        bResult = IPythonScriptPlugin::Get()->ExecPythonCommand("import threading; on_main = threading.current_thread() is threading.main_thread()");
+        bDone = true;
+    });
+    while (!bDone)
+    {
+        FGameThread::WaitForTasks(std::chrono::milliseconds(20));
+        FGameThread::PumpTasks();
+    }
+    Worker.join();
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(Eval("on_main"), "True");
+}
+
+TEST_F(PythonTest, ReflectedClassesFollowTheNamingRules)
+{
+    EXPECT_EQ(Eval("unreal.ScriptSample.__name__"), "'ScriptSample'");
+    EXPECT_EQ(Eval("unreal.ScriptSample.get_greeting('Ada', 2)"), "'hi Ada;hi Ada;'");
+    EXPECT_EQ(Eval("unreal.ScriptSample.get_greeting(name='Bo')"), "'hi Bo;'");
+    EXPECT_EQ(Eval("unreal.ScriptSample.is_even(4)"), "True");
+    EXPECT_EQ(Eval("hasattr(unreal.ScriptSample, 'hidden_from_scripts')"), "False");
+    EXPECT_EQ(Eval("hasattr(unreal.ScriptSample, 'GetGreeting')"), "False");
+    EXPECT_NE(Eval("unreal.ScriptSample.get_greeting.__doc__").find("Greets."), std::string::npos);
+    EXPECT_EQ(Eval("hasattr(unreal, 'NoSuchThing')"), "False");
+}
+
+TEST_F(PythonTest, OutParametersComeBackAsTuplesWithBoolFolding)
+{
+    struct FCase
+    {
+        const char* Expression;
+        const char* Expected;
+    };
+    const FCase Cases[] = {
+        {"unreal.ScriptSample.try_parse('12')", "12"},                     // bool + one out: bare
+        {"unreal.ScriptSample.try_parse('x')", "None"},                    // bool false: None
+        {"unreal.ScriptSample.split_pair('a,b')", "('a', 'b')"},           // bool + two outs: tuple
+        {"unreal.ScriptSample.split_pair('ab')", "None"},
+        {"unreal.ScriptSample.measure('abcd')", "(2.0, 4, False)"},        // non-bool return first
+        {"unreal.ScriptSample.describe(7)", "'#7'"},                       // no return, one out: bare
+    };
+    for (const FCase& Case : Cases)
+    {
+        EXPECT_EQ(Eval(Case.Expression), Case.Expected) << Case.Expression;
+    }
+}
+
+TEST_F(PythonTest, ObjectsPropertiesAndErrors)
+{
+    EXPECT_TRUE(Exec("s = unreal.ScriptSample.make_sample()"));
+    EXPECT_EQ(Eval("isinstance(s, unreal.ScriptSample) and isinstance(s, unreal.Object)"), "True");
+    EXPECT_EQ(Eval("s.bump(5), s.bump()"), "(5, 6)");
+    EXPECT_EQ(Eval("s.get_editor_property('box_size_meters')"), "1.5");
+    EXPECT_EQ(Eval("s.show_helper"), "True");
+    EXPECT_TRUE(Exec("s.set_editor_property('box_size_meters', 4)"));
+    EXPECT_EQ(Eval("s.box_size_meters"), "4.0");
+    EXPECT_EQ(Eval("s.get_name().startswith('ScriptSample_')"), "True");
+    EXPECT_EQ(Eval("s.get_path_name().startswith('/Engine/Transient.ScriptSample_')"), "True");
+    EXPECT_EQ(Eval("s == unreal.ScriptSample.make_sample()"), "False");
+
+    Lines.clear();
+    EXPECT_FALSE(Exec("s.set_editor_property('counter', 3)"));
+    EXPECT_NE(Joined().find("read-only"), std::string::npos) << Joined();
+    EXPECT_FALSE(Exec("s.get_editor_property('nope')"));
+    EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting(3)"));
+    EXPECT_NE(Joined().find("expected a string"), std::string::npos) << Joined();
+    EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting()"));
+    EXPECT_NE(Joined().find("missing required argument 'name'"), std::string::npos) << Joined();
+    EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting('a', 1, 2)"));
+    EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting('a', colour=1)"));
+
+    // An object collected while Python holds it is reported, not crashed on.
+    EXPECT_TRUE(Exec("gone = unreal.ScriptSample.make_sample()"));
+    CollectGarbage();
+    EXPECT_EQ(Eval("gone.is_valid()"), "False");
+    Lines.clear();
+    EXPECT_FALSE(Exec("gone.bump(1)"));
+    EXPECT_NE(Joined().find("no longer exists"), std::string::npos) << Joined();
+}
+
+TEST_F(PythonTest, ModuleFunctionsAndTickCallbacks)
+{
+    FPythonModuleFunctions::Register("double_it", MakeFunction("DoubleIt", +[](int32_t Value) { return Value * 2; },
+                                                                {Param("Value")}));
+    EXPECT_EQ(Eval("unreal.double_it(21)"), "42");
+    FPythonModuleFunctions::Unregister("double_it");
+    EXPECT_FALSE(Exec("unreal.double_it(1)"));
+
+    EXPECT_TRUE(Exec("ticks = []\nh = unreal.register_slate_post_tick_callback(lambda dt: ticks.append(dt))\n"
+                     "bad = unreal.register_slate_post_tick_callback(lambda dt: 1 / 0)"));
+    Lines.clear();
+    FPythonTicker::Tick(0.25f);
+    FPythonTicker::Tick(0.5f);
+    EXPECT_EQ(Eval("ticks"), "[0.25, 0.5]");
+    EXPECT_NE(Joined().find("ZeroDivisionError"), std::string::npos) << Joined();
+    EXPECT_EQ(Joined().rfind("E: ", 0), 0u) << Joined();
+    EXPECT_TRUE(Exec("unreal.unregister_slate_post_tick_callback(h); unreal.unregister_slate_post_tick_callback(bad)"));
+    FPythonTicker::Tick(1.0f);
+    EXPECT_EQ(Eval("ticks"), "[0.25, 0.5]");
+}
+
+TEST_F(PythonTest, DebiansInterpreterWithNumpy)
+{
+    EXPECT_EQ(Eval("__import__('sys').executable"), "'/usr/bin/python3'");
+    EXPECT_TRUE(Exec("import numpy"));
+}
