@@ -129,6 +129,7 @@ namespace
                 py::module_ Builtins = py::module_::import("builtins");
                 Builtins.attr("exec")(Builtins.attr("compile")(UnrealModuleSource, "<unreal>", "exec"), Globals);
                 Sys.attr("modules")["unreal"] = Unreal;
+                py::module_::import("__main__").attr("unreal") = Unreal;   // ready at the console prompt
                 Sys.attr("stdout") = Unreal.attr("_LogStream")(2);
                 Sys.attr("stderr") = Unreal.attr("_LogStream")(0);
                 py::list Argv;
