@@ -11,8 +11,8 @@ Node 0 is the root. A node whose ``left`` is 0 or more is an inner node with the
 ``right``; a node with a negative ``left`` is a leaf owning ``triangle_ids[first:first + count]``. Each box
 encloses its children's boxes and the triangles of its leaf entries.
 
-`build_hierarchy` makes such arrays with a full-sweep surface area heuristic, processing every node of a
-tree level at once with numpy (no Python loop per node), so a million triangles take seconds.
+`build_hierarchy` makes such arrays with a binned surface area heuristic, processing every node of a tree
+level at once with numpy (no Python loop per node), so a million triangles take a few seconds.
 `check_hierarchy` verifies a caller's own arrays before they are handed to the library, which trusts them.
 """
 
@@ -34,6 +34,12 @@ DEFAULT_LEAF_SIZE = 4
 
 # Split positions tried per node and axis: the heuristic's bins, each holding an equal share of triangles.
 _SPLIT_CANDIDATES = 16
+# Nodes of at most this many leaves' worth of triangles are halved by count: the heuristic gains next to
+# nothing there and these last levels would cost it the most time.
+_MEDIAN_SPLIT_FACTOR = 2
+
+# Leaf entries checked at once by `check_hierarchy`.
+_CHECK_BATCH = 1 << 20
 
 # Past this depth the builder stops sweeping and halves nodes by count, which bounds the build time on
 # inputs where the heuristic keeps peeling single triangles off (for example many equal boxes).
@@ -51,7 +57,8 @@ def build_hierarchy(triangles: np.ndarray, leaf_size: int = DEFAULT_LEAF_SIZE) -
     """Build a hierarchy over ``triangles`` (a C-contiguous ``(N, 3, 3)`` float64 array of finite values).
 
     Nodes holding more than ``leaf_size`` triangles are split in two where the surface area heuristic is
-    lowest (binned along the centroid order of each axis, see `_best_splits`); the others become leaves.
+    lowest (binned along the centroid order of each axis, see `_best_splits`; nodes of at most twice
+    ``leaf_size`` are halved by count); the others become leaves.
     Nodes are numbered level by level, the two children of a node next to each other, so a node's children
     always come after it. An inner node's ``first`` and ``count`` give the range of ``triangle_ids`` its
     subtree covers (the library ignores them). Boxes are the exact bounds of the vertices below each node.
@@ -98,10 +105,11 @@ def build_hierarchy(triangles: np.ndarray, leaf_size: int = DEFAULT_LEAF_SIZE) -
         segments = len(seg_node)
         seg_start = _starts(seg_count)
 
+        axis_choice, split_count = _median_splits(records, seg_start, seg_count)
         if len(levels) < _SWEEP_DEPTH_LIMIT:
-            axis_choice, split_count = _best_splits(records, seg_start, seg_count)
-        else:
-            axis_choice, split_count = _median_splits(records, seg_start, seg_count)
+            large = np.flatnonzero(seg_count > _MEDIAN_SPLIT_FACTOR * leaf_size)
+            if len(large):
+                axis_choice[large], split_count[large] = _best_splits(records, seg_start[large], seg_count[large])
 
         # Mark the triangles going left: the first split_count of each node along its chosen axis.
         # Positions fit in 32 bits (the library's limits are lower), which halves the memory moved here.
@@ -295,19 +303,31 @@ def check_hierarchy(triangles: np.ndarray, node_min, node_max, nodes, triangle_i
         leaf = leaves[np.argmax(bad)]
         raise ValueError(f"nodes: leaf {leaf} owns triangle_ids[{first[leaf]}:{first[leaf] + count[leaf]}], "
                          f"outside the {len(triangle_ids)} entries")
-    owner = np.repeat(leaves, count[leaves])
-    entries = triangle_ids[np.arange(len(owner)) - np.repeat(_starts(count[leaves]) - first[leaves],
-                                                             count[leaves])]
-    bad = (entries < 0) | (entries >= len(triangles))
-    if bad.any():
-        raise ValueError(f"triangle_ids holds {entries[np.argmax(bad)]}, which is not a triangle number "
-                         f"(0 to {len(triangles) - 1})")
-    if len(entries):
-        vertex_min = triangles.min(axis=1)
-        vertex_max = triangles.max(axis=1)
+    if len(leaves):
+        _check_leaf_entries(triangles, node_min, node_max, triangle_ids, leaves, first[leaves], count[leaves])
+    return Hierarchy(node_min, node_max, nodes, triangle_ids)
+
+
+def _check_leaf_entries(triangles, node_min, node_max, triangle_ids, leaves, first, count) -> None:
+    """Every entry of the given leaves names a triangle that lies within the leaf's box.
+
+    Leaves are taken in batches of about a million entries, so overlapping leaf ranges cannot make the
+    check's memory grow past what one batch needs.
+    """
+    vertex_min = triangles.min(axis=1)
+    vertex_max = triangles.max(axis=1)
+    batch_of = np.cumsum(count) // _CHECK_BATCH
+    for batch in np.unique(batch_of):
+        chosen = np.flatnonzero(batch_of == batch)
+        owner = np.repeat(leaves[chosen], count[chosen])
+        position = np.arange(len(owner)) + np.repeat(first[chosen] - _starts(count[chosen]), count[chosen])
+        entries = triangle_ids[position]
+        bad = (entries < 0) | (entries >= len(triangles))
+        if bad.any():
+            raise ValueError(f"triangle_ids holds {entries[np.argmax(bad)]}, which is not a triangle number "
+                             f"(0 to {len(triangles) - 1})")
         _require_enclosed(node_min, node_max, entries, owner, "triangle {inner}", "the box of leaf {outer}",
                           inner_min=vertex_min, inner_max=vertex_max)
-    return Hierarchy(node_min, node_max, nodes, triangle_ids)
 
 
 def _box_array(value, name: str) -> np.ndarray:
