@@ -254,6 +254,7 @@ TEST_F(PythonTest, ObjectsPropertiesAndErrors)
     EXPECT_EQ(Eval("s.get_name().startswith('ScriptSample_')"), "True");
     EXPECT_EQ(Eval("s.get_path_name().startswith('/Engine/Transient.ScriptSample_')"), "True");
     EXPECT_EQ(Eval("s == unreal.ScriptSample.make_sample()"), "False");
+    EXPECT_EQ(Eval("unreal.ScriptSample(s, 'Made').get_path_name() == s.get_path_name() + ':Made'"), "True");
 
     Lines.clear();
     EXPECT_FALSE(Exec("s.set_editor_property('counter', 3)"));
