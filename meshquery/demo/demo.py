@@ -18,7 +18,10 @@ from pathlib import Path
 
 import numpy as np
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "Plugins" / "Tarvix" / "Content" / "Python"))
+try:  # Inside the editor the plug-in's Python folder is already on the path and __file__ may be unset.
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "Plugins" / "Tarvix" / "Content" / "Python"))
+except NameError:
+    pass
 
 from tarvix_meshquery import MeshQuery  # noqa: E402  (needs the path above)
 
@@ -63,18 +66,31 @@ def random_directions(rng: np.random.Generator, count: int) -> np.ndarray:
     return d / np.linalg.norm(d, axis=1, keepdims=True)
 
 
-def main(argv=None) -> int:
+def thread_counts(text: str) -> list:
+    try:
+        counts = [int(part) for part in text.split(",")]
+    except ValueError:
+        counts = []
+    if not counts or min(counts) < 1:
+        raise argparse.ArgumentTypeError(f"expected positive whole numbers separated by commas, not {text!r}")
+    return counts
+
+
+def main(argv=None) -> None:
+    """Run the demo; ``argv`` defaults to the command line (none when the host has no sys.argv)."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--triangles", type=int, default=200_000, help="about how many triangles (default 200000)")
     parser.add_argument("--queries", type=int, default=100_000, help="queries per mode (default 100000)")
-    parser.add_argument("--threads", default=None,
+    parser.add_argument("--threads", type=thread_counts, default=None,
                         help="comma-separated thread counts to time (default: 1 and the number of CPUs)")
     parser.add_argument("--seed", type=int, default=7)
+    if argv is None:
+        argv = sys.argv[1:] if getattr(sys, "argv", None) else []
     args = parser.parse_args(argv)
     if args.triangles < 1 or args.queries < 1:
         parser.error("--triangles and --queries must be 1 or more")
     cpus = os.cpu_count() or 1
-    threads = sorted({1, cpus}) if args.threads is None else [int(t) for t in args.threads.split(",")]
+    threads = sorted({1, cpus}) if args.threads is None else args.threads
 
     rng = np.random.default_rng(args.seed)
     triangles = noisy_sphere(args.triangles)
@@ -88,45 +104,51 @@ def main(argv=None) -> int:
     # from anywhere around the object.
     m = args.queries
     span = 1.3 * RADIUS
-    near = random_directions(rng, m) * rng.uniform(0.9 * RADIUS, 1.1 * RADIUS, size=(m, 1))
+    near = random_directions(rng, m) * rng.uniform(0.98 * RADIUS, 1.02 * RADIUS, size=(m, 1))
     ends = near + random_directions(rng, m) * rng.uniform(0.0, 0.05 * RADIUS, size=(m, 1))
     origins = rng.uniform(-span, span, size=(m, 3))
     directions = random_directions(rng, m)
     anywhere = rng.uniform(-span, span, size=(m, 3))
+    # A few hand-picked queries whose answers are easy to judge: the centre, a point far above the
+    # sphere, a point inside it near the surface.
     fixed = np.array([[0.0, 0.0, 0.0], [0.0, 0.0, 3 * RADIUS], [0.5 * RADIUS, 0.2 * RADIUS, -0.1 * RADIUS]])
+    ray_directions = np.array([[1.0, 0.0, 0.0], [0.0, 0.0, -1.0], [0.0, 0.0, 1.0]])
+    segment_ends = fixed + [[RADIUS, 0.0, 0.0], [0.0, 0.0, -RADIUS], [1.0, 1.0, 1.0]]
 
     modes = [
         ("closest point", lambda q, t: mq.closest_points(near[:q], max_threads=t),
-         lambda: mq.closest_points(fixed), "distance"),
+         mq.closest_points(fixed), [f"point {_xyz(p)}" for p in fixed], "distance"),
         ("ray hit", lambda q, t: mq.ray_hits(origins[:q], directions[:q], max_threads=t),
-         lambda: mq.ray_hits(fixed, [[1.0, 0.0, 0.0], [0.0, 0.0, -1.0], [0.0, 0.0, 1.0]]), "hit distance"),
+         mq.ray_hits(fixed, ray_directions),
+         [f"ray from {_xyz(p)} along {_xyz(d)}" for p, d in zip(fixed, ray_directions)], "hit at"),
         ("segment distance", lambda q, t: mq.segment_distances(near[:q], ends[:q], max_threads=t),
-         lambda: mq.segment_distances(fixed, fixed + [[RADIUS, 0.0, 0.0], [0.0, 0.0, -RADIUS], [1.0, 1.0, 1.0]]),
-         "distance"),
-        ("inside", lambda q, t: mq.inside(anywhere[:q], max_threads=t), lambda: mq.inside(fixed), "inside"),
+         mq.segment_distances(fixed, segment_ends),
+         [f"segment {_xyz(a)} to {_xyz(b)}" for a, b in zip(fixed, segment_ends)], "distance"),
+        ("inside", lambda q, t: mq.inside(anywhere[:q], max_threads=t),
+         mq.inside(fixed), [f"point {_xyz(p)}" for p in fixed], "inside"),
     ]
-    timings = {}
-    for name, run, examples, value_name in modes:
-        values, indices = examples()
+    throughput = {}
+    for name, run, (values, indices), queries, value_name in modes:
         print(f"{name}:")
-        for query, value, index in zip(fixed, values, indices):
+        for query, value, index in zip(queries, values, indices):
             shown = bool(value) if value_name == "inside" else f"{value:.6f}"
-            print(f"  from ({query[0]:g}, {query[1]:g}, {query[2]:g}): {value_name} {shown}, triangle {index}")
-        run(min(m, 1000), threads[-1])  # warm up the caches and the library
+            print(f"  {query}: {value_name} {shown}, triangle {index}")
+        run(min(m, 1000), threads[-1])  # warm up the caches
         for count in threads:
             start = time.perf_counter()
             run(m, count)
-            timings[name, count] = m / (time.perf_counter() - start)
+            throughput[name, count] = m / (time.perf_counter() - start)
     print()
 
-    header = f"{'queries per second':<22}" + "".join(f"{f'{t} thread' + ('s' if t > 1 else ''):>14}" for t in threads)
-    print(header)
+    print(f"Queries per second ({m} queries per mode and thread count; closest points and segments near the "
+          "surface, rays and inside tests from anywhere in the box around the sphere):")
+    print(f"{'':<20}" + "".join(f"{f'{count} thread' + ('s' if count > 1 else ''):>14}" for count in threads))
     for name, *_ in modes:
-        print(f"{name:<22}" + "".join(f"{timings[name, t]:>14,.0f}" for t in threads))
-    print(f"({m} queries per mode and thread count: closest points and segments near the surface, rays and "
-          "inside tests from anywhere in the box around it)")
-    return 0
+        print(f"{name:<20}" + "".join(f"{throughput[name, count]:>14,.0f}" for count in threads))
 
+
+def _xyz(v) -> str:
+    return "(" + ", ".join(f"{c:g}" for c in v) + ")"
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()
