@@ -152,8 +152,9 @@ def build_hierarchy(triangles: np.ndarray, leaf_size: int = DEFAULT_LEAF_SIZE) -
     return Hierarchy(node_min, node_max, nodes, triangle_ids)
 
 
-# One record per triangle and axis: its box in the unit cube around the mesh as float32 (min xyz, max xyz),
-# then its triangle number stored bit for bit. Seven 4-byte columns move as one 28-byte item.
+# One record per triangle and axis: its box in the unit cube around the mesh as float32, minimum corner
+# and negated maximum corner (so one running minimum serves both corners), then its triangle number stored
+# bit for bit. Seven 4-byte columns move as one 28-byte item.
 _RECORD = np.dtype((np.void, 28))
 
 
@@ -168,7 +169,7 @@ def _sorted_records(boxes: np.ndarray) -> list:
     scale = 1.0 / extent if extent > 0 else 1.0
     records = np.empty((len(boxes), 7), dtype=np.float32)
     records[:, :3] = (boxes[:, :3] - origin) * scale
-    records[:, 3:6] = (boxes[:, 3:] - origin) * scale
+    records[:, 3:6] = (origin - boxes[:, 3:]) * scale
     records[:, 6].view(np.int32)[:] = np.arange(len(boxes), dtype=np.int32)
     return [_take(records, np.argsort(boxes[:, axis] + boxes[:, axis + 3], kind="stable")) for axis in range(3)]
 
@@ -195,7 +196,7 @@ def _best_splits(records, seg_start, seg_count):
     `_SPLIT_CANDIDATES` runs of nearly equal size (single triangles in small nodes). Splitting after run j
     costs area(box of runs 0..j) x (triangles in them) + area(box of the other runs) x (the rest). The run
     boxes are laid out one node per row, padded with empty boxes, so the growing boxes from either end are
-    plain cumulative minima and maxima along the rows.
+    plain cumulative minima along the rows.
     """
     segments = len(seg_start)
     runs = np.minimum(seg_count, _SPLIT_CANDIDATES)
@@ -215,16 +216,11 @@ def _best_splits(records, seg_start, seg_count):
     best_axis = np.zeros(segments, dtype=np.int64)
     best_count = np.ones(segments, dtype=np.int64)
     for axis in range(3):
-        data = records[axis]
-        lo = np.full((3, segments * width), np.inf, dtype=np.float32)
-        hi = np.full((3, segments * width), -np.inf, dtype=np.float32)
-        lo[:, slot] = np.minimum.reduceat(data[:, :3], run_start, axis=0).T
-        hi[:, slot] = np.maximum.reduceat(data[:, 3:6], run_start, axis=0).T
-        lo = lo.reshape(3, segments, width)
-        hi = hi.reshape(3, segments, width)
-        prefix = _area(np.minimum.accumulate(lo, axis=2), np.maximum.accumulate(hi, axis=2))
-        suffix = _area(np.minimum.accumulate(lo[:, :, ::-1], axis=2),
-                       np.maximum.accumulate(hi[:, :, ::-1], axis=2))[:, ::-1]
+        run_boxes = np.full((6, segments * width), np.inf, dtype=np.float32)
+        run_boxes[:, slot] = np.minimum.reduceat(records[axis][:, :6], run_start, axis=0).T
+        run_boxes = run_boxes.reshape(6, segments, width)
+        prefix = _area(np.minimum.accumulate(run_boxes, axis=2))
+        suffix = _area(np.minimum.accumulate(run_boxes[:, :, ::-1], axis=2))[:, ::-1]
         with np.errstate(invalid="ignore"):
             cost = np.where(splittable, prefix[:, :-1] * left_count[:, :-1] + suffix[:, 1:] * right_count[:, :-1],
                             np.inf)
@@ -240,14 +236,15 @@ def _best_splits(records, seg_start, seg_count):
 def _median_splits(records, seg_start, seg_count):
     """Halve each node by count along the axis where its centroids spread the most."""
     last = seg_start + seg_count - 1
-    spread = np.stack([records[axis][last, axis] + records[axis][last, axis + 3]
-                       - records[axis][seg_start, axis] - records[axis][seg_start, axis + 3]
+    spread = np.stack([records[axis][last, axis] - records[axis][last, axis + 3]
+                       - records[axis][seg_start, axis] + records[axis][seg_start, axis + 3]
                        for axis in range(3)], axis=1)
     return np.argmax(spread, axis=1), seg_count // 2
 
 
-def _area(box_lo: np.ndarray, box_hi: np.ndarray) -> np.ndarray:
-    dx, dy, dz = box_hi - box_lo
+def _area(boxes: np.ndarray) -> np.ndarray:
+    """Half the surface area of boxes given as rows min x, y, z, -max x, y, z."""
+    dx, dy, dz = -(boxes[3:] + boxes[:3])
     return dx * dy + dy * dz + dz * dx
 
 
