@@ -265,7 +265,7 @@ class MeshQuery:
 
 
 def _checked_triangles(value) -> np.ndarray:
-    """The triangles as a read-only-to-be C-contiguous ``(N, 3, 3)`` float64 copy, checked."""
+    """A checked C-contiguous ``(N, 3, 3)`` float64 copy of the triangles, which the object then owns."""
     array = arguments.real_array(value, "triangles")
     if array.ndim == 2 and array.shape[1:] == (9,):
         array = array.reshape(-1, 3, 3)

@@ -178,7 +178,8 @@ class QueryModesTest(unittest.TestCase):
                 reference[(reference <= mq.default_epsilon) | (reference > limits[:, None])] = np.inf
                 self.assert_answers(t, indices, reference)
                 # The parameter is along the direction as given: doubling it halves the answer.
-                half, same = mq.ray_hits(origins, 2 * directions, limits / 2)
+                self.assertTrue(50 < np.isfinite(t).sum() < 250, "the batch holds hits and misses")
+                half = mq.ray_hits(origins, 2 * directions, limits / 2).distances
                 np.testing.assert_allclose(half, t / 2, rtol=1e-12)
 
     def test_segment_distances(self):
