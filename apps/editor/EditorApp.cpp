@@ -451,7 +451,9 @@ namespace
                 if (Options.TimeoutSeconds &&
                     std::chrono::duration<double>(Now - Start).count() >= *Options.TimeoutSeconds)
                 {
-                    PrintError("timed out after " + std::to_string(*Options.TimeoutSeconds) + " s" +
+                    char Seconds[32];
+                    std::snprintf(Seconds, sizeof Seconds, "%g", *Options.TimeoutSeconds);
+                    PrintError(std::string("timed out after ") + Seconds + " s" +
                                (Options.UntilLog ? " waiting for a log line containing '" + *Options.UntilLog + "'"
                                                  : std::string()));
                     return 1;
