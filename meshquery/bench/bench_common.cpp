@@ -77,7 +77,8 @@ template <typename T> bool read_array(const std::string& path, std::vector<T>& o
     return true;
 }
 
-template <typename T> bool write_array(const std::string& path, const std::vector<T>& data, std::string& error)
+template <typename T>
+bool write_array(const std::string& path, const std::vector<T>& data, std::string& error)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file || !file.write(reinterpret_cast<const char*>(data.data()),

@@ -77,11 +77,11 @@ MemorySample read_memory();
 // Measures a build: call begin() right before, finish() right after.
 class MemoryMeter
 {
-public:
+  public:
     void begin();
     BuildCost finish() const;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_{};
     double base_rss_mb_ = 0.0;
 };
@@ -91,7 +91,8 @@ private:
 template <typename Fn> void run_queries(int count, int threads, const Fn& fn)
 {
     std::atomic<int> next{0};
-    auto worker = [&]() {
+    auto worker = [&]()
+    {
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
         {
             fn(i);
@@ -109,7 +110,8 @@ template <typename Fn> void run_queries(int count, int threads, const Fn& fn)
     }
 }
 
-inline double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+inline double seconds_between(std::chrono::steady_clock::time_point a,
+                              std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
 }
@@ -117,6 +119,7 @@ inline double seconds_between(std::chrono::steady_clock::time_point a, std::chro
 // Reads a raw little-endian array written by numpy's tofile(); false when the file is
 // missing or its size is not a whole number of elements.
 template <typename T> bool read_array(const std::string& path, std::vector<T>& out, std::string& error);
-template <typename T> bool write_array(const std::string& path, const std::vector<T>& data, std::string& error);
+template <typename T>
+bool write_array(const std::string& path, const std::vector<T>& data, std::string& error);
 
 } // namespace mqbench

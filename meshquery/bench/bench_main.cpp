@@ -85,8 +85,8 @@ int run_ours(const Mesh& mesh, const Workload& work, int threads, Answers& out)
     return mi_cpu_query(work.mode, mesh.triangles.data(), mesh.node_min.data(), mesh.node_max.data(),
                         mesh.nodes.data(), mesh.triangle_ids.data(), static_cast<int>(mesh.triangle_count()),
                         work.points.data(), work.aux.empty() ? nullptr : work.aux.data(),
-                        work.max_distances.empty() ? nullptr : work.max_distances.data(), work.count, work.epsilon,
-                        threads, out.distances.data(), out.indices.data());
+                        work.max_distances.empty() ? nullptr : work.max_distances.data(), work.count,
+                        work.epsilon, threads, out.distances.data(), out.indices.data());
 }
 
 json cost_json(const BuildCost& cost)
@@ -114,8 +114,8 @@ size_t count_differences(const Answers& a, const Answers& b)
     size_t differences = 0;
     for (size_t i = 0; i < a.distances.size(); ++i)
     {
-        const bool same_distance = a.distances[i] == b.distances[i] ||
-                                   (std::isnan(a.distances[i]) && std::isnan(b.distances[i]));
+        const bool same_distance =
+            a.distances[i] == b.distances[i] || (std::isnan(a.distances[i]) && std::isnan(b.distances[i]));
         differences += (same_distance && a.indices[i] == b.indices[i]) ? 0 : 1;
     }
     return differences;
@@ -203,9 +203,8 @@ int run(const std::string& manifest_path, const std::string& results_path)
             // The engines that answer this kind of query, each as a call that fills answers.
             std::map<std::string, std::function<void(int, Answers&)>> engines;
             std::map<std::string, int> last_return;
-            engines["ours"] = [&](int threads, Answers& out) {
-                last_return["ours"] = run_ours(mesh, work, threads, out);
-            };
+            engines["ours"] = [&](int threads, Answers& out)
+            { last_return["ours"] = run_ours(mesh, work, threads, out); };
             if (work.kind == "closest")
             {
                 engines["embree"] = [&](int threads, Answers& out) { embree.closest(work, threads, out); };

@@ -121,72 +121,83 @@ void CgalPeer::closest(const Workload& work, int threads, Answers& out) const
 {
     const Tree& tree = *impl_->tree;
     const TriangleIterator first = impl_->triangles.cbegin();
-    run_queries(work.count, threads, [&](int i) {
-        const Point p = point_at(work.points, static_cast<size_t>(i));
-        const auto [q, primitive] = tree.closest_point_and_primitive(p);
-        out.distances[i] = std::sqrt(CGAL::to_double(CGAL::squared_distance(p, q)));
-        out.indices[i] = primitive - first;
-    });
+    run_queries(work.count, threads,
+                [&](int i)
+                {
+                    const Point p = point_at(work.points, static_cast<size_t>(i));
+                    const auto [q, primitive] = tree.closest_point_and_primitive(p);
+                    out.distances[i] = std::sqrt(CGAL::to_double(CGAL::squared_distance(p, q)));
+                    out.indices[i] = primitive - first;
+                });
 }
 
 void CgalPeer::rays(const Workload& work, int threads, Answers& out) const
 {
     const Tree& tree = *impl_->tree;
     const TriangleIterator first = impl_->triangles.cbegin();
-    run_queries(work.count, threads, [&](int i) {
-        const size_t row = static_cast<size_t>(i);
-        const Point o = point_at(work.points, row);
-        const Vector d(work.aux[3 * row], work.aux[3 * row + 1], work.aux[3 * row + 2]);
-        const auto hit = tree.first_intersection(Ray(o, d));
-        double t = std::numeric_limits<double>::infinity();
-        int64_t index = -1;
-        if (hit)
-        {
-            Point at = o;
-            if (const Point* p = boost::get<Point>(&hit->first))
-            {
-                at = *p;
-            }
-            else if (const Segment* s = boost::get<Segment>(&hit->first))
-            {
-                // A ray lying in a triangle's plane meets it along a segment; take the
-                // end nearer to the origin.
-                at = CGAL::squared_distance(o, s->source()) <= CGAL::squared_distance(o, s->target()) ? s->source()
-                                                                                                       : s->target();
-            }
-            t = CGAL::to_double((at - o) * d) / CGAL::to_double(d * d);
-            index = hit->second - first;
-            if (t > work.max_distances[row])
-            {
-                t = std::numeric_limits<double>::infinity();
-                index = -1;
-            }
-        }
-        out.distances[i] = t;
-        out.indices[i] = index;
-    });
+    run_queries(work.count, threads,
+                [&](int i)
+                {
+                    const size_t row = static_cast<size_t>(i);
+                    const Point o = point_at(work.points, row);
+                    const Vector d(work.aux[3 * row], work.aux[3 * row + 1], work.aux[3 * row + 2]);
+                    const auto hit = tree.first_intersection(Ray(o, d));
+                    double t = std::numeric_limits<double>::infinity();
+                    int64_t index = -1;
+                    if (hit)
+                    {
+                        Point at = o;
+                        if (const Point* p = boost::get<Point>(&hit->first))
+                        {
+                            at = *p;
+                        }
+                        else if (const Segment* s = boost::get<Segment>(&hit->first))
+                        {
+                            // A ray lying in a triangle's plane meets it along a segment; take the
+                            // end nearer to the origin.
+                            at = CGAL::squared_distance(o, s->source()) <=
+                                         CGAL::squared_distance(o, s->target())
+                                     ? s->source()
+                                     : s->target();
+                        }
+                        t = CGAL::to_double((at - o) * d) / CGAL::to_double(d * d);
+                        index = hit->second - first;
+                        if (t > work.max_distances[row])
+                        {
+                            t = std::numeric_limits<double>::infinity();
+                            index = -1;
+                        }
+                    }
+                    out.distances[i] = t;
+                    out.indices[i] = index;
+                });
 }
 
 void CgalPeer::segment_crossings(const Workload& work, int threads, Answers& out) const
 {
     const Tree& tree = *impl_->tree;
-    run_queries(work.count, threads, [&](int i) {
-        const size_t row = static_cast<size_t>(i);
-        const Segment s(point_at(work.points, row), point_at(work.aux, row));
-        const bool crosses = !s.is_degenerate() && tree.do_intersect(s);
-        out.distances[i] = crosses ? 0.0 : 1.0;
-        out.indices[i] = -1;
-    });
+    run_queries(work.count, threads,
+                [&](int i)
+                {
+                    const size_t row = static_cast<size_t>(i);
+                    const Segment s(point_at(work.points, row), point_at(work.aux, row));
+                    const bool crosses = !s.is_degenerate() && tree.do_intersect(s);
+                    out.distances[i] = crosses ? 0.0 : 1.0;
+                    out.indices[i] = -1;
+                });
 }
 
 void CgalPeer::inside(const Workload& work, int threads, Answers& out) const
 {
     const SideOf& side_of = *impl_->side_of;
-    run_queries(work.count, threads, [&](int i) {
-        const CGAL::Bounded_side side = side_of(point_at(work.points, static_cast<size_t>(i)));
-        out.distances[i] = side == CGAL::ON_BOUNDED_SIDE ? 1.0 : (side == CGAL::ON_BOUNDARY ? 0.5 : 0.0);
-        out.indices[i] = -1;
-    });
+    run_queries(work.count, threads,
+                [&](int i)
+                {
+                    const CGAL::Bounded_side side = side_of(point_at(work.points, static_cast<size_t>(i)));
+                    out.distances[i] =
+                        side == CGAL::ON_BOUNDED_SIDE ? 1.0 : (side == CGAL::ON_BOUNDARY ? 0.5 : 0.0);
+                    out.indices[i] = -1;
+                });
 }
 
 } // namespace mqbench

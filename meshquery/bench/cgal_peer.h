@@ -12,7 +12,7 @@ namespace mqbench
 
 class CgalPeer
 {
-public:
+  public:
     CgalPeer();
     CgalPeer(const CgalPeer&) = delete;
     CgalPeer& operator=(const CgalPeer&) = delete;
@@ -34,7 +34,7 @@ public:
     // 1.0 inside, 0.0 outside, 0.5 exactly on the boundary.
     void inside(const Workload& work, int threads, Answers& out) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -14,12 +14,27 @@ struct Vec3
     double x, y, z;
 };
 
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator*(Vec3 a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+double dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
-Vec3 load(const double* p) { return {p[0], p[1], p[2]}; }
+Vec3 load(const double* p)
+{
+    return {p[0], p[1], p[2]};
+}
 
 // The usual closest-point-on-triangle by Voronoi regions of the vertices, edges and face.
 Vec3 closest_on_triangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
@@ -95,7 +110,8 @@ bool closest_callback(RTCPointQueryFunctionArguments* args)
         state->best_d2 = d2;
         state->best_index = index;
         // Round the search radius up so that a float rounding never culls a tie.
-        args->query->radius = std::nextafter(static_cast<float>(std::sqrt(d2)), std::numeric_limits<float>::max());
+        args->query->radius =
+            std::nextafter(static_cast<float>(std::sqrt(d2)), std::numeric_limits<float>::max());
         return true;
     }
     return false;
@@ -103,7 +119,10 @@ bool closest_callback(RTCPointQueryFunctionArguments* args)
 
 } // namespace
 
-EmbreePeer::~EmbreePeer() { release(); }
+EmbreePeer::~EmbreePeer()
+{
+    release();
+}
 
 void EmbreePeer::release()
 {
@@ -172,21 +191,23 @@ bool EmbreePeer::build(const Mesh& mesh, int build_threads, BuildCost& cost, std
 void EmbreePeer::closest(const Workload& work, int threads, Answers& out) const
 {
     const double* points = work.points.data();
-    run_queries(work.count, threads, [&](int i) {
-        const double* p = points + 3 * static_cast<size_t>(i);
-        ClosestState state{load(p), triangles_, std::numeric_limits<double>::infinity(), -1};
-        RTCPointQuery query;
-        query.x = static_cast<float>(p[0]);
-        query.y = static_cast<float>(p[1]);
-        query.z = static_cast<float>(p[2]);
-        query.time = 0.0f;
-        query.radius = std::numeric_limits<float>::infinity();
-        RTCPointQueryContext context;
-        rtcInitPointQueryContext(&context);
-        rtcPointQuery(scene_, &query, &context, closest_callback, &state);
-        out.distances[i] = std::sqrt(state.best_d2);
-        out.indices[i] = state.best_index;
-    });
+    run_queries(work.count, threads,
+                [&](int i)
+                {
+                    const double* p = points + 3 * static_cast<size_t>(i);
+                    ClosestState state{load(p), triangles_, std::numeric_limits<double>::infinity(), -1};
+                    RTCPointQuery query;
+                    query.x = static_cast<float>(p[0]);
+                    query.y = static_cast<float>(p[1]);
+                    query.z = static_cast<float>(p[2]);
+                    query.time = 0.0f;
+                    query.radius = std::numeric_limits<float>::infinity();
+                    RTCPointQueryContext context;
+                    rtcInitPointQueryContext(&context);
+                    rtcPointQuery(scene_, &query, &context, closest_callback, &state);
+                    out.distances[i] = std::sqrt(state.best_d2);
+                    out.indices[i] = state.best_index;
+                });
 }
 
 void EmbreePeer::rays(const Workload& work, int threads, Answers& out) const
@@ -194,37 +215,39 @@ void EmbreePeer::rays(const Workload& work, int threads, Answers& out) const
     const double* origins = work.points.data();
     const double* directions = work.aux.data();
     const double* limits = work.max_distances.data();
-    run_queries(work.count, threads, [&](int i) {
-        const size_t r = 3 * static_cast<size_t>(i);
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        RTCRayHit hit;
-        hit.ray.org_x = static_cast<float>(origins[r]);
-        hit.ray.org_y = static_cast<float>(origins[r + 1]);
-        hit.ray.org_z = static_cast<float>(origins[r + 2]);
-        hit.ray.dir_x = static_cast<float>(directions[r]);
-        hit.ray.dir_y = static_cast<float>(directions[r + 1]);
-        hit.ray.dir_z = static_cast<float>(directions[r + 2]);
-        hit.ray.tnear = 0.0f;
-        hit.ray.tfar = static_cast<float>(limits[i]);
-        hit.ray.time = 0.0f;
-        hit.ray.mask = 0xFFFFFFFFu;
-        hit.ray.id = 0;
-        hit.ray.flags = 0;
-        hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(scene_, &context, &hit);
-        if (hit.hit.geomID == RTC_INVALID_GEOMETRY_ID)
-        {
-            out.distances[i] = std::numeric_limits<double>::infinity();
-            out.indices[i] = -1;
-        }
-        else
-        {
-            out.distances[i] = hit.ray.tfar;
-            out.indices[i] = hit.hit.primID;
-        }
-    });
+    run_queries(work.count, threads,
+                [&](int i)
+                {
+                    const size_t r = 3 * static_cast<size_t>(i);
+                    RTCIntersectContext context;
+                    rtcInitIntersectContext(&context);
+                    RTCRayHit hit;
+                    hit.ray.org_x = static_cast<float>(origins[r]);
+                    hit.ray.org_y = static_cast<float>(origins[r + 1]);
+                    hit.ray.org_z = static_cast<float>(origins[r + 2]);
+                    hit.ray.dir_x = static_cast<float>(directions[r]);
+                    hit.ray.dir_y = static_cast<float>(directions[r + 1]);
+                    hit.ray.dir_z = static_cast<float>(directions[r + 2]);
+                    hit.ray.tnear = 0.0f;
+                    hit.ray.tfar = static_cast<float>(limits[i]);
+                    hit.ray.time = 0.0f;
+                    hit.ray.mask = 0xFFFFFFFFu;
+                    hit.ray.id = 0;
+                    hit.ray.flags = 0;
+                    hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                    hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+                    rtcIntersect1(scene_, &context, &hit);
+                    if (hit.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+                    {
+                        out.distances[i] = std::numeric_limits<double>::infinity();
+                        out.indices[i] = -1;
+                    }
+                    else
+                    {
+                        out.distances[i] = hit.ray.tfar;
+                        out.indices[i] = hit.hit.primID;
+                    }
+                });
 }
 
 } // namespace mqbench

@@ -11,7 +11,7 @@ namespace mqbench
 
 class EmbreePeer
 {
-public:
+  public:
     EmbreePeer() = default;
     EmbreePeer(const EmbreePeer&) = delete;
     EmbreePeer& operator=(const EmbreePeer&) = delete;
@@ -28,7 +28,7 @@ public:
     // Nearest hit through rtcIntersect1 with tnear 0 and tfar the query's far limit.
     void rays(const Workload& work, int threads, Answers& out) const;
 
-private:
+  private:
     RTCDevice device_ = nullptr;
     RTCScene scene_ = nullptr;
     const double* triangles_ = nullptr;

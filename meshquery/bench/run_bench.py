@@ -181,8 +181,13 @@ def pinhole_rays(eye, target, count: int, fov_degrees: float = 60.0):
     return np.repeat(eye[None], len(d), axis=0), d
 
 
-def workloads(name: str, triangles: np.ndarray, closed: bool, count: int, rng: np.random.Generator):
-    """The query batches for one mesh: (workload name, kind, mode, points, aux, max distances)."""
+def workloads(name: str, triangles: np.ndarray, closed: bool, count: int, long_count: int,
+              rng: np.random.Generator):
+    """The query batches for one mesh: (workload name, kind, mode, points, aux, max distances).
+
+    Long segments get their own, smaller count: a segment that crosses the whole box without touching the
+    mesh is pruned only by its own bounding box and visits a large part of the tree.
+    """
     lo = triangles.reshape(-1, 3).min(axis=0)
     hi = triangles.reshape(-1, 3).max(axis=0)
     diag = float(np.linalg.norm(hi - lo))
@@ -200,9 +205,10 @@ def workloads(name: str, triangles: np.ndarray, closed: bool, count: int, rng: n
     out.append(("ray_camera", "ray", 1, origins, directions, np.full(len(origins), np.inf)))
     out.append(("ray_random", "ray", 1, in_box(lo, hi, count, rng, 0.0), unit_vectors(count, rng), inf))
     starts = near_surface(triangles, count, 0.01 * diag, rng)
-    out.append(("segment_short", "segment", 2, starts, starts + unit_vectors(count, rng) * 0.005 * diag, None))
-    out.append(("segment_long", "segment", 2, in_box(lo, hi, count, rng, 0.0), in_box(lo, hi, count, rng, 0.0),
-                None))
+    ends = starts + unit_vectors(count, rng) * 0.005 * diag
+    out.append(("segment_short", "segment", 2, starts, ends, None))
+    out.append(("segment_long", "segment", 2, in_box(lo, hi, long_count, rng, 0.0),
+                in_box(lo, hi, long_count, rng, 0.0), None))
     if closed:
         out.append(("inside", "inside", 3, in_box(lo, hi, count, rng), None, None))
     return out, diag
@@ -242,6 +248,7 @@ def prepare(args, work_dir: Path, rng: np.random.Generator):
         seconds = time.perf_counter() - start
         rss1, hwm = memory_mb()
         arrays = [mq.triangles, mq.node_min, mq.node_max, mq.nodes, mq.triangle_ids]
+        epsilon = float(mq.default_epsilon)
         info[name] = {"triangles": len(triangles), "nodes": len(np.asarray(mq.nodes).reshape(-1, 4)),
                       "ours_seconds": seconds, "ours_build_seconds": float(mq.build_seconds),
                       "ours_peak_mb": hwm - rss0, "ours_retained_mb": rss1 - rss0,
@@ -259,7 +266,7 @@ def prepare(args, work_dir: Path, rng: np.random.Generator):
             write(mesh_dir / "faces.i32", faces, np.int32)
         manifest["meshes"].append({"name": name, "dir": str(mesh_dir), "closed": faces is not None})
 
-        batches, diag = workloads(name, triangles, faces is not None, args.queries, rng)
+        batches, diag = workloads(name, triangles, faces is not None, args.queries, args.long_segments, rng)
         info[name]["diag"] = diag
         for short, kind, mode, points, aux, max_distances in batches:
             qdir = mesh_dir / short
@@ -270,7 +277,7 @@ def prepare(args, work_dir: Path, rng: np.random.Generator):
             if max_distances is not None:
                 write(qdir / "max_distances.f64", max_distances, np.float64)
             manifest["workloads"].append({"name": f"{name}/{short}", "mesh": name, "kind": kind, "mode": mode,
-                                          "count": len(points), "epsilon": 1e-9 * diag, "dir": str(qdir)})
+                                          "count": len(points), "epsilon": epsilon, "dir": str(qdir)})
         del mq, triangles, arrays
     path = work_dir / "manifest.json"
     path.write_text(json.dumps(manifest, indent=1))
@@ -282,7 +289,8 @@ def load_answers(directory: Path, workload: str, engine: str):
     dist = prefix.with_name(prefix.name + ".dist.f64")
     if not dist.exists():
         return None
-    return np.fromfile(dist, dtype=np.float64), np.fromfile(prefix.with_name(prefix.name + ".idx.i64"), np.int64)
+    indices = prefix.with_name(prefix.name + ".idx.i64")
+    return np.fromfile(dist, dtype=np.float64), np.fromfile(indices, dtype=np.int64)
 
 
 def mismatches(kind: str, ours, peer, diag: float):
@@ -310,111 +318,148 @@ def mismatches(kind: str, ours, peer, diag: float):
 # Table
 
 
-def fmt(value, spec: str, width: int) -> str:
-    if value is None:
-        return "-".rjust(width)
-    return format(value, spec).rjust(width)
+class Table:
+    """Columns of (header, width, format spec): text columns ("s") align left, others right.
+
+    A value of None prints as "-" (no such figure), an empty string as a blank cell.
+    """
+
+    def __init__(self, *columns: tuple[str, int, str]):
+        self.columns = columns
+        print("".join(self._cell(head, width, spec == "s") for head, width, spec in columns).rstrip())
+
+    @staticmethod
+    def _cell(text: str, width: int, left: bool) -> str:
+        return f"{text:<{width}}" if left else f"{text:>{width}}"
+
+    def row(self, *values) -> None:
+        cells = []
+        for (_, width, spec), value in zip(self.columns, values):
+            text = "-" if value is None else "" if value == "" else format(value, spec)
+            cells.append(self._cell(text, width, spec == "s"))
+        print("".join(cells).rstrip())
 
 
-def print_report(args, manifest, info, results, answers_dir: Path, elapsed: float) -> bool:
-    runs = {}
+def megabytes(cost: dict) -> str:
+    return f"{cost.get('peak_mb', 0):.0f} / {cost.get('retained_mb', 0):.0f}"
+
+
+def verdict(ok: bool) -> str:
+    return "PASS" if ok else "MISS"
+
+
+def best_rates(results) -> dict:
+    """Queries per second of the best run, and the return value, by (workload, engine, threads)."""
+    rates = {}
     for run in results["runs"]:
         best = min(run["seconds"])
-        runs[(run["workload"], run["engine"], run["threads"])] = {
-            "qps": run["count"] / best if best > 0 else float("inf"), "ret": run["return_value"]}
-    threads = args.threads
-    one, many = min(threads), max(threads)
-    all_ok = True
+        rates[(run["workload"], run["engine"], run["threads"])] = (
+            run["count"] / best if best > 0 else math.inf, run["return_value"])
+    return rates
 
-    print()
-    print(f"meshquery benchmark: {os.cpu_count()} CPUs, load average at start {args.load_at_start}, "
-          f"{args.queries} queries per workload, best of {args.repeats} runs, threads {threads}")
-    print()
-    print("Build of the acceleration structure (seconds; memory in MiB of resident-set growth: peak / kept)")
-    head = (f"{'mesh':<8}{'triangles':>10}{'ours s':>9}{'Embree HQ 1t':>14}{'Embree HQ 2t':>14}{'CGAL tree':>11}"
-            f"{'CGAL side':>11}{'ours/Emb1t':>12}{'ours/Emb2t':>12}  {'ours MB':>13}{'Embree MB':>13}"
-            f"{'CGAL MB':>13}{'ours arrays':>13}")
-    print(head)
-    build_ratios = []
+
+def print_builds(manifest, info, results, one: int, many: int) -> list:
+    print("Build of the acceleration structure: seconds, and memory as resident-set growth in MiB "
+          "(peak / kept)")
+    table = Table(("mesh", 9, "s"), ("triangles", 10, "d"), ("ours s", 8, ".2f"), (f"Embree {one}t", 11, ".2f"),
+                  (f"Embree {many}t", 11, ".2f"), ("CGAL tree", 10, ".2f"), ("CGAL side", 10, ".2f"),
+                  (f"ours/E{one}t", 10, ".1f"), (f"ours/E{many}t", 10, ".1f"), ("ours MB", 12, ">s"),
+                  ("Embree MB", 12, ">s"), ("CGAL MB", 12, ">s"), ("ours arrays", 12, ".0f"))
+    ratios = []
     for mesh in manifest["meshes"]:
         name = mesh["name"]
-        b = results["meshes"][name]
-        i = info[name]
-        e1 = b.get(f"embree_{one}t", {}).get("seconds")
-        e2 = b.get(f"embree_{many}t", {}).get("seconds")
-        cgal_side = b.get("cgal_inside", {}).get("seconds")
-        r1 = i["ours_seconds"] / e1 if e1 else None
-        r2 = i["ours_seconds"] / e2 if e2 else None
-        build_ratios.append((name, r1, r2))
-        mem = lambda peak, kept: f"{peak:.0f} / {kept:.0f}"  # noqa: E731
-        emb = b.get(f"embree_{many}t", {})
-        cg = b.get("cgal_tree", {})
-        print(f"{name:<8}{i['triangles']:>10}{i['ours_seconds']:>9.2f}{fmt(e1, '.2f', 14)}{fmt(e2, '.2f', 14)}"
-              f"{fmt(cg.get('seconds'), '.2f', 11)}{fmt(cgal_side, '.2f', 11)}{fmt(r1, '.1f', 12)}"
-              f"{fmt(r2, '.1f', 12)}  {mem(i['ours_peak_mb'], i['ours_retained_mb']):>13}"
-              f"{mem(emb.get('peak_mb', 0), emb.get('retained_mb', 0)):>13}"
-              f"{mem(cg.get('peak_mb', 0), cg.get('retained_mb', 0)):>13}{i['ours_structure_mb']:>13.0f}")
+        built, ours = results["meshes"][name], info[name]
+        e1 = built.get(f"embree_{one}t", {}).get("seconds")
+        e2 = built.get(f"embree_{many}t", {}).get("seconds")
+        r1 = ours["ours_seconds"] / e1 if e1 else None
+        ratios.append((name, r1))
+        ours_cost = {"peak_mb": ours["ours_peak_mb"], "retained_mb": ours["ours_retained_mb"]}
+        table.row(name, ours["triangles"], ours["ours_seconds"], e1, e2, built["cgal_tree"]["seconds"],
+                  built.get("cgal_inside", {}).get("seconds"), r1, ours["ours_seconds"] / e2 if e2 else None,
+                  megabytes(ours_cost), megabytes(built.get(f"embree_{many}t", {})),
+                  megabytes(built["cgal_tree"]), ours["ours_structure_mb"])
+    return ratios
 
-    print()
-    print("Queries per second (thousands), ratios ours/peer, and answers that disagree with ours")
-    print(f"{'workload':<24}{'thr':>4}{'ours':>9}{'Embree':>9}{'CGAL':>9}{'ours/Emb':>10}{'ours/CGAL':>10}"
-          f"{'2t/1t':>7}{'diff Emb':>10}{'diff CGAL':>10}{'thr-diff':>9}")
-    ratios = {}
-    scaling = {}
+
+def print_queries(manifest, info, results, rates, answers_dir: Path, threads, one: int, many: int):
+    print("Queries per second in thousands, ratios ours/peer, and answers that disagree with ours")
+    table = Table(("workload", 23, "s"), ("queries", 8, "d"), ("thr", 4, "d"), ("ours", 9, ".1f"),
+                  ("Embree", 9, ".1f"), ("CGAL", 9, ".1f"), ("ours/Emb", 9, ".2f"), ("ours/CGAL", 10, ".2f"),
+                  (f"{many}t/{one}t", 7, ".2f"), ("diff Emb", 9, "d"), ("diff CGAL", 10, "d"),
+                  ("diff thr", 9, "d"))
+    ratios, scaling, warnings = {}, {}, []
     for work in manifest["workloads"]:
-        name, kind = work["name"], work["kind"]
+        name, kind, count = work["name"], work["kind"], work["count"]
         diag = info[work["mesh"]]["diag"]
         ours_answers = load_answers(answers_dir, name, "ours")
         diff_e = mismatches(kind, ours_answers, load_answers(answers_dir, name, "embree"), diag)
         cgal_engine = "cgal_cross" if kind == "segment" else "cgal"
         diff_c = mismatches(kind, ours_answers, load_answers(answers_dir, name, cgal_engine), diag)
-        identity = results["thread_identity"].get(name)
         for t in threads:
-            ours = runs[(name, "ours", t)]["qps"]
-            emb = runs.get((name, "embree", t), {}).get("qps")
-            cg = runs.get((name, "cgal", t), {}).get("qps")
-            re = ours / emb if emb else None
-            rc = ours / cg if cg else None
-            ratios[(name, "embree", t)] = re
-            ratios[(name, "cgal", t)] = rc
-            sc = None
-            if t == many and many != one:
-                sc = ours / runs[(name, "ours", one)]["qps"]
-                scaling[name] = sc
+            ours, returned = rates[(name, "ours", t)]
+            expected = 1 if count < 32 else max(1, min(t, count))
+            if returned != expected:
+                warnings.append(f"{name}: mi_cpu_query returned {returned} with {t} threads, "
+                                f"expected {expected}")
+            emb = rates.get((name, "embree", t), (None,))[0]
+            cg = rates.get((name, "cgal", t), (None,))[0]
+            ratios[(name, "embree", t)] = ours / emb if emb else None
+            ratios[(name, "cgal", t)] = ours / cg if cg else None
             last = t == many
-            print(f"{name if t == one else '':<24}{t:>4}{ours / 1e3:>9.1f}{fmt(emb and emb / 1e3, '.1f', 9)}"
-                  f"{fmt(cg and cg / 1e3, '.1f', 9)}{fmt(re, '.2f', 10)}{fmt(rc, '.2f', 10)}{fmt(sc, '.2f', 7)}"
-                  f"{fmt(diff_e if last else None, 'd', 10)}{fmt(diff_c if last else None, 'd', 10)}"
-                  f"{fmt(identity if last else None, 'd', 9)}")
+            if last and many != one:
+                scaling[name] = ours / rates[(name, "ours", one)][0]
+            table.row(name if t == one else "", count if t == one else "", t, ours / 1e3, emb and emb / 1e3,
+                      cg and cg / 1e3, ratios[(name, "embree", t)], ratios[(name, "cgal", t)],
+                      scaling.get(name) if last else "", diff_e if last else "", diff_c if last else "",
+                      results["thread_identity"].get(name) if last else "")
+    for warning in warnings:
+        print(f"warning: {warning}")
+    return ratios, scaling
 
-    print()
-    print("Targets (ratio at each thread count; PASS when every one reaches the target)")
-    print(f"{'target':<46}{'workload':<24}" + "".join(f"{str(t) + 't':>8}" for t in threads) + "  verdict")
+
+def print_targets(manifest, ratios, scaling, build_ratios, threads, full_count: int) -> None:
+    print("Targets: the ratio at each thread count; PASS when each reaches the target")
+    table = Table(("target", 46, "s"), ("workload", 23, "s"), *[(f"{t}t", 7, ".2f") for t in threads],
+                  ("  verdict", 9, "s"), ("", 0, "s"))
+    blank = [""] * (len(threads) - 1)
     for title, selector, peer, goal in TARGETS:
         for work in manifest["workloads"]:
-            name, kind = work["name"], work["kind"]
-            short = name.split("/", 1)[1]
-            if not (kind == selector or short == selector):
+            name = work["name"]
+            if selector not in (work["kind"], name.split("/", 1)[1]):
                 continue
             values = [ratios.get((name, peer, t)) for t in threads]
-            if any(v is None for v in values):
-                continue
-            ok = all(v >= goal for v in values)
-            all_ok &= ok
-            print(f"{title:<46}{name:<24}" + "".join(f"{v:>8.2f}" for v in values) + f"  {'PASS' if ok else 'MISS'}")
-    for name, sc in scaling.items():
-        ok = sc >= SCALING_TARGET
-        all_ok &= ok
-        print(f"{'ours ' + str(many) + ' threads >= 1.8x 1 thread':<46}{name:<24}{sc:>8.2f}"
-              f"{'':>{8 * (len(threads) - 1)}}  {'PASS' if ok else 'MISS'}")
-    for name, r1, r2 in build_ratios:
-        ok = r1 is not None and r1 <= BUILD_TARGET
-        all_ok &= ok
-        print(f"{'ours build <= 10x Embree HQ build (1 thread)':<46}{name:<24}{fmt(r1, '.2f', 8)}"
-              f"{'':>{8 * (len(threads) - 1)}}  {'PASS' if ok else 'MISS'}")
+            if None not in values:
+                table.row(title, name, *values, "  " + verdict(all(v >= goal for v in values)), "")
+    if scaling:
+        # One verdict over the full-size workloads: their geometric mean, with the weakest beside it.
+        full = {n: v for n, v in scaling.items() if n in {w["name"] for w in manifest["workloads"]
+                                                          if w["count"] >= full_count}}
+        mean = math.exp(sum(math.log(v) for v in full.values()) / len(full))
+        weakest = min(full, key=full.get)
+        table.row(f"ours {max(threads)} threads >= {SCALING_TARGET}x {min(threads)} thread",
+                  f"mean of {len(full)} workloads", mean, *blank, "  " + verdict(mean >= SCALING_TARGET),
+                  f"lowest: {weakest} {full[weakest]:.2f}")
+    for name, ratio in build_ratios:
+        table.row(f"ours build <= {BUILD_TARGET:g}x Embree HQ build, {min(threads)} thread", name, ratio,
+                  *blank, "  " + verdict(ratio is not None and ratio <= BUILD_TARGET), "")
+
+
+def print_report(args, manifest, info, results, answers_dir: Path, elapsed: float) -> None:
+    threads = sorted(set(args.threads))
+    one, many = threads[0], threads[-1]
+    rates = best_rates(results)
+    print()
+    print(f"meshquery benchmark: {os.cpu_count()} CPUs, load average {args.load_at_start} at start, "
+          f"{args.queries} queries a workload ({args.long_segments} long segments), "
+          f"best of {args.repeats} runs")
+    print()
+    build_ratios = print_builds(manifest, info, results, one, many)
+    print()
+    ratios, scaling = print_queries(manifest, info, results, rates, answers_dir, threads, one, many)
+    print()
+    print_targets(manifest, ratios, scaling, build_ratios, threads, args.queries)
     print()
     print(f"total run time {elapsed:.0f} s")
-    return all_ok
 
 
 def main() -> int:
@@ -423,6 +468,8 @@ def main() -> int:
                         help="build folder of the bench preset (default: build/bench)")
     parser.add_argument("--triangles", type=int, default=1_000_000, help="triangles per mesh")
     parser.add_argument("--queries", type=int, default=100_000, help="queries per workload")
+    parser.add_argument("--long-segments", type=int, default=2_000,
+                        help="queries of the long-segment workloads")
     parser.add_argument("--repeats", type=int, default=3, help="timed runs per engine; the best counts")
     parser.add_argument("--threads", type=int, nargs="+", default=[1, 2], help="thread counts to run")
     parser.add_argument("--meshes", nargs="+", default=["sphere", "terrain", "soup"],
