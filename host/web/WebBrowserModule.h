@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Log.h"
+#include "core/ModuleManager.h"
+
+#include <string>
+#include <vector>
+
+DECLARE_LOG_CATEGORY_EXTERN(LogWebBrowser, Log, All);
+
+// The engine module "WebBrowser": the browser-wide options every SWebBrowser reads when it starts its browser
+// process. The options are process-wide and thread-safe; changing them affects views created afterwards.
+class FWebBrowserModule : public IModuleInterface
+{
+public:
+    // Headless (the default) or a real window. A window needs a desktop: without DISPLAY the browser stays headless.
+    static void SetHeadless(bool bHeadless);
+    static bool IsHeadless();
+
+    // The Chromium executable, "/usr/bin/chromium" by default. The environment variable TARVIX_CHROMIUM, when set
+    // and not empty, overrides both.
+    static void SetBrowserPath(const std::string& Path);
+    static std::string GetBrowserPath();
+
+    // Extra command-line flags appended to the browser's own.
+    static void SetExtraFlags(const std::vector<std::string>& Flags);
+    static std::vector<std::string> GetExtraFlags();
+
+    // Lets the browser's own diagnostics through to this process's stderr (silenced by default).
+    static void SetShowBrowserOutput(bool bShow);
+    static bool GetShowBrowserOutput();
+
+    // How long closing waits for the browser to exit by itself before it is killed.
+    static void SetCloseTimeoutMs(int Milliseconds);
+    static int GetCloseTimeoutMs();
+};
+
+// Makes the module "WebBrowser" known to the module manager (the editor program calls it at boot).
+void RegisterWebBrowserModule();
