@@ -181,20 +181,22 @@ def pinhole_rays(eye, target, count: int, fov_degrees: float = 60.0):
     return np.repeat(eye[None], len(d), axis=0), d
 
 
-def workloads(name: str, triangles: np.ndarray, closed: bool, count: int, long_count: int,
-              rng: np.random.Generator):
+def workloads(name: str, triangles: np.ndarray, closed: bool, counts, rng: np.random.Generator):
     """The query batches for one mesh: (workload name, kind, mode, points, aux, max distances).
 
-    Long segments get their own, smaller count: a segment that crosses the whole box without touching the
-    mesh is pruned only by its own bounding box and visits a large part of the tree.
+    `counts` gives the number of queries: `queries` for most workloads, and smaller numbers for the two
+    kinds whose queries each visit a large part of the tree: `box_queries` for points anywhere in the box
+    (a point deep inside the sphere is almost equally far from every triangle) and `long_segments` (a
+    segment across the box that misses the mesh is pruned only by its own bounding box).
     """
+    count = counts.queries
     lo = triangles.reshape(-1, 3).min(axis=0)
     hi = triangles.reshape(-1, 3).max(axis=0)
     diag = float(np.linalg.norm(hi - lo))
     centre = (lo + hi) / 2
     inf = np.full(count, np.inf)
     out = [
-        ("closest_box", "closest", 0, in_box(lo, hi, count, rng), None, None),
+        ("closest_box", "closest", 0, in_box(lo, hi, counts.box_queries, rng), None, None),
         ("closest_near", "closest", 0, near_surface(triangles, count, 0.01 * diag, rng), None, None),
     ]
     if name == "terrain":
@@ -207,8 +209,8 @@ def workloads(name: str, triangles: np.ndarray, closed: bool, count: int, long_c
     starts = near_surface(triangles, count, 0.01 * diag, rng)
     ends = starts + unit_vectors(count, rng) * 0.005 * diag
     out.append(("segment_short", "segment", 2, starts, ends, None))
-    out.append(("segment_long", "segment", 2, in_box(lo, hi, long_count, rng, 0.0),
-                in_box(lo, hi, long_count, rng, 0.0), None))
+    out.append(("segment_long", "segment", 2, in_box(lo, hi, counts.long_segments, rng, 0.0),
+                in_box(lo, hi, counts.long_segments, rng, 0.0), None))
     if closed:
         out.append(("inside", "inside", 3, in_box(lo, hi, count, rng), None, None))
     return out, diag
@@ -266,7 +268,7 @@ def prepare(args, work_dir: Path, rng: np.random.Generator):
             write(mesh_dir / "faces.i32", faces, np.int32)
         manifest["meshes"].append({"name": name, "dir": str(mesh_dir), "closed": faces is not None})
 
-        batches, diag = workloads(name, triangles, faces is not None, args.queries, args.long_segments, rng)
+        batches, diag = workloads(name, triangles, faces is not None, args, rng)
         info[name]["diag"] = diag
         for short, kind, mode, points, aux, max_distances in batches:
             qdir = mesh_dir / short
@@ -361,8 +363,9 @@ def best_rates(results) -> dict:
 def print_builds(manifest, info, results, one: int, many: int) -> list:
     print("Build of the acceleration structure: seconds, and memory as resident-set growth in MiB "
           "(peak / kept)")
-    table = Table(("mesh", 9, "s"), ("triangles", 10, "d"), ("ours s", 8, ".2f"), (f"Embree {one}t", 11, ".2f"),
-                  (f"Embree {many}t", 11, ".2f"), ("CGAL tree", 10, ".2f"), ("CGAL side", 10, ".2f"),
+    table = Table(("mesh", 9, "s"), ("triangles", 10, "d"), ("ours s", 8, ".2f"),
+                  (f"Embree {one}t", 11, ".2f"), (f"Embree {many}t", 11, ".2f"), ("CGAL tree", 10, ".2f"),
+                  ("CGAL side", 10, ".2f"),
                   (f"ours/E{one}t", 10, ".1f"), (f"ours/E{many}t", 10, ".1f"), ("ours MB", 12, ">s"),
                   ("Embree MB", 12, ">s"), ("CGAL MB", 12, ">s"), ("ours arrays", 12, ".0f"))
     ratios = []
@@ -450,7 +453,8 @@ def print_report(args, manifest, info, results, answers_dir: Path, elapsed: floa
     rates = best_rates(results)
     print()
     print(f"meshquery benchmark: {os.cpu_count()} CPUs, load average {args.load_at_start} at start, "
-          f"{args.queries} queries a workload ({args.long_segments} long segments), "
+          f"{args.queries} queries a workload ({args.box_queries} points in the box, "
+          f"{args.long_segments} long segments), "
           f"best of {args.repeats} runs")
     print()
     build_ratios = print_builds(manifest, info, results, one, many)
@@ -468,7 +472,9 @@ def main() -> int:
                         help="build folder of the bench preset (default: build/bench)")
     parser.add_argument("--triangles", type=int, default=1_000_000, help="triangles per mesh")
     parser.add_argument("--queries", type=int, default=100_000, help="queries per workload")
-    parser.add_argument("--long-segments", type=int, default=2_000,
+    parser.add_argument("--box-queries", type=int, default=20_000,
+                        help="queries of the closest-point workloads with points anywhere in the box")
+    parser.add_argument("--long-segments", type=int, default=1_000,
                         help="queries of the long-segment workloads")
     parser.add_argument("--repeats", type=int, default=3, help="timed runs per engine; the best counts")
     parser.add_argument("--threads", type=int, nargs="+", default=[1, 2], help="thread counts to run")
