@@ -1,9 +1,10 @@
 // A growable array that lives inside its owner's frame until it outgrows N elements, then
 // moves to the heap. Traversal stacks and hit lists use it so that a query on an ordinary tree
-// allocates nothing; growing may throw std::bad_alloc, which the worker loop turns into the
-// call's failure result.
+// allocates nothing; growing may throw std::bad_alloc, which the worker turns into the call's
+// failure result.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -35,13 +36,15 @@ public:
 
     T pop() { return data_[--size_]; }
 
+    // Empties the array and keeps its storage for the next query.
+    void clear() { size_ = 0; }
+
 private:
     void grow()
     {
-        const std::size_t capacity = capacity_ * 2;
+        const std::size_t capacity = std::max(capacity_ * 2, 2 * N);
         std::unique_ptr<T[]> bigger(new T[capacity]);
-        for (std::size_t i = 0; i < size_; ++i)
-            bigger[i] = data_[i];
+        std::copy(data_, data_ + size_, bigger.get());
         heap_ = std::move(bigger);
         data_ = heap_.get();
         capacity_ = capacity;

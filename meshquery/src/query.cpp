@@ -1,9 +1,9 @@
-// The C entry points: thread-count rule, the shared query job, the worker loop and the
-// start/join sequence. No exception leaves this unit: a thread that cannot be started or
-// memory that cannot be had turns into the result -1.
+// The C entry points: empty-mesh defaults, the thread-count rule, starting and joining the
+// workers. No exception leaves this unit: a thread that cannot be started or memory that cannot
+// be had turns into the result -1.
 #include "meshquery/meshquery.h"
 
-#include "kernels.h"
+#include "query_job.h"
 #include "thread_count.h"
 
 #include <atomic>
@@ -15,59 +15,18 @@ namespace meshquery
 namespace
 {
 
-// What every thread of one call shares. It refers to the caller's arrays and to the counter
-// and failure flag in the caller's frame, which outlive every worker because the call joins
-// all of them before returning. Each extra thread works on its own copy.
-struct QueryJob
-{
-    std::atomic<int64_t>* nextQuery;
-    std::atomic<bool>* failed;
-    int64_t pointCount;
-    int mode;
-    Mesh mesh;
-    const double* points;
-    const double* auxVectors;
-    const double* maxDistances;
-    double* outDistances;
-    int64_t* outIndices;
-};
-
-double answerQuery(const QueryJob& job, int64_t i, int64_t& slot)
-{
-    const Vec3 p = load3(job.points + 3 * i);
-    switch (job.mode)
-    {
-    case 0:
-        return closestPointQuery(job.mesh, p, slot);
-    case 1:
-        return rayHitQuery(job.mesh, p, load3(job.auxVectors + 3 * i), job.maxDistances[i], slot);
-    case 2:
-        return segmentDistanceQuery(job.mesh, p, load3(job.auxVectors + 3 * i), slot);
-    case 3:
-        return insideQuery(job.mesh, p, slot);
-    default:
-        return kInfinity;
-    }
-}
-
-// Claims queries one at a time until none is left. On failure it raises the shared flag and
-// moves the counter past the end so that the other threads stop after their current query.
-void runWorker(QueryJob job) noexcept
+// Runs the query loop on one thread. Each extra thread gets its own copy of the job. On failure
+// it raises the call's failure flag and moves the counter past the end, so that the other threads
+// stop after the queries they hold.
+void runWorker(QueryJob job, std::atomic<bool>* failed) noexcept
 {
     try
     {
-        for (int64_t i = job.nextQuery->fetch_add(1, std::memory_order_relaxed); i < job.pointCount;
-             i = job.nextQuery->fetch_add(1, std::memory_order_relaxed))
-        {
-            int64_t slot = -1;
-            const double value = answerQuery(job, i, slot);
-            job.outDistances[i] = value;
-            job.outIndices[i] = slot;
-        }
+        answerQueries(job);
     }
     catch (...)
     {
-        job.failed->store(true, std::memory_order_relaxed);
+        failed->store(true, std::memory_order_relaxed);
         job.nextQuery->store(job.pointCount, std::memory_order_relaxed);
     }
 }
@@ -107,7 +66,6 @@ extern "C" int mi_cpu_query(int mode, const double* triangles, const double* nod
     std::atomic<int64_t> nextQuery{0};
     std::atomic<bool> failed{false};
     const QueryJob job{&nextQuery,
-                       &failed,
                        point_count,
                        mode,
                        Mesh{triangles, node_min, node_max, nodes, triangle_ids, epsilon},
@@ -122,18 +80,19 @@ extern "C" int mi_cpu_query(int mode, const double* triangles, const double* nod
     {
         workers.reserve(static_cast<std::size_t>(threadCount - 1));
         for (int k = 1; k < threadCount; ++k)
-            workers.emplace_back(runWorker, job);
+            workers.emplace_back(runWorker, job, &failed);
     }
     catch (...)
     {
-        // Threads already running stop after their current query and are joined below.
+        // Threads already running stop after the queries they hold and are joined below.
         failed.store(true, std::memory_order_relaxed);
         nextQuery.store(point_count, std::memory_order_relaxed);
     }
 
     if (!failed.load(std::memory_order_relaxed))
-        runWorker(job);
+        runWorker(job, &failed);
 
+    // join() of a running, joinable thread from another thread does not fail.
     for (std::thread& worker : workers)
         worker.join();
 

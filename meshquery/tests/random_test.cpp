@@ -1,6 +1,7 @@
 // Every mode on random meshes and queries against the brute-force reference; the same outputs
 // for any thread count and for any hierarchy shape.
 #include "brute_force.h"
+#include "literal_kernels.h"
 #include "test_mesh.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,112 @@ TEST_F(RandomMeshTest, DeepHierarchyGivesTheSameAnswers)
         const Answers deep = runQueries(mode == 3 ? sphereChain : chain, mode, q, 1e-6, 2);
         EXPECT_TRUE(sameBits(expected, deep)) << "mode " << mode;
     }
+}
+
+// A mesh full of exact ties and special cases: duplicated triangles, degenerate ones, an
+// axis-aligned grid, all on a balanced and on a chain-shaped hierarchy.
+std::vector<double> awkwardSoup(Random& random)
+{
+    std::vector<double> soup = triangleSoup(random, 200);
+    for (int t = 0; t < 40; ++t)
+        soup.insert(soup.end(), soup.begin() + 9 * (t * 3), soup.begin() + 9 * (t * 3 + 1));
+    for (int t = 0; t < 20; ++t)
+    {
+        const Point a = random.inBox(0, 1);
+        const Point d = random.inBox(-0.05, 0.05);
+        addTriangle(soup, a, offset(a, d), offset(a, {2 * d[0], 2 * d[1], 2 * d[2]}));
+    }
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+        {
+            const double x = i / 8.0, y = j / 8.0, s = 1 / 8.0;
+            addTriangle(soup, {x, y, 0.5}, {x + s, y, 0.5}, {x + s, y + s, 0.5});
+            addTriangle(soup, {x, y, 0.5}, {x + s, y + s, 0.5}, {x, y + s, 0.5});
+        }
+    return soup;
+}
+
+// Queries that reach the special cases: points on vertices and box faces, axis-aligned, zero and
+// near-parallel directions, far limits of every sign, zero-length and axis-aligned segments.
+Queries awkwardQueries(const TestMesh& mesh, Random& random, int count)
+{
+    Queries q;
+    const double kLimits[] = {kInf, 0.0, -1.0, 0.3, 1.0, 2.5};
+    for (int i = 0; i < count; ++i)
+    {
+        Point p = random.inBox(-0.3, 1.3);
+        switch (i % 5)
+        {
+        case 1: // a vertex
+            p = {mesh.triangles[9 * (i % mesh.triangleCount())], mesh.triangles[9 * (i % mesh.triangleCount()) + 1],
+                 mesh.triangles[9 * (i % mesh.triangleCount()) + 2]};
+            break;
+        case 2: // on a node box face
+            p[i % 3] = (i % 2 ? mesh.nodeMin : mesh.nodeMax)[3 * (i % (mesh.nodes.size() / 4)) + i % 3];
+            break;
+        case 3: // on the grid's grid lines
+            p = {std::floor(p[0] * 8) / 8, std::floor(p[1] * 8) / 8, i % 2 ? 0.5 : p[2]};
+            break;
+        default:
+            break;
+        }
+        Point d = random.direction(random.uniform(0.2, 3));
+        switch (i % 7)
+        {
+        case 1:
+            d = {0, 0, i % 2 ? -1.0 : 1.0};
+            break;
+        case 2:
+            d = {1, 1e-16, 0};
+            break;
+        case 3:
+            d = {0, 0, 0};
+            break;
+        case 4:
+            d = {0.5, -0.5, 0};
+            break;
+        default:
+            break;
+        }
+        const double limit = kLimits[i % 6] == 0.3 ? random.uniform(0, 2) : kLimits[i % 6];
+        // Mode 2 reads aux as the end point: make some segments empty, some along the axes.
+        const Point end = i % 11 == 0 ? p : offset(p, d);
+        q.add(p, i % 3 == 0 ? end : d, limit);
+    }
+    return q;
+}
+
+TEST_F(RandomMeshTest, KernelsMatchALiteralReadingBitForBit)
+{
+    Random random;
+    const std::vector<double> soup = awkwardSoup(random);
+    const TestMesh meshes[] = {buildHierarchy(soup), buildHierarchy(soup, 1), chainHierarchy(soup), *sphere_};
+    int compared = 0;
+    for (const TestMesh& mesh : meshes)
+    {
+        const literal::MeshArrays arrays{mesh.triangles.data(), mesh.nodeMin.data(), mesh.nodeMax.data(),
+                                         mesh.nodes.data(),     mesh.ids.data(),     0.0};
+        const Queries q = awkwardQueries(mesh, random, 700);
+        for (const double epsilon : {0.0, 1e-6, 0.05, -0.25})
+            for (int mode = 0; mode < 4; ++mode)
+            {
+                const Answers got = runQueries(mesh, mode, q, epsilon, 2);
+                literal::MeshArrays withEpsilon = arrays;
+                withEpsilon.epsilon = epsilon;
+                for (int i = 0; i < q.count(); ++i)
+                {
+                    int64_t slot = -1;
+                    const double expected = literal::answer(withEpsilon, mode, q.points.data(), q.aux.data(),
+                                                            q.maxDistances.data(), i, slot);
+                    ASSERT_EQ(std::memcmp(&got.distances[i], &expected, sizeof(double)), 0)
+                        << "mode " << mode << " epsilon " << epsilon << " query " << i << ": " << got.distances[i]
+                        << " vs " << expected;
+                    ASSERT_EQ(got.indices[i], slot) << "mode " << mode << " epsilon " << epsilon << " query " << i;
+                    ++compared;
+                }
+            }
+    }
+    EXPECT_EQ(compared, 4 * 4 * 4 * 700);
 }
 
 } // namespace
