@@ -342,7 +342,7 @@ namespace WebPageRules
   var inFolder = false;
   try {
     inFolder = folder !== '' && location.protocol === 'file:' && location.host === '' &&
-      decodeURIComponent(location.pathname).indexOf(folder) === 0;
+      decodeURIComponent(location.pathname).replace(/\/{2,}/g, '/').indexOf(folder) === 0;
   } catch (e) {}
   if (!inFolder) { return; }
   var channel = window[channelName];

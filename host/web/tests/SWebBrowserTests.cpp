@@ -48,8 +48,29 @@ namespace
         EWebBrowserConsoleLogSeverity Severity = EWebBrowserConsoleLogSeverity::Default;
     };
 
-    // "file:///..." for a local path (the test folders hold no characters that need escaping).
-    std::string FileUrl(const fs::path& Path) { return "file://" + Path.string(); }
+    std::string EscapePath(const fs::path& Path)
+    {
+        std::string Escaped;
+        for (const char C : Path.string())
+        {
+            switch (C)
+            {
+            case '%': Escaped += "%25"; break;
+            case ' ': Escaped += "%20"; break;
+            case '#': Escaped += "%23"; break;
+            case '?': Escaped += "%3F"; break;
+            default: Escaped += C;
+            }
+        }
+        return Escaped;
+    }
+
+    // The URL the editor makes of a local path: "file:///" and the path with "%", " ", "#" and "?" escaped (on
+    // this system the path's own leading "/" follows, giving four slashes).
+    std::string FileUrl(const fs::path& Path) { return "file:///" + EscapePath(Path); }
+
+    // The same address as the browser reports it.
+    std::string BrowserUrl(const fs::path& Path) { return "file://" + EscapePath(Path); }
 
     class SWebBrowserTest : public ::testing::Test
     {
@@ -64,7 +85,8 @@ namespace
             }
             FGameThread::BindCurrentThread();
             const std::string Test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            Root = fs::temp_directory_path() / ("tarvix-web-" + std::to_string(::getpid()) + "-" + Test);
+            // The folder's name holds the characters a URL must escape.
+            Root = fs::temp_directory_path() / ("tarvix web 50% #1? " + std::to_string(::getpid()) + " " + Test);
             fs::remove_all(Root);
             fs::create_directories(Root / "UI");
             fs::create_directories(Root / "other");
@@ -199,7 +221,7 @@ TEST_F(SWebBrowserTest, LoadsThePageAndReportsItsConsoleOutput)
     ASSERT_TRUE(PumpUntil([&] { return Loads == 1 && FindConsole("Uncaught"); }));
     EXPECT_EQ(LoadErrors, 0);
     EXPECT_TRUE(View->IsLoaded());
-    EXPECT_EQ(View->GetUrl(), Url);
+    EXPECT_EQ(View->GetUrl(), BrowserUrl(Root / "UI/index.html"));
 
     const struct
     {
@@ -216,7 +238,7 @@ TEST_F(SWebBrowserTest, LoadsThePageAndReportsItsConsoleOutput)
         const std::optional<FConsoleLine> Line = FindConsole(Case.Message);
         ASSERT_TRUE(Line) << Case.Message;
         EXPECT_EQ(Line->Message, Case.Message);
-        EXPECT_EQ(Line->Source, Url) << Case.Message;
+        EXPECT_EQ(Line->Source, BrowserUrl(Root / "UI/index.html")) << Case.Message;
         EXPECT_EQ(Line->Line, Case.Line) << Case.Message;
         EXPECT_EQ(Line->Severity, Case.Severity) << Case.Message;
     }
@@ -231,7 +253,11 @@ TEST_F(SWebBrowserTest, LoadsThePageAndReportsItsConsoleOutput)
 TEST_F(SWebBrowserTest, PagesThatCannotLoadReportALoadError)
 {
     WriteFile("UI/index.html", IndexPage);
-    for (const std::string& Bad : {FileUrl(Root / "UI/missing.html"), std::string("file:///")})
+    const std::string Cases[] = {
+        FileUrl(Root / "UI/missing.html"),
+        "file:///",   // a folder: the browser would list it
+    };
+    for (const std::string& Bad : Cases)
     {
         SCOPED_TRACE(Bad);
         Loads = 0;
@@ -305,14 +331,14 @@ window.__tarvixHostCall(JSON.stringify({id: 1, object: "probe", function: "Add",
     ASSERT_TRUE(PumpUntil([&] { return Loads == 1 && FindConsole("FRAME ") && FindConsole("MAIN "); }));
     EXPECT_EQ(FindConsole("MAIN ")->Message, "MAIN object object");
     EXPECT_EQ(FindConsole("FRAME ")->Message, "FRAME undefined");
-    const std::string FrameRefusal = "Refused call to probe.Add from " + FileUrl(Root / "other/frame.html");
+    const std::string FrameRefusal = "Refused call to probe.Add from " + BrowserUrl(Root / "other/frame.html");
     ASSERT_TRUE(PumpUntil([&] { return HasWarning(FrameRefusal); }));
 
     // A whole document from elsewhere, reached by navigating away from the folder.
     View->LoadURL(FileUrl(Root / "other/page.html"));
     ASSERT_TRUE(PumpUntil([&] { return Loads == 2 && FindConsole("PAGE "); }));
     EXPECT_EQ(FindConsole("PAGE ")->Message, "PAGE undefined");
-    ASSERT_TRUE(PumpUntil([&] { return HasWarning("Refused call to probe.Add from " + FileUrl(Root / "other/page.html")); }));
+    ASSERT_TRUE(PumpUntil([&] { return HasWarning("Refused call to probe.Add from " + BrowserUrl(Root / "other/page.html")); }));
     Settle();
     EXPECT_EQ(UWebProbe::Calls, 0);
 }
