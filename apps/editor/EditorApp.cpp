@@ -63,8 +63,24 @@ namespace
         return Self.parent_path().string();
     }
 
-    // The repository's Plugins folder: TARVIX_PLUGINS_DIR, else the nearest "Plugins" folder above the
-    // program, else the source tree the program was built from.
+    // True when the folder holds at least one plug-in ("<Folder>/<Plugin>/<Plugin>.uplugin"); build
+    // trees mirror the Plugins folder without descriptors.
+    bool HoldsPlugins(const fs::path& Folder)
+    {
+        std::error_code Error;
+        for (fs::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
+        {
+            const fs::path Name = It->path().filename();
+            if (fs::is_regular_file(It->path() / Name.string().append(".uplugin"), Error))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The repository's Plugins folder: TARVIX_PLUGINS_DIR, else the nearest "Plugins" folder with a
+    // plug-in above the program, else the source tree the program was built from.
     std::string RepositoryPluginsDir(const std::string& ExecutablePath)
     {
         if (const char* FromEnvironment = std::getenv(PluginsDirVariable); FromEnvironment && *FromEnvironment)
@@ -74,7 +90,7 @@ namespace
         std::error_code Error;
         for (fs::path Folder = ExecutableDir(ExecutablePath); !Folder.empty(); Folder = Folder.parent_path())
         {
-            if (fs::is_directory(Folder / "Plugins", Error))
+            if (HoldsPlugins(Folder / "Plugins"))
             {
                 return (Folder / "Plugins").string();
             }

@@ -28,7 +28,15 @@ namespace
         const std::string& GetName() const override { return Name; }
         const std::string& GetHelp() const override { return Help; }
         uint32_t GetFlags() const override { return Flags; }
-        void Execute(const std::string& Line) const { Run(Line); }
+        void Execute(const std::string& Line) const
+        {
+            if (Run)
+            {
+                Run(Line);
+            }
+        }
+        // The callable may live in a module's code that is about to unload: drop it.
+        void Forget() { Run = nullptr; }
 
     private:
         std::string Name;
@@ -82,6 +90,7 @@ namespace
             {
                 if (It->second.get() == Object)
                 {
+                    It->second->Forget();
                     if (bKeepState)
                     {
                         Kept.push_back(std::move(It->second));
@@ -163,6 +172,7 @@ namespace
 
 IConsoleManager& IConsoleManager::Get()
 {
-    static FConsoleManager Instance;
-    return Instance;
+    // Never destroyed: commands of modules must not be torn down after their code has gone.
+    static FConsoleManager* Instance = new FConsoleManager();
+    return *Instance;
 }

@@ -241,6 +241,8 @@ namespace
 
         ~FRegisterTarvixBridge()
         {
+            // Bridges the module has let go of are collected now, while their code is still loaded.
+            CollectGarbage();
             UClass::Unregister("TarvixBridge");
         }
     };
