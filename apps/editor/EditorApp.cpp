@@ -13,6 +13,7 @@
 #include "editor/TabManager.h"
 #include "object/Object.h"
 #include "python/PythonScriptPlugin.h"
+#include "web/SWebBrowser.h"
 #include "web/WebBrowserModule.h"
 
 #include <atomic>
@@ -34,6 +35,7 @@ namespace
     constexpr const char* OpenStudioCommand = "Tarvix.OpenStudio";
     constexpr const char* PythonModuleName = "PythonScriptPlugin";
     constexpr const char* PluginsDirVariable = "TARVIX_PLUGINS_DIR";
+    constexpr const char* PageScriptCommand = "Editor.RunPageScript";
     constexpr std::chrono::milliseconds TickInterval(16);
 
     // Engine modules every editor session starts with, before any plug-in module.
@@ -269,6 +271,11 @@ namespace
                 }
             }
 
+            PageScriptObject = IConsoleManager::Get().RegisterConsoleCommandWithLine(
+                PageScriptCommand,
+                "Runs JavaScript in the page of every open tab once it has loaded: Editor.RunPageScript <script>",
+                [this](const std::string& Script) { PendingPageScripts.push_back(Script); });
+
             FireOnPostEngineInit();
             UE_LOG(LogEditor, Log, "Editor ready: project %s", ProjectDir.string().c_str());
             return 0;
@@ -358,9 +365,47 @@ namespace
             return std::atoi(Count.CommandResult.c_str());
         }
 
+        // Hands the waiting page scripts to every open tab whose page has loaded; a script waits while
+        // some open page is still loading.
+        void RunPendingPageScripts()
+        {
+            if (PendingPageScripts.empty())
+            {
+                return;
+            }
+            std::vector<std::shared_ptr<SWebBrowser>> Views;
+            for (const std::string& TabId : FGlobalTabmanager::Get()->GetOpenTabIds())
+            {
+                const auto Tab = FGlobalTabmanager::Get()->FindExistingLiveTab(TabId);
+                if (auto View = std::dynamic_pointer_cast<SWebBrowser>(Tab ? Tab->GetContent() : nullptr))
+                {
+                    if (!View->IsLoaded())
+                    {
+                        return;
+                    }
+                    Views.push_back(std::move(View));
+                }
+            }
+            if (Views.empty())
+            {
+                UE_LOG(LogEditor, Warning, "%s: no page is open; %d script(s) dropped", PageScriptCommand,
+                       static_cast<int>(PendingPageScripts.size()));
+                PendingPageScripts.clear();
+                return;
+            }
+            for (const std::string& Script : PendingPageScripts)
+            {
+                for (const auto& View : Views)
+                {
+                    View->ExecuteJavascript(Script);
+                }
+            }
+            PendingPageScripts.clear();
+        }
+
         bool IsIdle()
         {
-            return FGameThread::NumQueuedTasks() == 0 && CountTickCallbacks() == 0;
+            return FGameThread::NumQueuedTasks() == 0 && PendingPageScripts.empty() && CountTickCallbacks() == 0;
         }
 
         // Reads what is typed at the prompt, without blocking the ticks.
@@ -434,6 +479,7 @@ namespace
                 FGameThread::PumpTasks();
                 const auto Now = std::chrono::steady_clock::now();
                 FPythonTicker::Tick(std::chrono::duration<float>(Now - Last).count());
+                RunPendingPageScripts();
                 Last = Now;
                 FLog::SetFrameCounter(++Frame);
 
@@ -498,6 +544,12 @@ namespace
             {
                 FModuleManager::Get().UnloadModule(*It);
             }
+            PendingPageScripts.clear();
+            if (PageScriptObject)
+            {
+                IConsoleManager::Get().UnregisterConsoleObject(PageScriptObject, false);
+                PageScriptObject = nullptr;
+            }
             if (PyCommand)
             {
                 IConsoleManager::Get().UnregisterConsoleObject(PyCommand, false);
@@ -516,6 +568,8 @@ namespace
         const FEditorOptions& Options;
         IPythonScriptPlugin* Python = nullptr;
         IConsoleObject* PyCommand = nullptr;
+        IConsoleObject* PageScriptObject = nullptr;
+        std::vector<std::string> PendingPageScripts;
         std::vector<std::string> PluginModules;
         std::optional<int> LogSink;
         std::atomic<bool> bLogSeen{false};

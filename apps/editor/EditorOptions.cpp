@@ -5,7 +5,7 @@
 
 std::string EditorUsage()
 {
-    return R"(Usage: editor --project DIR [options]
+    return R"USAGE(Usage: editor --project DIR [options]
 
 Opens a project folder, loads its plug-ins and the Tarvix editor module, runs what it is asked,
 ticks until the work is done and shuts the module down in order.
@@ -24,11 +24,13 @@ Options:
 Without --until-log the editor stops once no task is queued and no Python tick callback is
 registered. With --studio on a terminal it keeps running until the tab closes or Ctrl-C. On a
 terminal with nothing to run it offers a prompt: console commands, "py <statement>", "help", "quit".
+The console command "Editor.RunPageScript <script>" runs JavaScript in the open pages once they
+have loaded, e.g. --exec "Editor.RunPageScript console.log(document.title)".
 The repository's plug-ins are found next to the program or through TARVIX_PLUGINS_DIR.
 
 Exit status: 0 done; 1 the script raised, a command failed or the timeout passed; 2 bad
 arguments or a missing project, plug-in or module library.
-)";
+)USAGE";
 }
 
 bool ParseEditorOptions(const std::vector<std::string>& Args, FEditorOptions& OutOptions, std::string& OutError)

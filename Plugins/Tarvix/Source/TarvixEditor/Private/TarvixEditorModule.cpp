@@ -14,6 +14,7 @@
 #include "editor/ToolMenus.h"
 #include "editor/WorkspaceMenuStructure.h"
 #include "web/SWebBrowser.h"
+#include "web/WebBrowserModule.h"
 
 DEFINE_LOG_CATEGORY(LogTarvix);
 
@@ -163,7 +164,7 @@ std::shared_ptr<SDockTab> FTarvixEditorModule::SpawnStudioTab(const FSpawnTabArg
 {
     (void)Args;
     // 1.
-    FModuleManager::Get().LoadModule("WebBrowser");
+    FModuleManager::LoadModuleChecked<FWebBrowserModule>("WebBrowser");
 
     // 2.
     if (UTarvixBridge* Previous = Bridge.Get())
