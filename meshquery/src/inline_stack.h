@@ -12,12 +12,11 @@
 namespace meshquery
 {
 
-template <class T, std::size_t N>
-class InlineStack
+template <class T, std::size_t N> class InlineStack
 {
     static_assert(std::is_trivially_copyable_v<T>, "elements are moved with plain copies");
 
-public:
+  public:
     InlineStack() = default;
     InlineStack(const InlineStack&) = delete;
     InlineStack& operator=(const InlineStack&) = delete;
@@ -39,7 +38,7 @@ public:
     // Empties the array and keeps its storage for the next query.
     void clear() { size_ = 0; }
 
-private:
+  private:
     void grow()
     {
         const std::size_t capacity = std::max(capacity_ * 2, 2 * N);

@@ -18,8 +18,7 @@ int64_t claimQuery(const QueryJob& job)
 
 // Runs kernels of one kind for claimed queries, advancing each in turn by one stage; a finished
 // query's outputs are written and a new query is claimed in its place until none is left.
-template <class Kernel, class StartQuery>
-void driveKernels(const QueryJob& job, StartQuery startQuery)
+template <class Kernel, class StartQuery> void driveKernels(const QueryJob& job, StartQuery startQuery)
 {
     Kernel kernels[kQueriesInFlight];
     int64_t queryOf[kQueriesInFlight];
@@ -82,15 +81,16 @@ void answerQueries(const QueryJob& job)
     switch (job.mode)
     {
     case 0:
-        driveKernels<ClosestPointKernel>(job, [&](ClosestPointKernel& k, int64_t i) { k.start(mesh, point(i)); });
+        driveKernels<ClosestPointKernel>(job,
+                                         [&](ClosestPointKernel& k, int64_t i) { k.start(mesh, point(i)); });
         break;
     case 1:
-        driveKernels<RayHitKernel>(
-            job, [&](RayHitKernel& k, int64_t i) { k.start(mesh, point(i), aux(i), job.maxDistances[i]); });
+        driveKernels<RayHitKernel>(job, [&](RayHitKernel& k, int64_t i)
+                                   { k.start(mesh, point(i), aux(i), job.maxDistances[i]); });
         break;
     case 2:
-        driveKernels<SegmentDistanceKernel>(job,
-                                            [&](SegmentDistanceKernel& k, int64_t i) { k.start(mesh, point(i), aux(i)); });
+        driveKernels<SegmentDistanceKernel>(job, [&](SegmentDistanceKernel& k, int64_t i)
+                                            { k.start(mesh, point(i), aux(i)); });
         break;
     case 3:
         driveKernels<InsideKernel>(job, [&](InsideKernel& k, int64_t i) { k.start(mesh, point(i)); });

@@ -27,8 +27,8 @@ inline double rootDistance(double best2)
 
 // Pushes the children whose squared box distance does not exceed best, the nearer one last so
 // that it is visited first; on equal distances the right child is visited first.
-inline void pushNearerLast(const Mesh& mesh, NodeStack& stack, int32_t left, double bl, int32_t right, double br,
-                           double best)
+inline void pushNearerLast(const Mesh& mesh, NodeStack& stack, int32_t left, double bl, int32_t right,
+                           double br, double best)
 {
     if (br > bl)
     {
@@ -93,8 +93,7 @@ struct ClosestPointRules
 // made whenever some direction component is not parallel (not below 1e-15). The limit only
 // drops during a walk, so the entry found when a node was pushed is checked against the current
 // limit when it is popped, instead of repeating the slab test.
-template <bool kCollectHits>
-struct RayRules
+template <bool kCollectHits> struct RayRules
 {
     Vec3 o;
     Vec3 d;
@@ -106,14 +105,17 @@ struct RayRules
 
     static RayRules make(Vec3 origin, Vec3 direction, double farLimit, HitList* hits)
     {
-        const bool clips =
-            !(std::fabs(direction.x) < 1e-15 && std::fabs(direction.y) < 1e-15 && std::fabs(direction.z) < 1e-15);
+        const bool clips = !(std::fabs(direction.x) < 1e-15 && std::fabs(direction.y) < 1e-15 &&
+                             std::fabs(direction.z) < 1e-15);
         return {origin, direction, farLimit, farLimit, -1, clips, hits};
     }
 
     double limit() const { return kCollectHits ? farLimit : nearest; }
 
-    double rootKey(const Mesh& mesh) const { return rayBoxEntry(o, d, boxLo(mesh, 0), boxHi(mesh, 0), farLimit); }
+    double rootKey(const Mesh& mesh) const
+    {
+        return rayBoxEntry(o, d, boxLo(mesh, 0), boxHi(mesh, 0), farLimit);
+    }
 
     // The root's slab test runs with the starting limit; a miss is +infinity.
     bool acceptsRoot(double key) const { return std::isfinite(key); }
@@ -173,7 +175,10 @@ struct SegmentRules
     double best;
     int64_t slot;
 
-    double rootKey(const Mesh& mesh) const { return segmentBoxDistance2(a, b, boxLo(mesh, 0), boxHi(mesh, 0)); }
+    double rootKey(const Mesh& mesh) const
+    {
+        return segmentBoxDistance2(a, b, boxLo(mesh, 0), boxHi(mesh, 0));
+    }
 
     bool acceptsRoot(double key) const { return visits(key); }
 
@@ -207,10 +212,9 @@ struct SegmentRules
 };
 
 // One walk over the hierarchy, advanced a stage at a time.
-template <class Rules>
-class Walk
+template <class Rules> class Walk
 {
-public:
+  public:
     Rules rules;
 
     // Begins at the root, unless the rules reject the root's key (then the walk is already over).
@@ -247,7 +251,7 @@ public:
         return true;
     }
 
-private:
+  private:
     enum class Stage : uint8_t
     {
         Pop,
@@ -300,7 +304,7 @@ private:
 
 class ClosestPointKernel
 {
-public:
+  public:
     void start(const Mesh& mesh, Vec3 p)
     {
         walk_.rules = {p, kInfinity, -1};
@@ -310,14 +314,14 @@ public:
     double value() const { return rootDistance(walk_.rules.best); }
     int64_t slot() const { return walk_.rules.slot; }
 
-private:
+  private:
     NodeStack stack_;
     Walk<ClosestPointRules> walk_;
 };
 
 class RayHitKernel
 {
-public:
+  public:
     void start(const Mesh& mesh, Vec3 origin, Vec3 direction, double farLimit)
     {
         walk_.rules = RayRules<false>::make(origin, direction, farLimit, nullptr);
@@ -327,7 +331,7 @@ public:
     double value() const { return walk_.rules.result(); }
     int64_t slot() const { return walk_.rules.slot; }
 
-private:
+  private:
     NodeStack stack_;
     Walk<RayRules<false>> walk_;
 };
@@ -338,7 +342,7 @@ private:
 // candidate triangle against the whole segment.
 class SegmentDistanceKernel
 {
-public:
+  public:
     void start(const Mesh& mesh, Vec3 a, Vec3 b)
     {
         a_ = a;
@@ -404,7 +408,7 @@ public:
     double value() const { return value_; }
     int64_t slot() const { return slot_; }
 
-private:
+  private:
     enum class Phase : uint8_t
     {
         ShortSegment,
@@ -452,7 +456,7 @@ private:
 // surface counts as inside) are outside without any walk.
 class InsideKernel
 {
-public:
+  public:
     void start(const Mesh& mesh, Vec3 p)
     {
         outsideRoot_ = isOutsideRootBox(mesh, p);
@@ -482,7 +486,7 @@ public:
     double value() const { return value_; }
     int64_t slot() const { return outsideRoot_ ? -1 : walk_.rules.slot; }
 
-private:
+  private:
     static bool isOutsideRootBox(const Mesh& mesh, Vec3 p)
     {
         const double* lo = mesh.nodeMin;

@@ -50,9 +50,10 @@ extern "C" int mi_cpu_abi(void)
 }
 
 extern "C" int mi_cpu_query(int mode, const double* triangles, const double* node_min, const double* node_max,
-                            const int32_t* nodes, const int32_t* triangle_ids, int mesh_size, const double* points,
-                            const double* aux_vectors, const double* max_distances, int point_count,
-                            double epsilon, int max_threads, double* out_distances, int64_t* out_indices)
+                            const int32_t* nodes, const int32_t* triangle_ids, int mesh_size,
+                            const double* points, const double* aux_vectors, const double* max_distances,
+                            int point_count, double epsilon, int max_threads, double* out_distances,
+                            int64_t* out_indices)
 {
     using namespace meshquery;
 
@@ -63,16 +64,14 @@ extern "C" int mi_cpu_query(int mode, const double* triangles, const double* nod
     }
 
     const int threadCount = queryThreadCount(point_count, max_threads);
-    std::atomic<int64_t> nextQuery{0};
+    // The counter gets a cache line of its own: every claim writes it, and nothing else that the
+    // threads read should share its line.
+    alignas(64) std::atomic<int64_t> nextQuery{0};
     std::atomic<bool> failed{false};
-    const QueryJob job{&nextQuery,
-                       point_count,
-                       mode,
-                       Mesh{triangles, node_min, node_max, nodes, triangle_ids, epsilon},
-                       points,
-                       aux_vectors,
-                       max_distances,
-                       out_distances,
+    const QueryJob job{&nextQuery,    point_count,
+                       mode,          Mesh{triangles, node_min, node_max, nodes, triangle_ids, epsilon},
+                       points,        aux_vectors,
+                       max_distances, out_distances,
                        out_indices};
 
     std::vector<std::thread> workers;

@@ -75,7 +75,8 @@ inline double closestPoint(const MeshArrays& m, Vec3 p, int64_t& slot)
     return best < 0 ? 0.0 : std::sqrt(best);
 }
 
-inline double ray(const MeshArrays& m, Vec3 o, Vec3 d, double farLimit, std::vector<double>* hits, int64_t& slot)
+inline double ray(const MeshArrays& m, Vec3 o, Vec3 d, double farLimit, std::vector<double>* hits,
+                  int64_t& slot)
 {
     double a = farLimit;
     std::vector<int32_t> stack{0};
@@ -160,9 +161,10 @@ inline double segment(const MeshArrays& m, Vec3 a, Vec3 b, int64_t& slot)
             {
                 const int64_t t = m.ids[rec[2] + k];
                 const Vec3 v0 = m.vertex(t, 0), v1 = m.vertex(t, 1), v2 = m.vertex(t, 2);
-                const double x = std::min({pointTriangleDistance2(b, v0, v1, v2), pointTriangleDistance2(a, v0, v1, v2),
-                                           segmentSegmentDistance2(a, b, v2, v0), segmentSegmentDistance2(a, b, v1, v2),
-                                           segmentSegmentDistance2(a, b, v0, v1)});
+                const double x =
+                    std::min({pointTriangleDistance2(b, v0, v1, v2), pointTriangleDistance2(a, v0, v1, v2),
+                              segmentSegmentDistance2(a, b, v2, v0), segmentSegmentDistance2(a, b, v1, v2),
+                              segmentSegmentDistance2(a, b, v0, v1)});
                 if (x < best)
                 {
                     best = x;

@@ -32,7 +32,8 @@ void addCube(std::vector<double>& soup, Point c, double h)
         {
             const int u = (a + 1) % 3;
             const int w = (a + 2) % 3;
-            auto corner = [&](double su, double sw) {
+            auto corner = [&](double su, double sw)
+            {
                 Point p = c;
                 p[a] += side * h;
                 p[u] += su * h;
@@ -87,12 +88,13 @@ TEST(EntryPointTest, EmptyMeshWritesDefaultsWithoutReadingTheMesh)
         int mode;
         double distance;
     };
-    for (const Expectation e : {Expectation{3, 0.0}, Expectation{0, kInf}, Expectation{1, kInf}, Expectation{7, kInf}})
+    for (const Expectation e :
+         {Expectation{3, 0.0}, Expectation{0, kInf}, Expectation{1, kInf}, Expectation{7, kInf}})
     {
         std::vector<double> distances(5, -7.0);
         std::vector<int64_t> indices(5, -7);
-        const int returned = mi_cpu_query(e.mode, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                                          nullptr, 5, 0.0, 8, distances.data(), indices.data());
+        const int returned = mi_cpu_query(e.mode, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                          nullptr, nullptr, 5, 0.0, 8, distances.data(), indices.data());
         EXPECT_EQ(returned, 0) << "mode " << e.mode;
         for (int i = 0; i < 5; ++i)
         {
@@ -100,8 +102,8 @@ TEST(EntryPointTest, EmptyMeshWritesDefaultsWithoutReadingTheMesh)
             EXPECT_EQ(indices[i], -1) << "mode " << e.mode;
         }
     }
-    EXPECT_EQ(mi_cpu_query(0, nullptr, nullptr, nullptr, nullptr, nullptr, -3, nullptr, nullptr, nullptr, 0, 0.0, 8,
-                           nullptr, nullptr),
+    EXPECT_EQ(mi_cpu_query(0, nullptr, nullptr, nullptr, nullptr, nullptr, -3, nullptr, nullptr, nullptr, 0,
+                           0.0, 8, nullptr, nullptr),
               0);
 }
 
@@ -114,8 +116,8 @@ TEST(EntryPointTest, ThreadCountRule)
         int expected;
     };
     const TestMesh mesh = twoFloors();
-    for (const Case c : {Case{31, 16, 1}, Case{32, 16, 16}, Case{40, 64, 40}, Case{100, 0, 1}, Case{100, -4, 1},
-                         Case{64, 2, 2}, Case{1000, 3, 3}, Case{1, 8, 1}})
+    for (const Case c : {Case{31, 16, 1}, Case{32, 16, 16}, Case{40, 64, 40}, Case{100, 0, 1},
+                         Case{100, -4, 1}, Case{64, 2, 2}, Case{1000, 3, 3}, Case{1, 8, 1}})
     {
         Queries q;
         for (int i = 0; i < c.points; ++i)
@@ -138,8 +140,8 @@ TEST(EntryPointTest, NoQueriesReturnsOneAndWritesNothing)
         double distance = -7.0;
         int64_t index = -7;
         const int returned = mi_cpu_query(0, mesh.triangles.data(), mesh.nodeMin.data(), mesh.nodeMax.data(),
-                                          mesh.nodes.data(), mesh.ids.data(), 2, nullptr, nullptr, nullptr, count,
-                                          0.0, 8, &distance, &index);
+                                          mesh.nodes.data(), mesh.ids.data(), 2, nullptr, nullptr, nullptr,
+                                          count, 0.0, 8, &distance, &index);
         EXPECT_EQ(returned, 1);
         EXPECT_EQ(distance, -7.0);
         EXPECT_EQ(index, -7);
@@ -190,8 +192,8 @@ long virtualMemoryBytes()
     const rlimit cap{static_cast<rlim_t>(used + headroom), static_cast<rlim_t>(used + headroom)};
     setrlimit(RLIMIT_AS, &cap);
     const int returned = mi_cpu_query(0, mesh.triangles.data(), mesh.nodeMin.data(), mesh.nodeMax.data(),
-                                      mesh.nodes.data(), mesh.ids.data(), 1, queries.points.data(), nullptr, nullptr,
-                                      queries.count(), 0.0, 64, distances.data(), indices.data());
+                                      mesh.nodes.data(), mesh.ids.data(), 1, queries.points.data(), nullptr,
+                                      nullptr, queries.count(), 0.0, 64, distances.data(), indices.data());
     std::_Exit(returned == -1 ? 0 : 1);
 }
 
@@ -233,7 +235,8 @@ TEST(ClosestPointTest, TieGoesToTheSmallerTriangleNumber)
     const std::vector<int32_t> others{0, 1, 2, 3, 5, 6, 7, 8};
 
     // Root -> (pair, others); pair -> (first, second), both at box distance 1 from the point.
-    auto twoLeaves = [&](int32_t first, int32_t second) {
+    auto twoLeaves = [&](int32_t first, int32_t second)
+    {
         TestMesh mesh;
         mesh.triangles = soup;
         const int root = mesh.addNode({0, 0, -1}, {19, 1, 1}, 0, 0, 0, 0);
@@ -244,7 +247,8 @@ TEST(ClosestPointTest, TieGoesToTheSmallerTriangleNumber)
         mesh.setChildren(root, pair, mesh.addLeaf(others));
         return mesh;
     };
-    auto oneLeaf = [&](std::vector<int32_t> order) {
+    auto oneLeaf = [&](std::vector<int32_t> order)
+    {
         TestMesh mesh;
         mesh.triangles = soup;
         order.insert(order.end(), others.begin(), others.end());
@@ -291,7 +295,8 @@ TEST(RayTest, FarLimitDirectionLengthAndEpsilon)
     const Point down{0, 0, -1};
     expectAnswer(queryOne(mesh, 1, above, down, kInf), 1.0, 0, "no far limit");
     expectAnswer(queryOne(mesh, 1, above, down, 1.0), 1.0, 0, "hit exactly at the far limit");
-    expectAnswer(queryOne(mesh, 1, above, down, std::nextafter(1.0, 0.0)), kInf, -1, "hit just beyond the far limit");
+    expectAnswer(queryOne(mesh, 1, above, down, std::nextafter(1.0, 0.0)), kInf, -1,
+                 "hit just beyond the far limit");
     expectAnswer(queryOne(mesh, 1, above, {0, 0, -2}, kInf), 0.5, 0, "direction of length 2");
     expectAnswer(queryOne(mesh, 1, above, {0, 0, 1}, kInf), kInf, -1, "pointing away");
     expectAnswer(queryOne(mesh, 1, {5, 5, 5}, {1, 0, 0}, kInf), kInf, -1, "misses the root box");
@@ -320,7 +325,8 @@ TEST(SegmentTest, ShortSegmentsAreTheirStartPoint)
 TEST(SegmentTest, CrossingGapAndEdgeDistance)
 {
     const TestMesh mesh = twoFloors();
-    expectAnswer(queryOne(mesh, 2, {0.25, 0.25, 1}, {0.25, 0.25, -2}), 0.0, 0, "crosses both, names the nearer");
+    expectAnswer(queryOne(mesh, 2, {0.25, 0.25, 1}, {0.25, 0.25, -2}), 0.0, 0,
+                 "crosses both, names the nearer");
     expectAnswer(queryOne(mesh, 2, {0.25, 0.25, -2}, {0.25, 0.25, 1}), 0.0, 1, "reversed");
     expectAnswer(queryOne(mesh, 2, {0.25, 0.25, 3}, {0.25, 0.25, 1}), 1.0, 0, "stops short");
     // The crossing lies at epsilon from A and does not count; the nearest edges are 0.25 away.

@@ -60,10 +60,12 @@ std::vector<double> noisySphere(Random& random, int rings, int segments)
 {
     std::vector<Point> vertices;
     const double pi = std::acos(-1.0);
-    auto vertex = [&](double theta, double phi) {
+    auto vertex = [&](double theta, double phi)
+    {
         const double r = 1.0 + random.uniform(-0.1, 0.1);
         return Point{kSphereCentre[0] + r * std::sin(theta) * std::cos(phi),
-                     kSphereCentre[1] + r * std::sin(theta) * std::sin(phi), kSphereCentre[2] + r * std::cos(theta)};
+                     kSphereCentre[1] + r * std::sin(theta) * std::sin(phi),
+                     kSphereCentre[2] + r * std::cos(theta)};
     };
     const Point north = vertex(0, 0);
     const Point south = vertex(pi, 0);
@@ -100,12 +102,13 @@ void expectClose(double got, brute::Real expected, int query)
         return;
     }
     const brute::Real tolerance = 1e-9L * std::fmax(brute::Real(1), std::fabs(expected));
-    EXPECT_LE(std::fabs(got - expected), tolerance) << "query " << query << ": " << got << " vs " << double(expected);
+    EXPECT_LE(std::fabs(got - expected), tolerance)
+        << "query " << query << ": " << got << " vs " << double(expected);
 }
 
 class RandomMeshTest : public ::testing::Test
 {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         Random random;
@@ -237,9 +240,11 @@ TEST_F(RandomMeshTest, InsideMatchesRadialTruth)
         const brute::Real r = brute::length(p - centre);
         const brute::Answer surface = brute::rayHit(*sphere_, centre, (p - centre) * (1 / r), kInf, 0);
         const brute::Answer parity = brute::rayHit(*sphere_, p, parityDir, kInf, epsilon);
-        const bool outsideRoot = [&] {
+        const bool outsideRoot = [&]
+        {
             for (int axis = 0; axis < 3; ++axis)
-                if (q.points[3 * i + axis] < sphere_->nodeMin[axis] || q.points[3 * i + axis] > sphere_->nodeMax[axis])
+                if (q.points[3 * i + axis] < sphere_->nodeMin[axis] ||
+                    q.points[3 * i + axis] > sphere_->nodeMax[axis])
                     return true;
             return false;
         }();
@@ -335,7 +340,8 @@ Queries awkwardQueries(const TestMesh& mesh, Random& random, int count)
         switch (i % 5)
         {
         case 1: // a vertex
-            p = {mesh.triangles[9 * (i % mesh.triangleCount())], mesh.triangles[9 * (i % mesh.triangleCount()) + 1],
+            p = {mesh.triangles[9 * (i % mesh.triangleCount())],
+                 mesh.triangles[9 * (i % mesh.triangleCount()) + 1],
                  mesh.triangles[9 * (i % mesh.triangleCount()) + 2]};
             break;
         case 2: // on a node box face
@@ -396,9 +402,10 @@ TEST_F(RandomMeshTest, KernelsMatchALiteralReadingBitForBit)
                     const double expected = literal::answer(withEpsilon, mode, q.points.data(), q.aux.data(),
                                                             q.maxDistances.data(), i, slot);
                     ASSERT_EQ(std::memcmp(&got.distances[i], &expected, sizeof(double)), 0)
-                        << "mode " << mode << " epsilon " << epsilon << " query " << i << ": " << got.distances[i]
-                        << " vs " << expected;
-                    ASSERT_EQ(got.indices[i], slot) << "mode " << mode << " epsilon " << epsilon << " query " << i;
+                        << "mode " << mode << " epsilon " << epsilon << " query " << i << ": "
+                        << got.distances[i] << " vs " << expected;
+                    ASSERT_EQ(got.indices[i], slot)
+                        << "mode " << mode << " epsilon " << epsilon << " query " << i;
                     ++compared;
                 }
             }

@@ -81,7 +81,8 @@ inline int buildRange(TestMesh& mesh, std::vector<int32_t>& order, size_t begin,
     for (int a = 1; a < 3; ++a)
         if (hi[a] - lo[a] > hi[axis] - lo[axis])
             axis = a;
-    auto centroid = [&](int32_t t) {
+    auto centroid = [&](int32_t t)
+    {
         const double* r = &mesh.triangles[9 * t];
         return r[axis] + r[3 + axis] + r[6 + axis];
     };
@@ -164,10 +165,11 @@ inline Answers runQueries(const TestMesh& mesh, int mode, const Queries& queries
     Answers out;
     out.distances.assign(queries.count(), -7.0);
     out.indices.assign(queries.count(), -7);
-    out.returned = mi_cpu_query(mode, mesh.triangles.data(), mesh.nodeMin.data(), mesh.nodeMax.data(),
-                                mesh.nodes.data(), mesh.ids.data(), mesh.triangleCount(), queries.points.data(),
-                                queries.aux.data(), queries.maxDistances.data(), queries.count(), epsilon,
-                                maxThreads, out.distances.data(), out.indices.data());
+    out.returned =
+        mi_cpu_query(mode, mesh.triangles.data(), mesh.nodeMin.data(), mesh.nodeMax.data(), mesh.nodes.data(),
+                     mesh.ids.data(), mesh.triangleCount(), queries.points.data(), queries.aux.data(),
+                     queries.maxDistances.data(), queries.count(), epsilon, maxThreads, out.distances.data(),
+                     out.indices.data());
     return out;
 }
 

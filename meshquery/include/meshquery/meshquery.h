@@ -131,6 +131,8 @@
 #define MESHQUERY_API
 #endif
 
+/* The declarations keep the layout of a C header. */
+/* clang-format off */
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -188,5 +190,6 @@ MESHQUERY_API int mi_cpu_query(int mode, const double* triangles, const double* 
 #ifdef __cplusplus
 }
 #endif
+/* clang-format on */
 
 #endif /* MESHQUERY_MESHQUERY_H */
