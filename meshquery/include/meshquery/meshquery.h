@@ -41,13 +41,14 @@
  *   - The child links form a tree, and every child row and every entry of
  *     `triangle_ids` is valid.
  *
- *   The library checks none of this. A malformed hierarchy, a null or short
- *   array that a mode reads, or NaN input is the caller's fault and gives
- *   undefined results.
+ *   The library checks none of this. A malformed hierarchy or a null or
+ *   short array that a mode reads is the caller's fault and may crash the
+ *   process; NaN input gives unspecified results.
  *
- *   Limits: positions inside the arrays are 32-bit, so triangle numbers must
- *   stay below 238,609,295, node rows below 536,870,912 and query rows below
- *   715,827,883.
+ *   Limits: element positions are defined in 32-bit arithmetic, so triangle
+ *   numbers must stay below 238,609,295 (9 values a row), node rows below
+ *   536,870,912 (4 values a row) and query rows below 715,827,883 (3 values a
+ *   row).
  *
  *
  * THE QUERIES
@@ -71,16 +72,21 @@
  * MODES
  *
  *   0  Closest point. out_distances[i] = unsigned distance from points[i] to
- *      the nearest triangle (+infinity if no triangle is reachable);
- *      out_indices[i] = that triangle; among triangles at exactly the same
- *      distance the smaller triangle number wins. `epsilon` is not used.
+ *      the nearest triangle; out_indices[i] = that triangle. Among triangles
+ *      at exactly the same distance the smaller triangle number wins. With no
+ *      reachable triangle (every leaf empty) the answer is +infinity and -1.
+ *      `epsilon` is not used.
  *
  *   1  Ray hit. The ray is points[i] + t * aux_vectors[i]. out_distances[i] =
  *      the parameter t of the nearest hit with epsilon < t <= max_distances[i],
  *      or +infinity on a miss; out_indices[i] = the hit triangle, or -1.
- *      Triangles are hit from both sides. t is a distance only when the
- *      direction has unit length (a direction of length 2 gives half the
- *      distance). Among hits at exactly the same t the first one met wins.
+ *      A hit exactly at max_distances[i] counts. A ray starting on a triangle
+ *      hits it at t of about 0 (rounding may make it slightly positive), so a
+ *      small positive epsilon makes the ray ignore the triangle it starts on.
+ *      Triangles are hit from both sides.
+ *      t is a distance only when the direction has unit length (a direction
+ *      of length 2 gives half the distance). Among hits at exactly the same t
+ *      the first one met in the hierarchy wins.
  *
  *   2  Segment distance. out_distances[i] = distance from the segment
  *      points[i] -> aux_vectors[i] to the mesh: 0 when the segment crosses a
@@ -92,10 +98,12 @@
  *   3  Inside test. out_distances[i] = 1.0 when points[i] is inside the closed
  *      mesh, else 0.0, decided by the parity of crossings of a ray cast from
  *      the point in one fixed direction, about (0.8398, 0.3119, 0.4443). Hits
- *      at t <= epsilon are ignored and hits closer than 8 * epsilon to the
- *      previous one count as one crossing (a ray through a shared edge or
- *      vertex crosses once). out_indices[i] = the nearest triangle hit by that
- *      ray, or -1. Points outside the root box give 0.0 and -1.
+ *      at t <= epsilon are ignored; sorted by t, a hit no more than
+ *      8 * epsilon beyond the previous one belongs to the same crossing (so a
+ *      ray through a shared edge or vertex crosses once). out_indices[i] = the
+ *      nearest triangle hit by that ray (also when the point is outside), or
+ *      -1. Points outside the root box (its surface counts as inside) give 0.0
+ *      and -1 without casting the ray.
  *
  *   Any other mode gives +infinity and -1 for every query.
  *
@@ -107,8 +115,9 @@
  *     T = max(1, min(max_threads, point_count))  otherwise.
  *   So small batches never start a thread, max_threads <= 0 means one thread,
  *   and there are never more threads than queries. Queries are handed out one
- *   at a time, in increasing order, to whichever thread asks first. The call
- *   joins every thread before it returns, so the outputs may be used at once.
+ *   at a time, in increasing order, to whichever thread asks first; no answer
+ *   depends on T or on the thread that computed it. The call joins every
+ *   thread before it returns, so the outputs may be used at once.
  *
  *   mi_cpu_query may be called from any thread, also concurrently: calls are
  *   independent, provided they do not share output arrays. Inputs are only
