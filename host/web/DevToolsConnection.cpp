@@ -1,6 +1,7 @@
 #include "web/DevToolsConnection.h"
 
 #include "web/WebBrowserModule.h"
+#include "web/WebPageRules.h"
 
 #include <cerrno>
 #include <cstring>
@@ -62,12 +63,16 @@ bool FDevToolsConnection::Send(std::string_view Method, const nlohmann::json& Pa
         return false;
     }
     const int64_t Id = NextId++;
-    nlohmann::json Message = {{"id", Id}, {"method", Method}, {"params", Params.is_null() ? nlohmann::json::object() : Params}};
+    std::string Text = "{\"id\":" + std::to_string(Id) + ",\"method\":";
+    WebPageRules::AppendJsonString(Text, Method);
     if (!SessionId.empty())
     {
-        Message["sessionId"] = SessionId;
+        Text += ",\"sessionId\":";
+        WebPageRules::AppendJsonString(Text, SessionId);
     }
-    std::string Text = Message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    Text += ",\"params\":";
+    WebPageRules::AppendJson(Text, Params.is_null() ? nlohmann::json::object() : Params);
+    Text += '}';
     Text.push_back('\0');
     if (OnResponse)
     {

@@ -899,6 +899,12 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
                            {
                                OnExceptionThrown(*Details);
                            }
+                           // The browser keeps an object the script evaluated to until it is released.
+                           const FJson Value = Result.value("result", FJson::object());
+                           if (const std::string ObjectId = StringField(Value, "objectId"); !ObjectId.empty())
+                           {
+                               Send({{"Runtime.releaseObject", {{"objectId", ObjectId}}, {}}});
+                           }
                        }});
     }
 

@@ -211,3 +211,28 @@ TEST(WebPageRules, BrowserCommandLine)
     EXPECT_FALSE(Has("--no-sandbox"));
     EXPECT_EQ(Args.back(), "--app=about:blank");
 }
+
+TEST(WebPageRules, JsonTextMatchesTheLibraryAndSurvivesBadUtf8)
+{
+    const FJson Samples[] = {
+        FJson::parse(R"({"b":[1,-2.5,1e300,true,false,null],"a":{"nested":"x"},"empty":{},"list":[]})"),
+        FJson("quote \" backslash \\ slash / tab \t newline \n return \r bell \x07 del \x7f"),
+        FJson("é ü 日本 😀 \u2028 </script>"),
+        FJson(std::string("nul \0 inside", 12)),
+        FJson(""),
+        FJson(42),
+    };
+    for (const FJson& Sample : Samples)
+    {
+        EXPECT_EQ(JsonText(Sample), Sample.dump()) << Sample.dump();
+    }
+    // Invalid sequences (a lone continuation byte, a truncated sequence, an overlong form, a surrogate) are replaced.
+    for (const std::string Bad : {std::string("a\x80" "b"), std::string("a\xE6\x97"), std::string("\xC0\xAF"),
+                                  std::string("\xED\xA0\x80"), std::string("x\xF4\x90\x80\x80")})
+    {
+        const std::string Text = JsonText(Bad);
+        const FJson Back = FJson::parse(Text, nullptr, false);
+        ASSERT_FALSE(Back.is_discarded()) << Text;
+        EXPECT_NE(Back.get<std::string>().find("\xEF\xBF\xBD"), std::string::npos) << Text;
+    }
+}
