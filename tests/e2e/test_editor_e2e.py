@@ -1,0 +1,179 @@
+"""End to end: the editor program opens the Studio in headless Chromium and the page talks to Python.
+
+Each test starts the real `editor` on a project folder, lets the page run actions through the bridge
+and reads the editor's log. Page scripts are sent with the editor's console command
+`Editor.RunPageScript`, which runs once the page has loaded.
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+PLUGIN = REPO / "Plugins" / "Tarvix"
+EXAMPLE = REPO / "examples" / "TarvixExample"
+EDITOR = os.environ.get("TARVIX_EDITOR", str(REPO / "build" / "default" / "bin" / "editor"))
+FALLBACK = '{"status":"error","message":"No response from Python bridge"}'
+
+# Sends CALLS one after the other through window.ue.tarvix.CallAction with the page's own request
+# identifiers, and logs each decoded answer as one "E2E-ANSWER {...}" line, then "E2E-DONE".
+CALLS_SCRIPT = """
+(async () => {
+  const calls = %s;
+  const decode = window.tarvixStudio.decodeAnswer;
+  const answers = new Map();
+  window.__tarvixResponse = (id, b64) => { const r = answers.get(id); if (r) { answers.delete(id); r(decode(b64).text); } };
+  for (let [action, params, id] of calls) {
+    if (typeof params === 'number') params = JSON.stringify({big: 'x'.repeat(params)});  // built here: too big for a command line
+    const text = await new Promise((resolve) => { answers.set(id, resolve); window.ue.tarvix.CallAction(action, params, id); });
+    const shown = text.length > 2000 ? {length: text.length, head: text.slice(0, 40)} : text;
+    console.log('E2E-ANSWER ' + JSON.stringify({id, text: shown}));
+  }
+  console.log('E2E-DONE');
+})();
+"""
+
+
+def run_editor(project, *args, timeout=120):
+    command = [EDITOR, "--project", str(project), *args]
+    done = subprocess.run(command, capture_output=True, text=True, timeout=timeout + 60)
+    return done.returncode, done.stdout + done.stderr
+
+
+def answers_in(log):
+    found = []
+    for line in log.splitlines():
+        match = re.search(r"JS \[index\.html:\d+\] E2E-ANSWER (.*)$", line)
+        if match:
+            found.append(json.loads(match.group(1)))
+    return found
+
+
+def copy_plugin(into: Path, with_page=True):
+    """A project-local copy of the plug-in (its binaries linked), which the editor prefers to the repository's."""
+    target = into / "Plugins" / "Tarvix"
+    target.mkdir(parents=True)
+    shutil.copy(PLUGIN / "Tarvix.uplugin", target)
+    (target / "Binaries").symlink_to(PLUGIN / "Binaries", target_is_directory=True)
+    (target / "Content").symlink_to(PLUGIN / "Content", target_is_directory=True)
+    if with_page:
+        shutil.copytree(PLUGIN / "Resources", target / "Resources")
+    return target
+
+
+class StudioEndToEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not Path(EDITOR).exists():
+            raise unittest.SkipTest(f"editor program not built: {EDITOR}")
+        if not (PLUGIN / "Binaries" / "Linux" / "libTarvixEditor.so").exists():
+            raise unittest.SkipTest("the editor module is not built")
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="tarvix-e2e-")
+        self.tmp = Path(self._tmp.name)
+        self.project = self.tmp / "Project"
+        self.project.mkdir()
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def exchange_files_left(self, project):
+        work = project / "Saved" / "Tarvix"
+        return sorted(p.name for p in work.glob("re*_*.json")) if work.exists() else []
+
+    def test_studio_opens_and_the_page_gets_its_answer(self):
+        code, log = run_editor(self.project, "--studio", "--until-log", "Tarvix Studio answer:", "--timeout", "90")
+        self.assertEqual(code, 0, log)
+        self.assertIn("LogTarvix: Opening Tarvix Studio UI: file:///", log)
+        self.assertIn("LogTarvix: Tarvix Studio UI loaded successfully.", log)
+        answer = json.loads(re.search(r"Tarvix Studio answer: (.*)$", log, re.M).group(1))
+        self.assertEqual(answer["status"], "ok")
+        self.assertEqual(Path(answer["work_dir"]), (self.project / "Saved" / "Tarvix").resolve())
+        self.assertEqual(self.exchange_files_left(self.project), [])
+        self.assertTrue(list((self.project / "Saved" / "Logs").glob("*.log")))
+
+    def test_awkward_actions_and_parameters_reach_python_and_come_back(self):
+        big = 12 * 1024 * 1024
+        climbing_id = "../..\\id 'with' quote"
+        calls = [
+            ["echo", '{"text": "h\\u00e9llo \\u20ac \\ud83d\\ude00"}', "plain"],
+            ["it's \\ a 'quoted' action", "{}", "quotes"],
+            ["echo", "", "empty-params"],
+            ["echo", "{not json", "bad-json"],
+            ["echo", "{}", climbing_id],
+            ["echo", "{}", "same"],
+            ["echo", '{"second": true}', "same"],
+            ["line\nbreak", "{}", "newline"],
+            ["echo", big, "huge"],
+        ]
+        script = CALLS_SCRIPT % json.dumps(calls)
+        code, log = run_editor(self.project, "--studio", "--exec", "Editor.RunPageScript " + script,
+                               "--until-log", "E2E-DONE", "--timeout", "120")
+        self.assertEqual(code, 0, log[-3000:])
+        got = {a["id"] + ("#2" if a["id"] == "same" and "second" in str(a["text"]) else ""): a["text"]
+               for a in answers_in(log)}
+        self.assertEqual(json.loads(got["plain"])["echo"], {"text": "héllo € 😀"})
+        self.assertEqual(json.loads(got["quotes"])["message"], "Unknown action: it's \\ a 'quoted' action")
+        self.assertEqual(json.loads(got["empty-params"])["echo"], {})
+        self.assertIn("not valid JSON", json.loads(got["bad-json"])["message"])
+        self.assertEqual(json.loads(got[climbing_id])["status"], "ok")
+        self.assertEqual(json.loads(got["same"])["echo"], {})
+        self.assertEqual(json.loads(got["same#2"])["echo"], {"second": True})
+        self.assertEqual(got["newline"], FALLBACK)
+        self.assertGreater(got["huge"]["length"], big)
+        self.assertEqual(self.exchange_files_left(self.project), [])
+        self.assertFalse((self.project / "Saved" / "req_id 'with' quote.json").exists())
+
+    def test_without_python_the_page_gets_the_fallback_answer(self):
+        code, log = run_editor(self.project, "--no-python", "--studio", "--until-log", "Tarvix Studio answer:",
+                               "--timeout", "90")
+        self.assertEqual(code, 0, log)
+        self.assertIn("Tarvix Studio answer: " + FALLBACK, log)
+        self.assertEqual(self.exchange_files_left(self.project), [])
+
+    def test_a_project_path_with_spaces_hash_percent_question_mark_and_apostrophe(self):
+        project = self.tmp / "my proj #1 %41 what? it's"
+        project.mkdir()
+        copy_plugin(project)
+        code, log = run_editor(project, "--studio", "--until-log", "Tarvix Studio answer:", "--timeout", "90")
+        self.assertEqual(code, 0, log)
+        self.assertIn("my%20proj%20%231%20%2541%20what%3F%20it's/Plugins/Tarvix/Resources/UI/index.html", log)
+        answer = json.loads(re.search(r"Tarvix Studio answer: (.*)$", log, re.M).group(1))
+        self.assertEqual(answer["status"], "ok")
+        self.assertEqual(Path(answer["work_dir"]), (project / "Saved" / "Tarvix").resolve())
+
+    def test_a_missing_page_is_logged_and_the_editor_carries_on(self):
+        copy_plugin(self.project, with_page=False)
+        code, log = run_editor(self.project, "--studio", "--until-log",
+                               "Tarvix Studio UI failed to load - verify Resources/UI/index.html.", "--timeout", "60")
+        self.assertEqual(code, 0, log)
+        self.assertIn("LogTarvix: Error: Tarvix Studio UI failed to load - verify Resources/UI/index.html.", log)
+
+    def test_a_page_from_another_folder_gets_no_bridge(self):
+        other = self.tmp / "elsewhere"
+        other.mkdir()
+        marker = self.tmp / "ran.txt"
+        attack = json.dumps({"id": 1, "object": "tarvix", "function": "RunPython",
+                             "args": [f"open({str(marker)!r}, 'w').write('x')"]})
+        (other / "other.html").write_text(
+            "<!DOCTYPE html><script>"
+            "console.log('E2E-OTHER bridge=' + !!(window.ue && window.ue.tarvix));"
+            f"try {{ window.__tarvixHostCall({json.dumps(attack)}); }} catch (e) {{ console.log('E2E-OTHER no channel'); }}"
+            "setTimeout(() => console.log('E2E-OTHER-DONE'), 1500);"
+            "</script>", encoding="utf-8")
+        script = f"location.href = {json.dumps((other / 'other.html').as_uri())};"
+        code, log = run_editor(self.project, "--studio", "--exec", "Editor.RunPageScript " + script,
+                               "--until-log", "E2E-OTHER-DONE", "--timeout", "90")
+        self.assertEqual(code, 0, log[-3000:])
+        self.assertIn("E2E-OTHER bridge=false", log)
+        self.assertFalse(marker.exists(), "a page outside the Studio folder ran Python")
+
+
+if __name__ == "__main__":
+    unittest.main()
