@@ -95,6 +95,19 @@ def _studio_info(params: Any, ctx: Context) -> Dict[str, Any]:
     )
 
 
+PAYLOAD_MAX_BYTES = 64 * 1024 * 1024
+"""The largest answer `studio.payload` builds: enough for any benchmark, small enough to stay in memory."""
+
+
+@action("studio.payload")
+def _studio_payload(params: Any, ctx: Context) -> Dict[str, Any]:
+    """Answers with {"bytes": n} ASCII characters: a known answer size for measuring the round trip."""
+    size = params.get("bytes") if isinstance(params, dict) else None
+    if isinstance(size, bool) or not isinstance(size, int) or not 0 <= size <= PAYLOAD_MAX_BYTES:
+        return error(f"studio.payload needs {{\"bytes\": n}} with n a whole number from 0 to {PAYLOAD_MAX_BYTES}")
+    return ok(payload="x" * size)
+
+
 @action("actions.list")
 def _actions_list(params: Any, ctx: Context) -> Dict[str, Any]:
     return ok(actions=sorted(ACTIONS))

@@ -41,6 +41,9 @@ class BridgeFileCallTest(unittest.TestCase):
             ("echo", b"{not json", "error", lambda r: "not valid JSON" in r["message"]),
             ("no.such 'action'\\", b"{}", "error", lambda r: r["message"] == "Unknown action: no.such 'action'\\"),
             ("studio.info", b"{}", "ok", lambda r: r["work_dir"] == str(self.work) and "echo" in r["actions"]),
+            ("studio.payload", b'{"bytes": 5}', "ok", lambda r: r["payload"] == "xxxxx"),
+            ("studio.payload", b'{"bytes": 67108865}', "error", lambda r: "studio.payload needs" in r["message"]),
+            ("studio.payload", b'{"bytes": "5"}', "error", lambda r: "studio.payload needs" in r["message"]),
         ]
         for action, request, status, check in cases:
             with self.subTest(action=action, request=(request or b"")[:20]):
