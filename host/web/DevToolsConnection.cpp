@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,10 +49,11 @@ FDevToolsConnection::~FDevToolsConnection()
     }
 }
 
-void FDevToolsConnection::Start(FEventHandler InOnEvent, FClosedHandler InOnClosed)
+void FDevToolsConnection::Start(FEventHandler InOnEvent, FClosedHandler InOnClosed, FTickHandler InOnTick)
 {
     OnEvent = std::move(InOnEvent);
     OnClosed = std::move(InOnClosed);
+    OnTick = std::move(InOnTick);
     Reader = std::thread([this] { ReadLoop(); });
 }
 
@@ -115,6 +117,16 @@ void FDevToolsConnection::ReadLoop()
     char Chunk[65536];
     for (;;)
     {
+        pollfd Wait{ReadFd, POLLIN, 0};
+        const int Ready = ::poll(&Wait, 1, 250);
+        if (Ready == 0 || (Ready < 0 && errno == EINTR))
+        {
+            if (OnTick)
+            {
+                OnTick();
+            }
+            continue;
+        }
         const ssize_t Read = ::read(ReadFd, Chunk, sizeof(Chunk));
         if (Read < 0 && errno == EINTR)
         {

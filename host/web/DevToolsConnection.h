@@ -38,6 +38,7 @@ public:
     using FEventHandler =
         std::function<void(const std::string& Method, const nlohmann::json& Params, const std::string& SessionId)>;
     using FClosedHandler = std::function<void()>;
+    using FTickHandler = std::function<void()>;
 
     // Uses (does not own) the two descriptors.
     FDevToolsConnection(int ReadFd, int WriteFd);
@@ -45,8 +46,9 @@ public:
     FDevToolsConnection(const FDevToolsConnection&) = delete;
     FDevToolsConnection& operator=(const FDevToolsConnection&) = delete;
 
-    // Starts the reader thread. OnClosed runs (on the reader thread) once the browser's end closes.
-    void Start(FEventHandler OnEvent, FClosedHandler OnClosed);
+    // Starts the reader thread. OnClosed runs (on the reader thread) once the browser's end closes; OnTick, when
+    // given, runs there whenever the browser has been quiet for a quarter of a second.
+    void Start(FEventHandler OnEvent, FClosedHandler OnClosed, FTickHandler OnTick = {});
 
     // Sends a command; false when the pipe is closed. Thread-safe; never call while holding a lock the reader
     // thread's handlers take, since a full pipe blocks the sender until the browser reads.
@@ -68,6 +70,7 @@ private:
     std::thread Reader;
     FEventHandler OnEvent;
     FClosedHandler OnClosed;
+    FTickHandler OnTick;
 
     std::mutex WriteMutex;
     std::mutex HandlersMutex;

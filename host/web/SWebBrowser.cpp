@@ -7,6 +7,7 @@
 #include "web/WebPageRules.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -103,9 +104,10 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         }
 
         Connection = std::make_unique<FDevToolsConnection>(Process.GetReadFd(), Process.GetWriteFd());
+        StartDeadline = std::chrono::steady_clock::now() + StartTimeout;
         Connection->Start([this](const std::string& Method, const FJson& Params,
                                  const std::string& Session) { OnEvent(Method, Params, Session); },
-                          [this] { OnConnectionClosed(); });
+                          [this] { OnConnectionClosed(); }, [this] { OnQuiet(); });
         Connection->Send("Target.getTargets", FJson::object(), {},
                          [this](const FJson& Result, const FJson& ResponseError) { OnTargets(Result, ResponseError); });
         return true;
@@ -619,8 +621,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         }
         if (Method == "Target.detachedFromTarget")
         {
-            UE_LOG(LogWebBrowser, Error, "The browser closed the page.");
-            PostLoadError();
+            // The page went away, typically because its window was closed.
+            UE_LOG(LogWebBrowser, Warning, "The browser closed the page.");
         }
         else if (Method == "Page.frameNavigated")
         {
@@ -824,6 +826,23 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
                     EWebBrowserConsoleLogSeverity::Error);
     }
 
+    // A browser that never gets its page ready would leave the view blank without a word.
+    void OnQuiet()
+    {
+        {
+            std::lock_guard Lock(Mutex);
+            if (bReady || bDead || bClosing || std::chrono::steady_clock::now() < StartDeadline)
+            {
+                return;
+            }
+            bDead = true;
+            PendingCommands.clear();
+        }
+        UE_LOG(LogWebBrowser, Error, "The web browser did not get its page ready within %d seconds.",
+               static_cast<int>(StartTimeout.count()));
+        PostLoadError();
+    }
+
     void OnConnectionClosed()
     {
         bool bWasLoaded = false;
@@ -838,9 +857,14 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
             bWasLoaded = bLoaded;
             bLoaded = false;
         }
-        UE_LOG(LogWebBrowser, Error, "The browser process ended unexpectedly.");
-        if (!bWasLoaded)
+        // After a load this is usually its window being closed; before one, the page never came.
+        if (bWasLoaded)
         {
+            UE_LOG(LogWebBrowser, Warning, "The web browser process ended.");
+        }
+        else
+        {
+            UE_LOG(LogWebBrowser, Error, "The web browser process ended before the page loaded.");
             PostLoadError();
         }
     }
@@ -920,6 +944,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     bool bDead = false;           // no browser (it failed to start, or ended)
     bool bClosing = false;
     bool bMainCommitted = false;  // the main frame has committed a document since set-up
+    std::chrono::steady_clock::time_point StartDeadline;
+    static constexpr std::chrono::seconds StartTimeout{60};
     std::vector<FCommand> PendingCommands;
 
     std::string CurrentUrl;
