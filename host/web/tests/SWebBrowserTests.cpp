@@ -4,6 +4,7 @@
 #include "core/GameThread.h"
 #include "web/SWebBrowser.h"
 #include "web/WebBrowserModule.h"
+#include "web/WebPageRules.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +269,8 @@ TEST_F(SWebBrowserTest, PagesThatCannotLoadReportALoadError)
         EXPECT_EQ(LoadErrors, 1);
         EXPECT_EQ(Loads, 0);
         EXPECT_FALSE(View->IsLoaded());
-        EXPECT_EQ(View->GetUrl(), Bad);
+        // The address that failed, as given or as the browser spells it.
+        EXPECT_EQ(WebPageRules::FileUrlPath(View->GetUrl()), WebPageRules::FileUrlPath(Bad)) << View->GetUrl();
 
         // The view recovers with a page that exists.
         View->LoadURL(FileUrl(Root / "UI/index.html"));
