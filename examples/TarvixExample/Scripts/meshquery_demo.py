@@ -44,9 +44,12 @@ def main() -> None:
     unreal.log(f"meshquery mesh: {len(mesh.triangles)} triangles, {len(mesh.nodes)} nodes, "
                f"hierarchy built in {mesh.build_seconds * 1000:.0f} ms")
     count = 20000
-    points = rng.uniform(-150.0, 150.0, (count, 3))
+    # Query points scattered around the surface (radius 70 to 130), as scans and camera rigs give them.
     directions = rng.normal(size=(count, 3))
-    ends = points + rng.uniform(-60.0, 60.0, (count, 3))
+    directions /= np.linalg.norm(directions, axis=1, keepdims=True)
+    points = directions * rng.uniform(70.0, 130.0, (count, 1))
+    directions = rng.normal(size=(count, 3))
+    ends = points + rng.uniform(-10.0, 10.0, (count, 3))
 
     closest = timed("closest points", count, lambda: mesh.closest_points(points))
     rays = timed("ray hits", count, lambda: mesh.ray_hits(points, directions))
@@ -59,7 +62,8 @@ def main() -> None:
                    f"ray hits triangle {rays[1][i]} at t={rays[0][i]:.4f}; "
                    f"segment gap {segments[0][i]:.4f}; inside={bool(inside[0][i])}")
     radius = np.linalg.norm(points, axis=1)
-    agree = np.mean(inside[0][(radius < 90) | (radius > 110)] == (radius < 90)[(radius < 90) | (radius > 110)])
+    clear = (radius < 90) | (radius > 110)
+    agree = np.mean(inside[0][clear] == (radius < 90)[clear])
     unreal.log(f"meshquery inside test agrees with the radius for {agree * 100:.1f}% of clear-cut points")
 
 
