@@ -70,6 +70,10 @@ struct MemorySample
     double hwm_mb = 0.0;
 };
 
+// CPU time of the whole process (all threads, user and system) so far, in seconds. Beside the
+// wall time it shows whether a run got the cores it asked for.
+double process_cpu_seconds();
+
 // Resets the process's peak resident set to its current size (Linux clear_refs 5).
 void reset_peak_memory();
 MemorySample read_memory();

@@ -28,6 +28,7 @@ struct Run
     std::string engine;
     int threads = 1;
     std::vector<double> seconds;
+    std::vector<double> cpu_seconds;
     int return_value = 0;
 };
 
@@ -233,14 +234,17 @@ int run(const std::string& manifest_path, const std::string& results_path)
                     {
                         Answers& out = answers[engine];
                         out.resize(work.count);
+                        const double cpu_start = process_cpu_seconds();
                         const auto start = std::chrono::steady_clock::now();
                         call(threads, out);
                         const double seconds = seconds_between(start, std::chrono::steady_clock::now());
+                        const double cpu_seconds = process_cpu_seconds() - cpu_start;
                         Run& record = runs[engine];
                         record.workload = work.name;
                         record.engine = engine;
                         record.threads = threads;
                         record.seconds.push_back(seconds);
+                        record.cpu_seconds.push_back(cpu_seconds);
                         record.return_value = last_return[engine];
                     }
                 }
@@ -252,6 +256,7 @@ int run(const std::string& manifest_path, const std::string& results_path)
                                                {"threads", record.threads},
                                                {"count", work.count},
                                                {"seconds", record.seconds},
+                                               {"cpu_seconds", record.cpu_seconds},
                                                {"return_value", record.return_value}});
                 }
             }

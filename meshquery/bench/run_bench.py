@@ -351,12 +351,15 @@ def verdict(ok: bool) -> str:
 
 
 def best_rates(results) -> dict:
-    """Queries per second of the best run, and the return value, by (workload, engine, threads)."""
+    """By (workload, engine, threads): queries per second of the fastest run, the share of its threads'
+    time that it actually ran on a core (CPU time over wall time x threads), and the return value."""
     rates = {}
     for run in results["runs"]:
-        best = min(run["seconds"])
+        best = min(range(len(run["seconds"])), key=run["seconds"].__getitem__)
+        wall = run["seconds"][best]
+        busy = run["cpu_seconds"][best] / (wall * run["threads"]) if wall > 0 else 1.0
         rates[(run["workload"], run["engine"], run["threads"])] = (
-            run["count"] / best if best > 0 else math.inf, run["return_value"])
+            run["count"] / wall if wall > 0 else math.inf, busy, run["return_value"])
     return rates
 
 
@@ -385,11 +388,13 @@ def print_builds(manifest, info, results, one: int, many: int) -> list:
 
 
 def print_queries(manifest, info, results, rates, answers_dir: Path, threads, one: int, many: int):
-    print("Queries per second in thousands, ratios ours/peer, and answers that disagree with ours")
+    print("Queries per second in thousands, ratios ours/peer, answers that disagree with ours, and the least")
+    print("share of core time any engine's timed run got (busy; below about 90 % the row was disturbed by")
+    print("other work on the machine)")
     table = Table(("workload", 23, "s"), ("queries", 8, "d"), ("thr", 4, "d"), ("ours", 9, ".1f"),
                   ("Embree", 9, ".1f"), ("CGAL", 9, ".1f"), ("ours/Emb", 9, ".2f"), ("ours/CGAL", 10, ".2f"),
                   (f"{many}t/{one}t", 7, ".2f"), ("diff Emb", 9, "d"), ("diff CGAL", 10, "d"),
-                  ("diff thr", 9, "d"))
+                  ("diff thr", 9, "d"), ("busy", 6, ".0%"))
     ratios, scaling, warnings = {}, {}, []
     for work in manifest["workloads"]:
         name, kind, count = work["name"], work["kind"], work["count"]
@@ -399,13 +404,14 @@ def print_queries(manifest, info, results, rates, answers_dir: Path, threads, on
         cgal_engine = "cgal_cross" if kind == "segment" else "cgal"
         diff_c = mismatches(kind, ours_answers, load_answers(answers_dir, name, cgal_engine), diag)
         for t in threads:
-            ours, returned = rates[(name, "ours", t)]
+            ours, busy, returned = rates[(name, "ours", t)]
             expected = 1 if count < 32 else max(1, min(t, count))
             if returned != expected:
                 warnings.append(f"{name}: mi_cpu_query returned {returned} with {t} threads, "
                                 f"expected {expected}")
             emb = rates.get((name, "embree", t), (None,))[0]
             cg = rates.get((name, "cgal", t), (None,))[0]
+            busy = min(rate[1] for key, rate in rates.items() if key[0] == name and key[2] == t)
             ratios[(name, "embree", t)] = ours / emb if emb else None
             ratios[(name, "cgal", t)] = ours / cg if cg else None
             last = t == many
@@ -414,7 +420,7 @@ def print_queries(manifest, info, results, rates, answers_dir: Path, threads, on
             table.row(name if t == one else "", count if t == one else "", t, ours / 1e3, emb and emb / 1e3,
                       cg and cg / 1e3, ratios[(name, "embree", t)], ratios[(name, "cgal", t)],
                       scaling.get(name) if last else "", diff_e if last else "", diff_c if last else "",
-                      results["thread_identity"].get(name) if last else "")
+                      results["thread_identity"].get(name) if last else "", busy)
     for warning in warnings:
         print(f"warning: {warning}")
     return ratios, scaling
@@ -472,7 +478,7 @@ def main() -> int:
                         help="build folder of the bench preset (default: build/bench)")
     parser.add_argument("--triangles", type=int, default=1_000_000, help="triangles per mesh")
     parser.add_argument("--queries", type=int, default=100_000, help="queries per workload")
-    parser.add_argument("--box-queries", type=int, default=20_000,
+    parser.add_argument("--box-queries", type=int, default=10_000,
                         help="queries of the closest-point workloads with points anywhere in the box")
     parser.add_argument("--long-segments", type=int, default=1_000,
                         help="queries of the long-segment workloads")
