@@ -169,8 +169,10 @@ bool FChromiumProcess::WaitForExit(int TimeoutMs)
     {
         // WNOWAIT leaves the browser unreaped, so its process group cannot be reused before Terminate ends it.
         siginfo_t Info{};
-        if (::waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG | WNOWAIT) == 0 && Info.si_pid == Pid)
+        const int Result = ::waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG | WNOWAIT);
+        if ((Result == 0 && Info.si_pid == Pid) || (Result < 0 && errno == ECHILD))
         {
+            // ECHILD: the process was reaped already (a program that ignores SIGCHLD has its children reaped).
             return true;
         }
         if (std::chrono::steady_clock::now() >= Deadline)
