@@ -260,30 +260,30 @@ namespace WebPageRules
                     Out += Format[I];
                     continue;
                 }
-                const char Spec = Format[I + 1];
-                if (Spec == '%')
+                const char Conversion = Format[I + 1];
+                if (Conversion == '%')
                 {
                     Out += '%';
                     ++I;
                     continue;
                 }
-                const bool bKnown = Spec == 's' || Spec == 'd' || Spec == 'i' || Spec == 'f' || Spec == 'o' ||
-                                    Spec == 'O' || Spec == 'c';
+                const bool bKnown = Conversion == 's' || Conversion == 'd' || Conversion == 'i' || Conversion == 'f' || Conversion == 'o' ||
+                                    Conversion == 'O' || Conversion == 'c';
                 if (!bKnown || Next >= Args.size())
                 {
                     Out += Format[I];
                     continue;
                 }
                 const nlohmann::json& Arg = Args[Next++];
-                if (Spec == 'd' || Spec == 'i')
+                if (Conversion == 'd' || Conversion == 'i')
                 {
                     Out += NumberText(Arg, true);
                 }
-                else if (Spec == 'f')
+                else if (Conversion == 'f')
                 {
                     Out += NumberText(Arg, false);
                 }
-                else if (Spec != 'c')
+                else if (Conversion != 'c')
                 {
                     Out += ArgumentText(Arg);
                 }

@@ -321,14 +321,14 @@ def mismatches(kind: str, ours, peer, diag: float):
 
 
 class Table:
-    """Columns of (header, width, format spec): text columns ("s") align left, others right.
+    """Columns of (header, width, format): text columns ("s") align left, others right.
 
     A value of None prints as "-" (no such figure), an empty string as a blank cell.
     """
 
     def __init__(self, *columns: tuple[str, int, str]):
         self.columns = columns
-        print("".join(self._cell(head, width, spec == "s") for head, width, spec in columns).rstrip())
+        print("".join(self._cell(head, width, fmt == "s") for head, width, fmt in columns).rstrip())
 
     @staticmethod
     def _cell(text: str, width: int, left: bool) -> str:
@@ -336,9 +336,9 @@ class Table:
 
     def row(self, *values) -> None:
         cells = []
-        for (_, width, spec), value in zip(self.columns, values):
-            text = "-" if value is None else "" if value == "" else format(value, spec)
-            cells.append(self._cell(text, width, spec == "s"))
+        for (_, width, fmt), value in zip(self.columns, values):
+            text = "-" if value is None else "" if value == "" else format(value, fmt)
+            cells.append(self._cell(text, width, fmt == "s"))
         print("".join(cells).rstrip())
 
 
