@@ -41,6 +41,8 @@ TARGETS = [
     ("inside >= 2x CGAL", "inside", "cgal", 2.0),
 ]
 SCALING_TARGET = 1.8
+# Below this share of core time a timed run was slowed by other processes on the machine.
+BUSY_ENOUGH = 0.9
 BUILD_TARGET = 10.0
 
 
@@ -395,7 +397,7 @@ def print_queries(manifest, info, results, rates, answers_dir: Path, threads, on
                   ("Embree", 9, ".1f"), ("CGAL", 9, ".1f"), ("ours/Emb", 9, ".2f"), ("ours/CGAL", 10, ".2f"),
                   (f"{many}t/{one}t", 7, ".2f"), ("diff Emb", 9, "d"), ("diff CGAL", 10, "d"),
                   ("diff thr", 9, "d"), ("busy", 6, ".0%"))
-    ratios, scaling, warnings = {}, {}, []
+    ratios, scaling, busy_rows, warnings = {}, {}, {}, []
     for work in manifest["workloads"]:
         name, kind, count = work["name"], work["kind"], work["count"]
         diag = info[work["mesh"]]["diag"]
@@ -412,6 +414,7 @@ def print_queries(manifest, info, results, rates, answers_dir: Path, threads, on
             emb = rates.get((name, "embree", t), (None,))[0]
             cg = rates.get((name, "cgal", t), (None,))[0]
             busy = min(rate[1] for key, rate in rates.items() if key[0] == name and key[2] == t)
+            busy_rows[(name, t)] = busy
             ratios[(name, "embree", t)] = ours / emb if emb else None
             ratios[(name, "cgal", t)] = ours / cg if cg else None
             last = t == many
@@ -423,11 +426,27 @@ def print_queries(manifest, info, results, rates, answers_dir: Path, threads, on
                       results["thread_identity"].get(name) if last else "", busy)
     for warning in warnings:
         print(f"warning: {warning}")
-    return ratios, scaling
+    return ratios, scaling, busy_rows
 
 
-def print_targets(manifest, ratios, scaling, build_ratios, threads, full_count: int) -> None:
-    print("Targets: the ratio at each thread count; PASS when each reaches the target")
+def judged(values, busy, goal: float, threads) -> tuple[str, str]:
+    """Verdict on the ratios of the thread counts whose runs got their cores (all of them when none did),
+    and a note naming the disturbed ones."""
+    fair = [i for i, b in enumerate(busy) if b >= BUSY_ENOUGH] or list(range(len(values)))
+    ok = all(values[i] >= goal for i in fair)
+    noisy = [f"{threads[i]}t busy {busy[i]:.0%}" for i in range(len(values)) if busy[i] < BUSY_ENOUGH]
+    note = ""
+    if noisy:
+        note = "disturbed: " + ", ".join(noisy)
+        if len(fair) < len(values):
+            note += "; judged on " + ", ".join(f"{threads[i]}t" for i in fair)
+    return "  " + verdict(ok), note
+
+
+def print_targets(manifest, ratios, scaling, busy_rows, build_ratios, threads, full_count: int) -> None:
+    print("Targets: the ratio at each thread count; PASS when each reaches the target. Runs that got less")
+    print(f"than {BUSY_ENOUGH:.0%} of their core time are marked disturbed and judged only when no other")
+    print("thread count is left.")
     table = Table(("target", 46, "s"), ("workload", 23, "s"), *[(f"{t}t", 7, ".2f") for t in threads],
                   ("  verdict", 9, "s"), ("", 0, "s"))
     blank = [""] * (len(threads) - 1)
@@ -438,16 +457,21 @@ def print_targets(manifest, ratios, scaling, build_ratios, threads, full_count: 
                 continue
             values = [ratios.get((name, peer, t)) for t in threads]
             if None not in values:
-                table.row(title, name, *values, "  " + verdict(all(v >= goal for v in values)), "")
+                busy = [busy_rows[(name, t)] for t in threads]
+                table.row(title, name, *values, *judged(values, busy, goal, threads))
     if scaling:
         # One verdict over the full-size workloads: their geometric mean, with the weakest beside it.
         full = {n: v for n, v in scaling.items() if n in {w["name"] for w in manifest["workloads"]
                                                           if w["count"] >= full_count}}
         mean = math.exp(sum(math.log(v) for v in full.values()) / len(full))
         weakest = min(full, key=full.get)
+        busy = min(busy_rows[(name, max(threads))] for name in full)
+        note = f"lowest: {weakest} {full[weakest]:.2f}"
+        if busy < BUSY_ENOUGH:
+            note += f"; disturbed: {max(threads)}t busy down to {busy:.0%}"
         table.row(f"ours {max(threads)} threads >= {SCALING_TARGET}x {min(threads)} thread",
                   f"mean of {len(full)} workloads", mean, *blank, "  " + verdict(mean >= SCALING_TARGET),
-                  f"lowest: {weakest} {full[weakest]:.2f}")
+                  note)
     for name, ratio in build_ratios:
         table.row(f"ours build <= {BUILD_TARGET:g}x Embree HQ build, {min(threads)} thread", name, ratio,
                   *blank, "  " + verdict(ratio is not None and ratio <= BUILD_TARGET), "")
@@ -465,9 +489,10 @@ def print_report(args, manifest, info, results, answers_dir: Path, elapsed: floa
     print()
     build_ratios = print_builds(manifest, info, results, one, many)
     print()
-    ratios, scaling = print_queries(manifest, info, results, rates, answers_dir, threads, one, many)
+    ratios, scaling, busy_rows = print_queries(manifest, info, results, rates, answers_dir, threads, one,
+                                               many)
     print()
-    print_targets(manifest, ratios, scaling, build_ratios, threads, args.queries)
+    print_targets(manifest, ratios, scaling, busy_rows, build_ratios, threads, args.queries)
     print()
     print(f"total run time {elapsed:.0f} s")
 
