@@ -90,16 +90,23 @@ class MemoryMeter
     double base_rss_mb_ = 0.0;
 };
 
-// Runs fn(i) for i in [0, count) on `threads` threads (the calling one included), handing
-// queries out one at a time through a shared counter, as libmeshquery schedules its own.
+// Runs fn(i) for i in [0, count) on `threads` threads (the calling one included). Threads claim
+// blocks of consecutive queries from a shared counter: dynamic like libmeshquery's own hand-out,
+// but without a contended atomic and shared output cache lines for every query, which would cost
+// a peer whose queries take a fraction of a microsecond more than the queries themselves.
 template <typename Fn> void run_queries(int count, int threads, const Fn& fn)
 {
+    constexpr int kBlock = 32;
     std::atomic<int> next{0};
     auto worker = [&]()
     {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+        for (int first = next.fetch_add(kBlock); first < count; first = next.fetch_add(kBlock))
         {
-            fn(i);
+            const int end = count - first < kBlock ? count : first + kBlock;
+            for (int i = first; i < end; ++i)
+            {
+                fn(i);
+            }
         }
     };
     std::vector<std::thread> extra;
