@@ -166,8 +166,9 @@ def near_surface(triangles: np.ndarray, count: int, spread: float, rng: np.rando
 
 
 def pinhole_rays(eye, target, count: int, fov_degrees: float = 60.0):
-    """A square grid of camera rays through the pixel centres, unit directions."""
-    side = int(math.isqrt(count))
+    """Camera rays through the pixel centres of a square image, row by row, unit directions: the first
+    `count` pixels of the smallest square image that has as many."""
+    side = math.isqrt(count - 1) + 1 if count > 0 else 0
     eye, target = np.asarray(eye, float), np.asarray(target, float)
     forward = (target - eye) / np.linalg.norm(target - eye)
     right = np.cross(forward, [0.0, 0.0, 1.0])
@@ -178,7 +179,7 @@ def pinhole_rays(eye, target, count: int, fov_degrees: float = 60.0):
     half = math.tan(math.radians(fov_degrees) / 2)
     s = (np.arange(side) + 0.5) / side * 2 - 1
     sx, sy = np.meshgrid(s * half, -s * half)
-    d = forward + sx.ravel()[:, None] * right + sy.ravel()[:, None] * up
+    d = forward + sx.ravel()[:count, None] * right + sy.ravel()[:count, None] * up
     d /= np.linalg.norm(d, axis=1, keepdims=True)
     return np.repeat(eye[None], len(d), axis=0), d
 
@@ -325,7 +326,7 @@ def mismatches(kind: str, ours, peer, diag: float):
 class Table:
     """Columns of (header, width, format): text columns ("s") align left, others right.
 
-    A value of None prints as "-" (no such figure), an empty string as a blank cell.
+    A value of None prints as "-" (no such figure); a string prints as it is.
     """
 
     def __init__(self, *columns: tuple[str, int, str]):
@@ -339,7 +340,7 @@ class Table:
     def row(self, *values) -> None:
         cells = []
         for (_, width, fmt), value in zip(self.columns, values):
-            text = "-" if value is None else "" if value == "" else format(value, fmt)
+            text = "-" if value is None else value if isinstance(value, str) else format(value, fmt)
             cells.append(self._cell(text, width, fmt == "s"))
         print("".join(cells).rstrip())
 
@@ -470,7 +471,7 @@ def print_targets(manifest, ratios, scaling, busy_rows, build_ratios, threads, f
         if busy < BUSY_ENOUGH:
             note += f"; disturbed: {max(threads)}t busy down to {busy:.0%}"
         table.row(f"ours {max(threads)} threads >= {SCALING_TARGET}x {min(threads)} thread",
-                  f"mean of {len(full)} workloads", mean, *blank, "  " + verdict(mean >= SCALING_TARGET),
+                  f"mean of {len(full)} workloads", f"{mean:.3f}", *blank, "  " + verdict(mean >= SCALING_TARGET),
                   note)
     for name, ratio in build_ratios:
         table.row(f"ours build <= {BUILD_TARGET:g}x Embree HQ build, {min(threads)} thread", name, ratio,
