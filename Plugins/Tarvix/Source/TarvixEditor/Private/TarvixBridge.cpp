@@ -66,14 +66,14 @@ namespace
 
     void FPendingAction::Dispatch() const
     {
-        // 1. A collected bridge gets nothing done and sends nothing.
+        // A collected bridge gets nothing done and sends nothing.
         UTarvixBridge* Target = Bridge.Get();
         if (!Target)
         {
             return;
         }
 
-        // 2. and 3.
+        // The exchange files sit directly in the work directory, created on demand.
         const std::string WorkDir = EnsureWorkDir();
         const std::string FileId = TarvixRules::FileIdentifier(RequestId);
         const std::string RequestPath =
@@ -81,28 +81,28 @@ namespace
         const std::string ResponsePath =
             FPaths::ConvertRelativePathToFull(TarvixRules::JoinPath(WorkDir, TarvixRules::ResponseFileName(FileId)));
 
-        // 4. A failed write is not detected: the answer is then whatever Python writes, or the fallback.
+        // A failed write is not detected: the answer is then whatever Python writes, or the fallback.
         FFileHelper::SaveStringToFile(ParamsJson, RequestPath, EEncodingOptions::ForceUTF8WithoutBOM);
 
-        // 5. and 6.
+        // Hand the action and both paths to the Python layer, when its plug-in is loaded.
         ExecPython(TarvixRules::DispatchStatement(Action, RequestPath, ResponsePath));
 
-        // 7.
+        // No readable response file: the page gets the fallback answer.
         std::string Answer;
         if (!FFileHelper::LoadFileToString(Answer, ResponsePath))
         {
             Answer = FallbackAnswer;
         }
 
-        // 8.
+        // Both files go, quietly, whether or not they exist.
         IFileManager::Get().Delete(RequestPath, false, true, true);
         IFileManager::Get().Delete(ResponsePath, false, true, true);
 
-        // 9. and 10.
+        // The answer's UTF-8 bytes (up to any NUL) in Base64, delivered with the page's own request identifier.
         const std::string Base64 = FBase64::Encode(TarvixRules::Utf8UntilNul(Answer));
         const std::string Statement = TarvixRules::AnswerStatement(RequestId, Base64);
 
-        // 11. The web view lives only as long as its tab; a closed tab drops the answer.
+        // The web view lives only as long as its tab; a closed tab drops the answer.
         if (const std::shared_ptr<SWebBrowser> WebView = Target->GetWebView())
         {
             WebView->ExecuteJavascript(Statement);

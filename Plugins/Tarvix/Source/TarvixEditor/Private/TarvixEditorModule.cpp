@@ -89,10 +89,10 @@ void FTarvixEditorModule::ShutdownModule()
 
     // 2. Spawn controls visualizer: unregistered from GUnrealEd here once it exists.
 
-    // 3.
+    // 3. Forget the visualizer.
     SpawnControlsVisualizer.reset();
 
-    // 4.
+    // 4. Drop a visualizer registration still waiting for engine initialization.
     FCoreDelegates::OnPostEngineInit.RemoveAll(this);
 
     // 5. Spawn Machine command set: unregistered here once it exists.
@@ -173,7 +173,7 @@ std::shared_ptr<SDockTab> FTarvixEditorModule::SpawnStudioTab(const FSpawnTabArg
     }
     Bridge.Reset();
 
-    // 3.
+    // 3. Forget the visualizer.
     UTarvixBridge* NewBridge = NewObject<UTarvixBridge>(GetTransientPackage());
     NewBridge->AddToRoot();
     Bridge = NewBridge;
