@@ -1,9 +1,18 @@
 #pragma once
 
-// Registers a C++ class with the reflection registry, with its functions and properties, and builds the JSON
-// invokers from the C++ signatures. Included by object/Object.h.
+// Registers C++ classes, structs and enums with the reflection registry. Properties are given by member pointer
+// and functions by function pointer, so the compiler checks every record; types come from the C++ types.
+//
+//   UClass::Register<UMyThing>("UMyThing", "/Script/MyModule").Super<UObject>()
+//       .Function("DoIt", &UMyThing::DoIt, {Param("Name"), Param("Count", 1)}, FUNC_BlueprintCallable,
+//                 {{"Category", "Mine"}})
+//       .Property("SizeCm", &UMyThing::SizeCm, CPF_Edit, {{"ClampMin", "0"}});
+//   UScriptStruct::Register<FMyStruct>("FMyStruct", "/Script/MyModule").Property("X", &FMyStruct::X);
+//   UEnumRegister<EMyEnum>("EMyEnum", "/Script/MyModule").Value("ME_First", EMyEnum::ME_First);
 
-#include "object/ReflectedType.h"
+#include "object/Class.h"
+#include "object/Enum.h"
+#include "object/TypeOf.h"
 
 #include <exception>
 #include <tuple>
@@ -12,7 +21,6 @@
 namespace ReflectionDetail
 {
     template <class F> struct TFunctionTraits;
-
     template <class R, class... A> struct TFunctionTraits<R (*)(A...)>
     {
         using FReturn = R;
@@ -27,8 +35,7 @@ namespace ReflectionDetail
         using FOwner = C;
         static constexpr bool bStatic = false;
     };
-    template <class C, class R, class... A> struct TFunctionTraits<R (C::*)(A...) const>
-        : TFunctionTraits<R (C::*)(A...)>
+    template <class C, class R, class... A> struct TFunctionTraits<R (C::*)(A...) const> : TFunctionTraits<R (C::*)(A...)>
     {
     };
 
@@ -37,198 +44,129 @@ namespace ReflectionDetail
     {
         return std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
     }
-
     template <class A> using TStored = std::remove_cv_t<std::remove_reference_t<A>>;
 
-    // Fills the parameter records from the C++ signature; the caller's records give names and defaults.
+    // Adds one parameter record at the next offset of the block (natural alignment, in order).
+    FProperty* AddParameter(UFunction& Function, std::string Name, const FPropertyType* Type, EPropertyFlags Flags,
+                            std::optional<nlohmann::json> Default);
+    void FinishParameters(UFunction& Function);
+
     template <class... A>
-    std::vector<FReflectedParam> DescribeParams(std::vector<FReflectedParam> Given, std::tuple<A...>*)
+    void DescribeParams(UFunction& Function, const std::vector<FReflectedParam>& Given, std::tuple<A...>*)
     {
-        std::vector<FReflectedParam> Params;
         size_t Index = 0;
-        auto Describe = [&](std::string Type, bool bOut) {
-            FReflectedParam Param = Index < Given.size() ? Given[Index] : FReflectedParam{};
-            if (Param.Name.empty())
+        auto Describe = [&](const FPropertyType* Type, bool bOut, bool bConstRef) {
+            const FReflectedParam* Record = Index < Given.size() ? &Given[Index] : nullptr;
+            std::string Name = Record && !Record->Name.empty() ? Record->Name : "Param" + std::to_string(Index);
+            EPropertyFlags Flags = CPF_Parm;
+            if (bOut)
             {
-                Param.Name = "Param" + std::to_string(Index);
+                Flags |= CPF_OutParm | CPF_ReferenceParm;
             }
-            if (Param.Type.empty())
+            if (bConstRef)
             {
-                Param.Type = std::move(Type);
+                Flags |= CPF_ConstParm | CPF_ReferenceParm;
             }
-            Param.bOut = Param.bOut || bOut;
-            Params.push_back(std::move(Param));
+            AddParameter(Function, std::move(Name), Type, Flags, Record ? Record->Default : std::nullopt);
             ++Index;
         };
-        (Describe(TReflectedType<TStored<A>>::Name(), IsOutParam<A>()), ...);
-        return Params;
+        (Describe(TypeOf<TStored<A>>(), IsOutParam<A>(),
+                  std::is_lvalue_reference_v<A> && std::is_const_v<std::remove_reference_t<A>>),
+         ...);
     }
 
-    // Finds the JSON value of in-parameter Index: positional array, object by name, or the default.
-    bool ArgumentFor(const nlohmann::json& Args, const std::vector<FReflectedParam>& Params, size_t ParamIndex,
-                     size_t PositionalIndex, nlohmann::json& OutValue, std::string& Error);
+    template <class A> decltype(auto) ParamFromBlock(uint8_t* Parms, size_t Offset)
+    {
+        TStored<A>& Stored = *reinterpret_cast<TStored<A>*>(Parms + Offset);
+        if constexpr (std::is_lvalue_reference_v<A>)
+        {
+            return static_cast<A>(Stored);
+        }
+        else
+        {
+            return static_cast<const TStored<A>&>(Stored);
+        }
+    }
 
     template <class F, class... A, size_t... I>
-    FInvokeResult InvokeWithJson(F Function, UObject* Self, const nlohmann::json& Args,
-                                 const std::vector<FReflectedParam>& Params, std::tuple<A...>*,
-                                 std::index_sequence<I...>)
+    UFunction::FNativeThunk MakeThunk(F Function, std::vector<size_t> Offsets, size_t ReturnOffset, std::tuple<A...>*,
+                                      std::index_sequence<I...>)
     {
         using FTraits = TFunctionTraits<F>;
         using FReturn = typename FTraits::FReturn;
-        std::tuple<TStored<A>...> Values{};
-        std::string Error;
-
-        // Read the in-parameters in order; out-parameters keep their default values.
-        size_t Positional = 0;
-        bool bOk = true;
-        auto Read = [&](auto& Value, size_t Index, bool bOut) {
-            if (!bOk || bOut)
-            {
-                return;
-            }
-            nlohmann::json Json;
-            if (!ArgumentFor(Args, Params, Index, Positional++, Json, Error))
-            {
-                bOk = false;
-                return;
-            }
-            std::string ConvertError;
-            if (!TReflectedType<std::remove_reference_t<decltype(Value)>>::FromJson(Json, Value, ConvertError))
-            {
-                Error = "parameter " + Params[Index].Name + ": " + ConvertError;
-                bOk = false;
-            }
-        };
-        (Read(std::get<I>(Values), I, IsOutParam<A>()), ...);
-        if (!bOk)
-        {
-            return FInvokeResult::Fail(Error);
-        }
-        if (Args.is_array() && Args.size() > Positional)
-        {
-            return FInvokeResult::Fail("too many arguments: expected at most " + std::to_string(Positional) +
-                                       ", got " + std::to_string(Args.size()));
-        }
-
-        auto Call = [&]() -> decltype(auto) {
-            if constexpr (FTraits::bStatic)
-            {
-                return Function(std::forward<A>(std::get<I>(Values))...);
-            }
-            else
-            {
-                using FOwner = typename FTraits::FOwner;
-                return (static_cast<FOwner*>(dynamic_cast<FOwner*>(Self))->*Function)(
-                    std::forward<A>(std::get<I>(Values))...);
-            }
-        };
-        if constexpr (!FTraits::bStatic)
-        {
-            if (!dynamic_cast<typename FTraits::FOwner*>(Self))
-            {
-                return FInvokeResult::Fail("this function needs an object of its class");
-            }
-        }
-
-        nlohmann::json ReturnValue;
-        try
-        {
+        return [Function, Offsets = std::move(Offsets), ReturnOffset](UObject* Self, void* RawParms) {
+            uint8_t* Parms = static_cast<uint8_t*>(RawParms);
+            auto Call = [&]() -> decltype(auto) {
+                if constexpr (FTraits::bStatic)
+                {
+                    (void)Self;
+                    return Function(ParamFromBlock<A>(Parms, Offsets[I])...);
+                }
+                else
+                {
+                    using FOwner = typename FTraits::FOwner;
+                    return (dynamic_cast<FOwner*>(Self)->*Function)(ParamFromBlock<A>(Parms, Offsets[I])...);
+                }
+            };
             if constexpr (std::is_void_v<FReturn>)
             {
                 Call();
             }
             else
             {
-                ReturnValue = TReflectedType<TStored<FReturn>>::ToJson(Call());
+                *reinterpret_cast<TStored<FReturn>*>(Parms + ReturnOffset) = Call();
             }
-        }
-        catch (const std::exception& Exception)
-        {
-            return FInvokeResult::Fail(std::string("the function threw: ") + Exception.what());
-        }
-        catch (...)
-        {
-            return FInvokeResult::Fail("the function threw an unknown exception");
-        }
-
-        constexpr bool bHasOut = (IsOutParam<A>() || ... || false);
-        if constexpr (!bHasOut)
-        {
-            return FInvokeResult::Ok(std::move(ReturnValue));
-        }
-        else
-        {
-            nlohmann::json Result = nlohmann::json::object();
-            if constexpr (!std::is_void_v<FReturn>)
-            {
-                Result["ReturnValue"] = std::move(ReturnValue);
-            }
-            auto Write = [&](const auto& Value, size_t Index, bool bOut) {
-                if (bOut)
-                {
-                    Result[Params[Index].Name] =
-                        TReflectedType<std::remove_cv_t<std::remove_reference_t<decltype(Value)>>>::ToJson(Value);
-                }
-            };
-            (Write(std::get<I>(Values), I, IsOutParam<A>()), ...);
-            return FInvokeResult::Ok(std::move(Result));
-        }
+        };
     }
 
-    template <class TOwner, class M>
-    FProperty MakeProperty(std::string Name, M TOwner::*Member, uint32_t Flags,
-                           std::map<std::string, std::string> Metadata)
+    template <class TOwner, class M> std::function<void*(void*)> ObjectMemberAccess(M TOwner::*Member)
     {
-        FProperty Property;
-        Property.Name = std::move(Name);
-        Property.Type = TReflectedType<M>::Name();
-        Property.Flags = Flags;
-        Property.Metadata = std::move(Metadata);
-        Property.Get = [Member](const UObject* Object) -> nlohmann::json {
-            const TOwner* Owner = dynamic_cast<const TOwner*>(Object);
-            return Owner ? TReflectedType<M>::ToJson(Owner->*Member) : nlohmann::json();
+        return [Member](void* Container) -> void* {
+            return &(static_cast<TOwner*>(static_cast<UObject*>(Container))->*Member);
         };
-        Property.Set = [Member](UObject* Object, const nlohmann::json& Value, std::string& Error) {
-            TOwner* Owner = dynamic_cast<TOwner*>(Object);
-            if (!Owner)
-            {
-                Error = "the object does not have this property";
-                return false;
-            }
-            M Parsed{};
-            if (!TReflectedType<M>::FromJson(Value, Parsed, Error))
-            {
-                return false;
-            }
-            Owner->*Member = std::move(Parsed);
-            return true;
-        };
-        return Property;
+    }
+    template <class TOwner, class M> std::function<void*(void*)> StructMemberAccess(M TOwner::*Member)
+    {
+        return [Member](void* Container) -> void* { return &(static_cast<TOwner*>(Container)->*Member); };
     }
 }
 
-// Builds a reflected function record from a static or member function, with its JSON invoker. The parameter
-// records name the parameters and give their defaults; types and out-parameters come from the signature.
-// FUNC_Native, FUNC_Public (and FUNC_Static for static functions) are added to Flags.
+// Builds a reflected function record from a static or member function. The parameter records name the parameters
+// and give their defaults; types and out-parameters come from the signature. FUNC_Native and FUNC_Public (and
+// FUNC_Static for static functions) are added to Flags.
 template <class F>
 UFunction MakeFunction(std::string Name, F Fn, std::vector<FReflectedParam> Params = {},
-                       uint32_t Flags = FUNC_BlueprintCallable, std::map<std::string, std::string> Metadata = {})
+                       uint32_t Flags = FUNC_BlueprintCallable, FMetadataMap Metadata = {})
 {
     using FTraits = ReflectionDetail::TFunctionTraits<F>;
     using FArgs = typename FTraits::FArgs;
+    using FReturn = typename FTraits::FReturn;
     UFunction Function;
     Function.Name = std::move(Name);
-    Function.Params = ReflectionDetail::DescribeParams(std::move(Params), static_cast<FArgs*>(nullptr));
-    if constexpr (!std::is_void_v<typename FTraits::FReturn>)
-    {
-        Function.ReturnType = TReflectedType<ReflectionDetail::TStored<typename FTraits::FReturn>>::Name();
-    }
     Function.Flags = Flags | FUNC_Native | FUNC_Public | (FTraits::bStatic ? FUNC_Static : FUNC_None);
     Function.Metadata = std::move(Metadata);
-    Function.Invoke = [Fn, Described = Function.Params](UObject* Self, const nlohmann::json& Args) {
-        return ReflectionDetail::InvokeWithJson(Fn, Self, Args, Described, static_cast<FArgs*>(nullptr),
-                                                std::make_index_sequence<std::tuple_size_v<FArgs>>());
-    };
+    ReflectionDetail::DescribeParams(Function, Params, static_cast<FArgs*>(nullptr));
+    if constexpr (!std::is_void_v<FReturn>)
+    {
+        ReflectionDetail::AddParameter(Function, "ReturnValue", TypeOf<ReflectionDetail::TStored<FReturn>>(),
+                                       CPF_Parm | CPF_OutParm | CPF_ReturnParm, std::nullopt);
+    }
+    ReflectionDetail::FinishParameters(Function);
+    std::vector<size_t> Offsets;
+    size_t ReturnOffset = 0;
+    for (const std::unique_ptr<FProperty>& Parameter : Function.Params)
+    {
+        if (Parameter->HasAnyPropertyFlags(CPF_ReturnParm))
+        {
+            ReturnOffset = Parameter->Offset;
+        }
+        else
+        {
+            Offsets.push_back(Parameter->Offset);
+        }
+    }
+    Function.Native = ReflectionDetail::MakeThunk(Fn, std::move(Offsets), ReturnOffset, static_cast<FArgs*>(nullptr),
+                                                  std::make_index_sequence<std::tuple_size_v<FArgs>>());
     return Function;
 }
 
@@ -237,10 +175,12 @@ template <class T> class TClassBuilder
 public:
     explicit TClassBuilder(UClass* InClass) : Class(InClass) {}
 
+    // Names the super class; it is registered first when it registers itself on first use, and resolved later
+    // otherwise (UClass::FindUnresolvedSuperClasses reports a super that never comes).
     template <class TSuper> TClassBuilder& Super()
     {
         static_assert(std::is_base_of_v<TSuper, T>, "the super class must be a base of the class");
-        Class->SetSuperClass(ObjectDetail::StaticClassOf<TSuper>());
+        Class->SetSuperType(typeid(TSuper), TypeDetail::ClassOf<TSuper>());
         return *this;
     }
 
@@ -249,29 +189,32 @@ public:
         Class->SetMetadata(std::move(Key), std::move(Value));
         return *this;
     }
+    TClassBuilder& Flags(EClassFlags ClassFlags)
+    {
+        Class->SetClassFlags(ClassFlags);
+        return *this;
+    }
 
-    // Adds a static or member function; the parameter records name the parameters and give their defaults.
-    // FUNC_Native, FUNC_Public (and FUNC_Static for static functions) are added to Flags.
     template <class F>
     TClassBuilder& Function(std::string Name, F Fn, std::vector<FReflectedParam> Params = {},
-                            uint32_t Flags = FUNC_BlueprintCallable, std::map<std::string, std::string> Metadata = {})
+                            uint32_t Flags = FUNC_BlueprintCallable, FMetadataMap Metadata = {})
     {
         Class->AddFunction(MakeFunction(std::move(Name), Fn, std::move(Params), Flags, std::move(Metadata)));
         return *this;
     }
 
-    // Adds a hand-made function record.
-    TClassBuilder& Function(UFunction Function)
+    template <class TOwner, class M>
+    TClassBuilder& Property(std::string Name, M TOwner::*Member, EPropertyFlags Flags = CPF_DefaultEdit,
+                            FMetadataMap Metadata = {})
     {
-        Class->AddFunction(std::move(Function));
-        return *this;
-    }
-
-    template <class M>
-    TClassBuilder& Property(std::string Name, M T::*Member, uint32_t Flags = CPF_Edit | CPF_BlueprintVisible,
-                            std::map<std::string, std::string> Metadata = {})
-    {
-        Class->AddProperty(ReflectionDetail::MakeProperty<T, M>(std::move(Name), Member, Flags, std::move(Metadata)));
+        static_assert(std::is_base_of_v<TOwner, T>, "the member must belong to the class or a base of it");
+        FProperty Property;
+        Property.Name = std::move(Name);
+        Property.Type = TypeOf<M>();
+        Property.Flags = Flags;
+        Property.Metadata = std::move(Metadata);
+        Property.Access = ReflectionDetail::ObjectMemberAccess<T, M>(static_cast<M T::*>(Member));
+        Class->AddProperty(std::move(Property));
         return *this;
     }
 
@@ -290,7 +233,76 @@ template <class T> TClassBuilder<T> UClass::Register(std::string CppName, std::s
     {
         Factory = []() -> UObject* { return new T(); };   // NewObject(Outer, Class) sets the context
     }
-    UClass* Class = RegisterClass(std::move(CppName), std::move(PackageName), typeid(T), UObject::StaticClass(),
-                                  std::move(Factory));
-    return TClassBuilder<T>(Class);
+    UClass* Class = RegisterClass(std::move(CppName), std::move(PackageName), typeid(T), std::move(Factory));
+    TClassBuilder<T> Builder(Class);
+    if constexpr (!std::is_same_v<T, UObject>)
+    {
+        Class->SetSuperType(typeid(UObject), UObject::StaticClass());
+    }
+    return Builder;
+}
+
+template <class S> class TStructBuilder
+{
+public:
+    explicit TStructBuilder(UScriptStruct* InStruct) : Struct(InStruct) {}
+
+    template <class M>
+    TStructBuilder& Property(std::string Name, M S::*Member, EPropertyFlags Flags = CPF_DefaultEdit,
+                             FMetadataMap Metadata = {})
+    {
+        FProperty Property;
+        Property.Name = std::move(Name);
+        Property.Type = TypeOf<M>();
+        Property.Flags = Flags;
+        Property.Metadata = std::move(Metadata);
+        Property.Access = ReflectionDetail::StructMemberAccess<S, M>(Member);
+        Struct->AddProperty(std::move(Property));
+        return *this;
+    }
+    TStructBuilder& Meta(std::string Key, std::string Value)
+    {
+        Struct->SetMetadata(std::move(Key), std::move(Value));
+        return *this;
+    }
+    UScriptStruct* GetStruct() const { return Struct; }
+
+private:
+    UScriptStruct* Struct;
+};
+
+template <class S> TStructBuilder<S> RegisterStruct(std::string CppName, std::string PackageName)
+{
+    static_assert(std::is_default_constructible_v<S> && std::is_copy_assignable_v<S>,
+                  "a struct must be default constructible and copyable");
+    UScriptStruct* Struct = UScriptStruct::RegisterStruct(std::move(CppName), std::move(PackageName), typeid(S),
+                                                          sizeof(S), alignof(S));
+    Struct->SetValueType(TypeOf<S>());
+    return TStructBuilder<S>(Struct);
+}
+
+template <class E> class TEnumBuilder
+{
+public:
+    explicit TEnumBuilder(UEnum* InEnum) : Enum(InEnum) {}
+    TEnumBuilder& Value(std::string Name, E EntryValue)
+    {
+        Enum->AddEntry(std::move(Name), static_cast<int64_t>(EntryValue));
+        return *this;
+    }
+    TEnumBuilder& Meta(std::string Key, std::string Value)
+    {
+        Enum->SetMetadata(std::move(Key), std::move(Value));
+        return *this;
+    }
+    UEnum* GetEnum() const { return Enum; }
+
+private:
+    UEnum* Enum;
+};
+
+template <class E> TEnumBuilder<E> RegisterEnum(std::string CppName, std::string PackageName)
+{
+    static_assert(std::is_enum_v<E>, "only enumerations can be registered as enums");
+    return TEnumBuilder<E>(UEnum::RegisterEnum(std::move(CppName), std::move(PackageName), typeid(E)));
 }

@@ -1,105 +1,15 @@
 #include "object/Object.h"
 
-#include "object/ScriptNames.h"
+#include "object/Class.h"
+#include "object/CoreUObjectDelegates.h"
+#include "object/ObjectTable.h"
+#include "object/Package.h"
+#include "object/Transaction.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 
 // ---------------------------------------------------------------------------------------------------------------
-// The object table: one slot per live object, with a serial number that changes whenever a slot is reused, so a
-// weak handle to a deleted object never resolves to its successor.
-
-struct FObjectTable
-{
-    struct FSlot
-    {
-        UObject* Object = nullptr;
-        uint32_t Serial = 0;
-    };
-
-    std::recursive_mutex Mutex;
-    std::vector<FSlot> Slots;
-    std::vector<int32_t> FreeSlots;
-    int32_t NumLive = 0;
-
-    static FObjectTable& Get()
-    {
-        static FObjectTable* Instance = new FObjectTable();   // outlives static destructors of other libraries
-        return *Instance;
-    }
-
-    void Add(UObject* Object)
-    {
-        std::lock_guard Lock(Mutex);
-        int32_t Index;
-        if (!FreeSlots.empty())
-        {
-            Index = FreeSlots.back();
-            FreeSlots.pop_back();
-        }
-        else
-        {
-            Index = static_cast<int32_t>(Slots.size());
-            Slots.push_back({});
-        }
-        FSlot& Slot = Slots[static_cast<size_t>(Index)];
-        ++Slot.Serial;
-        Slot.Object = Object;
-        Object->Index = Index;
-        Object->Serial = Slot.Serial;
-        ++NumLive;
-    }
-
-    void Remove(UObject* Object)
-    {
-        std::lock_guard Lock(Mutex);
-        if (Object->Index < 0 || static_cast<size_t>(Object->Index) >= Slots.size())
-        {
-            return;
-        }
-        FSlot& Slot = Slots[static_cast<size_t>(Object->Index)];
-        if (Slot.Object == Object)
-        {
-            Slot.Object = nullptr;
-            ++Slot.Serial;
-            FreeSlots.push_back(Object->Index);
-            --NumLive;
-        }
-        Object->Index = -1;
-    }
-
-    UObject* Resolve(int32_t Index, uint32_t Serial)
-    {
-        std::lock_guard Lock(Mutex);
-        if (Index < 0 || static_cast<size_t>(Index) >= Slots.size())
-        {
-            return nullptr;
-        }
-        const FSlot& Slot = Slots[static_cast<size_t>(Index)];
-        return Slot.Serial == Serial ? Slot.Object : nullptr;
-    }
-
-    std::vector<UObject*> Snapshot()
-    {
-        std::lock_guard Lock(Mutex);
-        std::vector<UObject*> Objects;
-        Objects.reserve(static_cast<size_t>(NumLive));
-        for (const FSlot& Slot : Slots)
-        {
-            if (Slot.Object)
-            {
-                Objects.push_back(Slot.Object);
-            }
-        }
-        return Objects;
-    }
-};
-
-// ---------------------------------------------------------------------------------------------------------------
-// Construction context: NewObject hands class, outer and name to UObject's constructor through it.
+// Construction context: NewObject hands class, outer, name and flags to UObject's constructor through it.
 
 namespace
 {
@@ -109,385 +19,72 @@ namespace
         UClass* Class = nullptr;
         UObject* Outer = nullptr;
         std::string Name;
+        EObjectFlags Flags = RF_NoFlags;
     };
     thread_local FConstructionContext GContext;
-
-    std::mutex GNameMutex;
-    std::unordered_map<std::string, int> GNameCounters;
-
-    std::string MakeUniqueName(const UClass* Class)
-    {
-        const std::string Base = Class ? Class->GetName() : "Object";
-        std::lock_guard Lock(GNameMutex);
-        return Base + "_" + std::to_string(GNameCounters[Base]++);
-    }
-
-    // The class registry. Records are never deleted, only marked unregistered, so pointers to them stay valid.
-    struct FClassRegistry
-    {
-        std::recursive_mutex Mutex;
-        std::vector<std::unique_ptr<UClass>> Classes;
-
-        static FClassRegistry& Get()
-        {
-            static FClassRegistry* Instance = new FClassRegistry();
-            return *Instance;
-        }
-    };
 }
-
-namespace
-{
-    std::atomic<uint64_t> GRegistryVersion{1};
-}
-
-uint64_t UClass::GetRegistryVersion() { return GRegistryVersion.load(); }
 
 namespace ObjectDetail
 {
-    void BeginConstruction(UClass* Class, UObject* Outer, std::string Name)
+    bool BeginConstruction(UClass* Class, UObject* Outer, FName Name, EObjectFlags Flags)
     {
+        UObject* const EffectiveOuter = Outer ? Outer : GetTransientPackage();
+        if (!Name.IsNone())
+        {
+            if (!IsValidObjectName(Name.ToString()) || StaticFindObjectFast(EffectiveOuter, Name))
+            {
+                return false;
+            }
+        }
         GContext.bActive = true;
         GContext.Class = Class;
-        GContext.Outer = Outer;
-        GContext.Name = std::move(Name);
+        GContext.Outer = EffectiveOuter;
+        GContext.Name = Name.ToString();
+        GContext.Flags = Flags;
+        return true;
     }
 
-    void EndConstruction(UObject*)
+    void EndConstruction(UObject*) { GContext = FConstructionContext(); }
+
+    UObject* FinishConstruction(UObject* Object)
     {
-        GContext = FConstructionContext();
-    }
-
-    UClass* ClassOfType(std::type_index Type)
-    {
-        return UClass::FindByType(Type);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// UFunction, FProperty
-
-namespace
-{
-    std::string FindMetadata(const std::map<std::string, std::string>& Metadata, std::string_view Key)
-    {
-        const auto It = Metadata.find(std::string(Key));
-        return It == Metadata.end() ? std::string() : It->second;
-    }
-}
-
-bool UFunction::HasOutParams() const
-{
-    return std::any_of(Params.begin(), Params.end(), [](const FReflectedParam& Param) { return Param.bOut; });
-}
-
-std::string UFunction::GetMetadata(std::string_view Key) const { return FindMetadata(Metadata, Key); }
-std::string FProperty::GetMetadata(std::string_view Key) const { return FindMetadata(Metadata, Key); }
-
-FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
-{
-    if (!Invoke)
-    {
-        return FInvokeResult::Fail(Name + ": the function has no implementation");
-    }
-    if (!IsStatic())
-    {
-        if (!Self)
+        if (!Object)
         {
-            return FInvokeResult::Fail(Name + ": needs an object to call it on");
+            return nullptr;
         }
-        if (OwnerClass && !Self->IsA(OwnerClass))
+        Object->PostInitProperties();
+        if (Object->HasAnyFlags(RF_Transactional))
         {
-            return FInvokeResult::Fail(Name + ": the object is a " + Self->GetClass()->GetName() + ", not a " +
-                                       OwnerClass->GetName());
+            FTransactionBuffer::Get().RecordCreated(Object);
         }
+        return Object;
     }
-    if (!Args.is_null() && !Args.is_array() && !Args.is_object())
-    {
-        return FInvokeResult::Fail(Name + ": arguments must be an array or an object");
-    }
-    try
-    {
-        FInvokeResult Result = Invoke(IsStatic() ? nullptr : Self, Args);
-        if (!Result.bOk && Result.Error.rfind(Name, 0) != 0)
-        {
-            Result.Error = Name + ": " + Result.Error;
-        }
-        return Result;
-    }
-    catch (const std::exception& Exception)
-    {
-        return FInvokeResult::Fail(Name + ": " + Exception.what());
-    }
-    catch (...)
-    {
-        return FInvokeResult::Fail(Name + ": unknown exception");
-    }
-}
 
-namespace ReflectionDetail
-{
-    bool ArgumentFor(const nlohmann::json& Args, const std::vector<FReflectedParam>& Params, size_t ParamIndex,
-                     size_t PositionalIndex, nlohmann::json& OutValue, std::string& Error)
-    {
-        const FReflectedParam& Param = Params[ParamIndex];
-        if (Args.is_array() && PositionalIndex < Args.size())
-        {
-            OutValue = Args[PositionalIndex];
-            return true;
-        }
-        if (Args.is_object())
-        {
-            const auto It = Args.find(Param.Name);
-            if (It != Args.end())
-            {
-                OutValue = *It;
-                return true;
-            }
-        }
-        if (Param.Default)
-        {
-            OutValue = *Param.Default;
-            return true;
-        }
-        Error = "missing argument " + Param.Name;
-        return false;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// UClass
-
-UClass::UClass(std::string InCppName, std::string InPackageName, std::type_index InType)
-    : Name(StripPrefix(InCppName)), CppName(std::move(InCppName)), PackageName(std::move(InPackageName)), Type(InType)
-{
-}
-
-std::string UClass::StripPrefix(std::string_view InCppName)
-{
-    if (InCppName.size() > 1 && (InCppName[0] == 'U' || InCppName[0] == 'A') &&
-        std::isupper(static_cast<unsigned char>(InCppName[1])))
-    {
-        return std::string(InCppName.substr(1));
-    }
-    return std::string(InCppName);
-}
-
-std::string UClass::GetPathName() const { return PackageName + "." + Name; }
-
-std::string UClass::GetScriptName() const
-{
-    const std::string ScriptName = GetMetadata("ScriptName");
-    return ScriptName.empty() ? Name : ScriptName;
-}
-
-std::string UClass::GetMetadata(std::string_view Key) const { return FindMetadata(Metadata, Key); }
-
-bool UClass::IsChildOf(const UClass* Other) const
-{
-    for (const UClass* Class = this; Class; Class = Class->SuperClass)
-    {
-        if (Class == Other)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-const UFunction* UClass::FindFunction(std::string_view FunctionName) const
-{
-    for (const UClass* Class = this; Class; Class = Class->SuperClass)
-    {
-        for (const UFunction& Function : Class->Functions)
-        {
-            if (Function.Name == FunctionName)
-            {
-                return &Function;
-            }
-        }
-    }
-    return nullptr;
-}
-
-const FProperty* UClass::FindProperty(std::string_view PropertyName) const
-{
-    for (const UClass* Class = this; Class; Class = Class->SuperClass)
-    {
-        for (const FProperty& Property : Class->Properties)
-        {
-            if (Property.Name == PropertyName)
-            {
-                return &Property;
-            }
-        }
-    }
-    return nullptr;
-}
-
-void UClass::AddFunction(UFunction Function)
-{
-    ++GRegistryVersion;
-    Function.OwnerClass = this;
-    for (UFunction& Existing : Functions)
-    {
-        if (Existing.Name == Function.Name)
-        {
-            Existing = std::move(Function);
-            return;
-        }
-    }
-    Functions.push_back(std::move(Function));
-}
-
-void UClass::AddProperty(FProperty Property)
-{
-    ++GRegistryVersion;
-    for (FProperty& Existing : Properties)
-    {
-        if (Existing.Name == Property.Name)
-        {
-            Existing = std::move(Property);
-            return;
-        }
-    }
-    Properties.push_back(std::move(Property));
-}
-
-UClass* UClass::RegisterClass(std::string InCppName, std::string InPackageName, std::type_index InType, UClass* Super,
-                              std::function<UObject*()> InFactory)
-{
-    FClassRegistry& Registry = FClassRegistry::Get();
-    std::lock_guard Lock(Registry.Mutex);
-    UClass* Class = nullptr;
-    for (const std::unique_ptr<UClass>& Existing : Registry.Classes)
-    {
-        if (Existing->CppName == InCppName)
-        {
-            Class = Existing.get();
-            break;
-        }
-    }
-    if (!Class)
-    {
-        Registry.Classes.push_back(std::unique_ptr<UClass>(new UClass(InCppName, InPackageName, InType)));
-        Class = Registry.Classes.back().get();
-    }
-    // A re-registration (a module loaded again) starts from a clean record.
-    Class->PackageName = std::move(InPackageName);
-    Class->Type = InType;
-    Class->SuperClass = Super == Class ? nullptr : Super;
-    Class->Factory = std::move(InFactory);
-    Class->Functions.clear();
-    Class->Properties.clear();
-    Class->Metadata.clear();
-    Class->bRegistered = true;
-    ++GRegistryVersion;
-    return Class;
-}
-
-bool UClass::Unregister(std::string_view InName)
-{
-    FClassRegistry& Registry = FClassRegistry::Get();
-    std::lock_guard Lock(Registry.Mutex);
-    UClass* Class = Find(InName);
-    if (!Class)
-    {
-        return false;
-    }
-    ++GRegistryVersion;
-    Class->bRegistered = false;
-    Class->Factory = nullptr;
-    Class->Functions.clear();
-    Class->Properties.clear();
-    return true;
-}
-
-UClass* UClass::Find(std::string_view InName)
-{
-    FClassRegistry& Registry = FClassRegistry::Get();
-    std::lock_guard Lock(Registry.Mutex);
-    for (const std::unique_ptr<UClass>& Class : Registry.Classes)
-    {
-        if (Class->bRegistered && (Class->Name == InName || Class->CppName == InName))
-        {
-            return Class.get();
-        }
-    }
-    for (const std::unique_ptr<UClass>& Class : Registry.Classes)
-    {
-        if (Class->bRegistered && (Class->GetScriptName() == InName || Class->GetPathName() == InName))
-        {
-            return Class.get();
-        }
-    }
-    return nullptr;
-}
-
-UClass* UClass::FindByType(std::type_index InType)
-{
-    FClassRegistry& Registry = FClassRegistry::Get();
-    std::lock_guard Lock(Registry.Mutex);
-    for (const std::unique_ptr<UClass>& Class : Registry.Classes)
-    {
-        if (Class->bRegistered && Class->Type == InType)
-        {
-            return Class.get();
-        }
-    }
-    return nullptr;
-}
-
-std::vector<UClass*> UClass::GetAllClasses()
-{
-    FClassRegistry& Registry = FClassRegistry::Get();
-    std::lock_guard Lock(Registry.Mutex);
-    std::vector<UClass*> Classes;
-    for (const std::unique_ptr<UClass>& Class : Registry.Classes)
-    {
-        if (Class->bRegistered)
-        {
-            Classes.push_back(Class.get());
-        }
-    }
-    return Classes;
+    UClass* ClassOfTypeIndex(const std::type_info& Type) { return UClass::FindByType(Type); }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // UObject
 
-UClass* UObject::StaticClass()
-{
-    static UClass* Class = UClass::RegisterClass("UObject", "/Script/CoreUObject", typeid(UObject), nullptr,
-                                                 []() -> UObject* { return new UObject(); });
-    return Class;
-}
-
-UClass* UPackage::StaticClass()
-{
-    static UClass* Class = UClass::RegisterClass("UPackage", "/Script/CoreUObject", typeid(UPackage),
-                                                 UObject::StaticClass(), []() -> UObject* { return new UPackage(); });
-    return Class;
-}
-
-namespace
-{
-    // Register the built-in classes while the library loads.
-    const bool GBuiltInClasses = (UObject::StaticClass(), UPackage::StaticClass(), true);
-}
-
 UObject::UObject()
 {
+    FObjectTable& Table = FObjectTable::Get();
     if (GContext.bActive)
     {
         FConstructionContext Context = std::move(GContext);
         GContext = FConstructionContext();   // objects this constructor creates get their own context
         Class = Context.Class;
-        Outer = Context.Outer ? Context.Outer : GetTransientPackage();
-        Name = std::move(Context.Name);
+        Outer = Context.Outer;
+        Flags = Context.Flags;
         bOwnedByCollector = true;
+        Table.Add(this);
+        Name = Context.Name.empty() ? Table.MakeUniqueName(Outer, Class ? Class->GetName() : "Object") : Context.Name;
+        Table.AddName(this);
     }
-    FObjectTable::Get().Add(this);
+    else
+    {
+        Table.Add(this);   // named on first use (objects made outside NewObject: packages, tests)
+    }
 }
 
 UObject::~UObject()
@@ -495,12 +92,31 @@ UObject::~UObject()
     FObjectTable::Get().Remove(this);
 }
 
+const std::string& UObject::GetName() const
+{
+    if (Name.empty())
+    {
+        FObjectTable& Table = FObjectTable::Get();
+        std::lock_guard Lock(Table.Mutex);
+        if (Name.empty())
+        {
+            Name = Table.MakeUniqueName(Outer, GetClass()->GetName());
+            Table.AddName(const_cast<UObject*>(this));
+        }
+    }
+    return Name;
+}
+
 UClass* UObject::GetClass() const
 {
-    if (!Class)
+    if (!Class || Class->GetTypeIndex() != std::type_index(typeid(*this)))
     {
-        Class = UClass::FindByType(typeid(*this));
-        if (!Class)
+        UClass* Found = UClass::FindByType(typeid(*this));
+        if (Found)
+        {
+            Class = Found;
+        }
+        else if (!Class)
         {
             Class = UObject::StaticClass();
         }
@@ -508,144 +124,252 @@ UClass* UObject::GetClass() const
     return Class;
 }
 
-const std::string& UObject::GetName() const
-{
-    if (Name.empty())
-    {
-        Name = MakeUniqueName(GetClass());
-    }
-    return Name;
-}
-
-UPackage* UObject::GetPackage() const
+UObject* UObject::GetOutermost() const
 {
     const UObject* Top = this;
     while (Top->Outer)
     {
         Top = Top->Outer;
     }
-    return dynamic_cast<UPackage*>(const_cast<UObject*>(Top));
+    return const_cast<UObject*>(Top);
 }
 
-std::string UObject::GetPathName() const
+UPackage* UObject::GetPackage() const { return dynamic_cast<UPackage*>(GetOutermost()); }
+
+std::string UObject::GetPathName(const UObject* StopOuter) const
 {
-    if (!Outer)
+    if (this == StopOuter)
+    {
+        return "None";
+    }
+    if (!Outer || Outer == StopOuter)
     {
         return GetName();
     }
-    // "/Package.Object", then ":" below the package's direct child and "." further down.
-    const std::string OuterPath = Outer->GetPathName();
-    const char* Separator = (Outer->Outer && !Outer->Outer->Outer) ? ":" : ".";
-    return OuterPath + Separator + GetName();
+    // "/Package.Asset", then ":" below a package's direct child and "." further down.
+    const std::string OuterPath = Outer->GetPathName(StopOuter);
+    const bool bOuterIsTopLevel = Outer->Outer && !Outer->Outer->Outer;
+    return OuterPath + (bOuterIsTopLevel ? ":" : ".") + GetName();
 }
 
-bool UObject::IsA(const UClass* InClass) const
-{
-    return InClass && GetClass()->IsChildOf(InClass);
-}
+std::string UObject::GetFullName() const { return GetClass()->GetName() + " " + GetPathName(); }
 
-void UObject::AddToRoot() { bRooted = true; }
-void UObject::RemoveFromRoot() { bRooted = false; }
+bool UObject::IsA(const UClass* InClass) const { return InClass && GetClass()->IsChildOf(InClass); }
 
-namespace
+UObject* UObject::GetTypedOuter(const UClass* InClass) const
 {
-    const FProperty* FindPropertyByScriptName(const UClass* Class, std::string_view PropertyName)
+    for (UObject* Each = Outer; Each; Each = Each->Outer)
     {
-        if (const FProperty* Property = Class->FindProperty(PropertyName))
+        if (Each->IsA(InClass))
         {
-            return Property;
-        }
-        for (const UClass* Each = Class; Each; Each = Each->GetSuperClass())
-        {
-            for (const FProperty& Property : Each->GetProperties())
-            {
-                if (ScriptNames::ToSnakeCase(Property.Name, Property.Type == "bool") == PropertyName)
-                {
-                    return &Property;
-                }
-            }
-        }
-        return nullptr;
-    }
-
-    bool Failed(std::string* OutError, std::string Message)
-    {
-        if (OutError)
-        {
-            *OutError = std::move(Message);
-        }
-        return false;
-    }
-}
-
-bool UObject::GetEditorProperty(std::string_view PropertyName, nlohmann::json& OutValue, std::string* OutError) const
-{
-    const FProperty* Property = FindPropertyByScriptName(GetClass(), PropertyName);
-    if (!Property || !Property->Get)
-    {
-        return Failed(OutError, "Failed to find property '" + std::string(PropertyName) + "' for attribute '" +
-                                    std::string(PropertyName) + "' on '" + GetClass()->GetName() + "'");
-    }
-    OutValue = Property->Get(this);
-    return true;
-}
-
-bool UObject::SetEditorProperty(std::string_view PropertyName, const nlohmann::json& Value, std::string* OutError)
-{
-    const FProperty* Property = FindPropertyByScriptName(GetClass(), PropertyName);
-    if (!Property || !Property->Set)
-    {
-        return Failed(OutError, "Failed to find property '" + std::string(PropertyName) + "' for attribute '" +
-                                    std::string(PropertyName) + "' on '" + GetClass()->GetName() + "'");
-    }
-    if ((Property->Flags & (CPF_BlueprintReadOnly | CPF_EditConst)) != 0)
-    {
-        return Failed(OutError, "Property '" + Property->Name + "' for attribute '" + std::string(PropertyName) +
-                                    "' on '" + GetClass()->GetName() + "' is read-only and cannot be set");
-    }
-    PreEditChange(Property);
-    std::string Error;
-    if (!Property->Set(this, Value, Error))
-    {
-        return Failed(OutError, "Property '" + Property->Name + "': " + Error);
-    }
-    FPropertyChangedEvent Event(Property, EPropertyChangeType::ValueSet);
-    PostEditChangeProperty(Event);
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Packages, lookup, collection
-
-UPackage* GetTransientPackage()
-{
-    static UPackage* Package = [] {
-        UPackage* Created = new UPackage();   // outside NewObject: it has no outer and is never collected
-        Created->Rename("/Engine/Transient");
-        Created->AddToRoot();
-        return Created;
-    }();
-    return Package;
-}
-
-UObject* FindObjectByPath(std::string_view PathName)
-{
-    for (UObject* Object : FObjectTable::Get().Snapshot())
-    {
-        if (Object->GetPathName() == PathName)
-        {
-            return Object;
+            return Each;
         }
     }
     return nullptr;
 }
 
-std::vector<UObject*> GetObjectsOfClass(const UClass* Class)
+bool UObject::IsIn(const UObject* SomeOuter) const
+{
+    for (const UObject* Each = Outer; Each; Each = Each->Outer)
+    {
+        if (Each == SomeOuter)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UObject::Rename(std::string_view NewName, UObject* NewOuter, std::string* OutError)
+{
+    FObjectTable& Table = FObjectTable::Get();
+    std::lock_guard Lock(Table.Mutex);
+    UObject* const TargetOuter = NewOuter ? NewOuter : Outer;
+    for (const UObject* Each = TargetOuter; Each; Each = Each->Outer)
+    {
+        if (Each == this)
+        {
+            if (OutError)
+            {
+                *OutError = "an object cannot be moved inside itself";
+            }
+            return false;
+        }
+    }
+    std::string Target(NewName.empty() ? GetName() : std::string(NewName));
+    std::string Reason;
+    if (TargetOuter && !IsValidObjectName(Target, &Reason))
+    {
+        if (OutError)
+        {
+            *OutError = "\"" + Target + "\" cannot name an object: " + Reason;
+        }
+        return false;
+    }
+    UObject* Existing = Table.FindName(TargetOuter, Target);
+    if (Existing && Existing != this)
+    {
+        if (!NewName.empty())
+        {
+            if (OutError)
+            {
+                *OutError = "an object named \"" + Target + "\" already exists in " +
+                            (TargetOuter ? TargetOuter->GetPathName() : std::string("the top level"));
+            }
+            return false;
+        }
+        Target = Table.MakeUniqueName(TargetOuter, GetClass()->GetName());
+    }
+    Table.RemoveName(this);
+    Name = std::move(Target);
+    Outer = TargetOuter;
+    Table.AddName(this);
+    return true;
+}
+
+void UObject::MarkAsGarbage()
+{
+    if (!bGarbage.exchange(true) && HasAnyFlags(RF_Transactional))
+    {
+        FTransactionBuffer::Get().RecordGarbageChange(this, false);
+    }
+}
+
+void UObject::ClearGarbage()
+{
+    if (bGarbage.exchange(false) && HasAnyFlags(RF_Transactional))
+    {
+        FTransactionBuffer::Get().RecordGarbageChange(this, true);
+    }
+}
+
+void UObject::AddToRoot() { bRooted = true; }
+void UObject::RemoveFromRoot() { bRooted = false; }
+
+bool UObject::Modify(bool bAlwaysMarkDirty)
+{
+    bool bSaved = false;
+    FTransactionBuffer& Buffer = FTransactionBuffer::Get();
+    if (HasAnyFlags(RF_Transactional) && Buffer.IsActive() && !Buffer.IsRestoring())
+    {
+        Buffer.SaveObject(this);
+        bSaved = true;
+    }
+    if (bAlwaysMarkDirty)
+    {
+        MarkPackageDirty();
+    }
+    FCoreUObjectDelegates::OnObjectModified.Broadcast(this);
+    return bSaved;
+}
+
+void UObject::PostEditChangeProperty(FPropertyChangedEvent&) {}
+
+bool UObject::MarkPackageDirty() const
+{
+    UPackage* Package = GetPackage();
+    if (!Package || Package == GetTransientPackage() || HasAnyFlags(RF_Transient))
+    {
+        return false;
+    }
+    Package->SetDirtyFlag(true);
+    return true;
+}
+
+UFunction* UObject::FindFunction(FName FunctionName) const { return GetClass()->FindFunctionByName(FunctionName.ToString()); }
+
+void UObject::ProcessEvent(UFunction* Function, void* Parms)
+{
+    if (Function)
+    {
+        Function->Invoke(this, Parms);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lookup
+
+bool IsValid(const UObject* Object)
+{
+    return Object && FObjectTable::Get().IsLive(Object) && !Object->IsGarbage();
+}
+
+bool IsValidObjectName(std::string_view Name, std::string* OutReason)
+{
+    auto Fail = [&](std::string Reason) {
+        if (OutReason)
+        {
+            *OutReason = std::move(Reason);
+        }
+        return false;
+    };
+    if (Name.empty())
+    {
+        return Fail("the name is empty");
+    }
+    if (FName::Equals(Name, "None"))
+    {
+        return Fail("\"None\" is the empty name");
+    }
+    for (const char Character : Name)
+    {
+        if (std::string_view(".:/\\\",").find(Character) != std::string_view::npos)
+        {
+            return Fail(std::string("it holds the character '") + Character + "'");
+        }
+        if (static_cast<unsigned char>(Character) < 0x20)
+        {
+            return Fail("it holds a control character");
+        }
+    }
+    return true;
+}
+
+UObject* StaticFindObjectFast(UObject* Outer, FName Name)
+{
+    return FObjectTable::Get().FindName(Outer, Name.ToString());
+}
+
+UObject* FindObjectByPath(std::string_view PathName)
+{
+    if (PathName.empty())
+    {
+        return nullptr;
+    }
+    // "/Package.Asset:Sub.Deeper": the package name runs to the first '.' or ':'.
+    size_t Start = 0;
+    size_t End = PathName.find_first_of(".:");
+    UObject* Current = FObjectTable::Get().FindName(nullptr, std::string(PathName.substr(0, End)));
+    while (Current && End != std::string_view::npos)
+    {
+        Start = End + 1;
+        End = PathName.find_first_of(".:", Start);
+        const std::string_view Part = PathName.substr(Start, End == std::string_view::npos ? End : End - Start);
+        Current = FObjectTable::Get().FindName(Current, std::string(Part));
+    }
+    return Current;
+}
+
+UObject* StaticFindObject(const UClass* Class, UObject* Outer, std::string_view Name, bool bExactClass)
+{
+    UObject* Found = Outer ? StaticFindObjectFast(Outer, FName(Name)) : FindObjectByPath(Name);
+    if (!Found || !Class)
+    {
+        return Found;
+    }
+    if (bExactClass ? Found->GetClass() == Class : Found->IsA(Class))
+    {
+        return Found;
+    }
+    return nullptr;
+}
+
+std::vector<UObject*> GetObjectsOfClass(const UClass* Class, bool bIncludeGarbage)
 {
     std::vector<UObject*> Objects;
     for (UObject* Object : FObjectTable::Get().Snapshot())
     {
-        if (Object->IsA(Class))
+        if ((bIncludeGarbage || !Object->IsGarbage()) && (!Class || Object->IsA(Class)))
         {
             Objects.push_back(Object);
         }
@@ -653,193 +377,103 @@ std::vector<UObject*> GetObjectsOfClass(const UClass* Class)
     return Objects;
 }
 
-bool IsValid(const UObject* Object)
+std::vector<UObject*> GetObjectsWithOuter(const UObject* Outer, bool bRecursive)
 {
-    return Object && FObjectTable::Get().Resolve(Object->GetUniqueID(), Object->GetSerialNumber()) == Object;
+    std::vector<UObject*> Objects;
+    for (UObject* Object : FObjectTable::Get().Snapshot())
+    {
+        if (bRecursive ? Object->IsIn(Outer) : Object->GetOuter() == Outer)
+        {
+            Objects.push_back(Object);
+        }
+    }
+    return Objects;
 }
 
-int GetNumObjects()
-{
-    std::lock_guard Lock(FObjectTable::Get().Mutex);
-    return FObjectTable::Get().NumLive;
-}
+int GetNumObjects() { return FObjectTable::Get().NumLive(); }
 
-UObject* NewObject(UObject* Outer, UClass* Class, std::string Name)
+UObject* NewObject(UObject* Outer, UClass* Class, FName Name, EObjectFlags Flags)
 {
-    if (!Class || !Class->Factory)
+    if (!Class || !Class->CanCreateObject())
     {
         return nullptr;
     }
-    ObjectDetail::BeginConstruction(Class, Outer, std::move(Name));
-    UObject* Object = Class->Factory();
+    if (!ObjectDetail::BeginConstruction(Class, Outer, std::move(Name), Flags))
+    {
+        return nullptr;
+    }
+    UObject* Object = Class->CreateObjectInstance();
     ObjectDetail::EndConstruction(Object);
-    return Object;
-}
-
-int CollectGarbage()
-{
-    const std::vector<UObject*> Objects = FObjectTable::Get().Snapshot();
-    const std::unordered_set<const UObject*> Live(Objects.begin(), Objects.end());
-
-    // Mark: start from the roots and follow outers and declared references.
-    std::unordered_set<const UObject*> Reachable;
-    std::vector<const UObject*> Pending;
-    auto Reach = [&](const UObject* Object) {
-        if (Object && Live.count(Object) && Reachable.insert(Object).second)
-        {
-            Pending.push_back(Object);
-        }
-    };
-    for (const UObject* Object : Objects)
-    {
-        if (Object->IsRooted() || Object->StrongRefs.load() > 0 || !Object->bOwnedByCollector)
-        {
-            Reach(Object);
-        }
-    }
-    std::vector<UObject*> Referenced;
-    while (!Pending.empty())
-    {
-        const UObject* Object = Pending.back();
-        Pending.pop_back();
-        Reach(Object->GetOuter());
-        Referenced.clear();
-        Object->AddReferencedObjects(Referenced);
-        for (const UObject* Each : Referenced)
-        {
-            Reach(Each);
-        }
-    }
-
-    // Sweep: every unreachable object hears BeginDestroy before any of them is deleted.
-    std::vector<UObject*> Garbage;
-    for (UObject* Object : Objects)
-    {
-        if (!Reachable.count(Object))
-        {
-            Garbage.push_back(Object);
-        }
-    }
-    for (UObject* Object : Garbage)
-    {
-        Object->BeginDestroy();
-    }
-    for (UObject* Object : Garbage)
-    {
-        delete Object;
-    }
-    return static_cast<int>(Garbage.size());
+    return ObjectDetail::FinishConstruction(Object);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Weak handles and JSON forms of object references
+// Packages
 
-FWeakObjectHandle FWeakObjectHandle::Of(const UObject* Object)
+UClass* UObject::StaticClass()
 {
-    FWeakObjectHandle Handle;
-    if (Object && Object->GetUniqueID() >= 0)
-    {
-        Handle.Index = Object->GetUniqueID();
-        Handle.Serial = Object->GetSerialNumber();
-    }
-    return Handle;
+    static UClass* const Class = UClass::RegisterClass("UObject", "/Script/CoreUObject", typeid(UObject),
+                                                       []() -> UObject* { return new UObject(); });
+    return Class;
 }
 
-UObject* FWeakObjectHandle::Resolve() const
+UClass* UPackage::StaticClass()
 {
-    return Index < 0 ? nullptr : FObjectTable::Get().Resolve(Index, Serial);
+    static UClass* const Class = [] {
+        UClass* Registered = UClass::RegisterClass("UPackage", "/Script/CoreUObject", typeid(UPackage),
+                                                   []() -> UObject* { return new UPackage(); });
+        Registered->SetSuperType(typeid(UObject), UObject::StaticClass());
+        return Registered;
+    }();
+    return Class;
 }
 
-FWeakObjectHandle FWeakObjectHandle::Unpack(int64_t Packed)
+namespace
 {
-    FWeakObjectHandle Handle;
-    if (Packed != 0)
+    // Register the built-in classes while the library loads.
+    const bool GBuiltInClasses = (UObject::StaticClass(), UPackage::StaticClass(), true);
+
+    UPackage* MakeTopLevelPackage(std::string_view LongName)
     {
-        Handle.Index = static_cast<int32_t>(static_cast<uint32_t>(Packed & 0xffffffff));
-        Handle.Serial = static_cast<uint32_t>(static_cast<uint64_t>(Packed) >> 32);
+        UPackage* Package = new UPackage();   // outside NewObject: packages have no outer
+        Package->Rename(LongName);
+        return Package;
     }
-    return Handle;
 }
 
-namespace ReflectedDetail
+UPackage* GetTransientPackage()
 {
-    nlohmann::json ObjectToJson(const UObject* Object)
-    {
-        if (!Object)
-        {
-            return nullptr;
-        }
-        return nlohmann::json{{"$object", Object->GetPathName()},
-                              {"$class", Object->GetClass()->GetName()},
-                              {"$id", FWeakObjectHandle::Of(Object).Pack()}};
-    }
+    static UPackage* const Package = [] {
+        UPackage* Created = MakeTopLevelPackage("/Engine/Transient");
+        Created->SetFlags(RF_Transient);
+        Created->AddToRoot();
+        return Created;
+    }();
+    return Package;
+}
 
-    bool ObjectFromJson(const nlohmann::json& Value, UObject*& OutObject, std::string& Error)
-    {
-        OutObject = nullptr;
-        if (Value.is_null())
-        {
-            return true;
-        }
-        if (Value.is_object() && Value.contains("$id") && Value["$id"].is_number_integer())
-        {
-            OutObject = FWeakObjectHandle::Unpack(Value["$id"].get<int64_t>()).Resolve();
-            if (!OutObject)
-            {
-                Error = "the object no longer exists";
-                return false;
-            }
-            return true;
-        }
-        const nlohmann::json* Path = Value.is_string() ? &Value
-                                     : (Value.is_object() && Value.contains("$object")) ? &Value["$object"]
-                                                                                        : nullptr;
-        if (Path && Path->is_string())
-        {
-            OutObject = FindObjectByPath(Path->get<std::string>());
-            if (!OutObject)
-            {
-                Error = "no object named " + Path->get<std::string>();
-                return false;
-            }
-            return true;
-        }
-        Error = "expected an object";
-        return false;
-    }
+UPackage* FindPackage(std::string_view LongPackageName)
+{
+    return dynamic_cast<UPackage*>(FObjectTable::Get().FindName(nullptr, std::string(LongPackageName)));
+}
 
-    nlohmann::json ClassToJson(const UClass* Class)
+UPackage* CreatePackage(std::string_view LongPackageName)
+{
+    if (LongPackageName.size() < 2 || LongPackageName[0] != '/' || LongPackageName.back() == '/' ||
+        LongPackageName.find_first_of(".:\\\"") != std::string_view::npos ||
+        LongPackageName.find("//") != std::string_view::npos)
     {
-        return Class ? nlohmann::json{{"$class", Class->GetName()}} : nlohmann::json();
+        return nullptr;
     }
-
-    bool ClassFromJson(const nlohmann::json& Value, UClass*& OutClass, std::string& Error)
+    if (UPackage* Existing = FindPackage(LongPackageName))
     {
-        OutClass = nullptr;
-        if (Value.is_null())
-        {
-            return true;
-        }
-        const nlohmann::json* Name = Value.is_string() ? &Value
-                                     : (Value.is_object() && Value.contains("$class")) ? &Value["$class"]
-                                                                                       : nullptr;
-        if (Name && Name->is_string())
-        {
-            OutClass = UClass::Find(Name->get<std::string>());
-            if (!OutClass)
-            {
-                Error = "no class named " + Name->get<std::string>();
-                return false;
-            }
-            return true;
-        }
-        Error = "expected a class";
-        return false;
+        return Existing;
     }
-
-    std::string ClassNameOfType(const std::type_info& Type)
+    if (FObjectTable::Get().FindName(nullptr, std::string(LongPackageName)))
     {
-        const UClass* Class = UClass::FindByType(Type);
-        return (Class ? Class->GetCppName() : std::string("UObject")) + "*";
+        return nullptr;   // a top-level object that is not a package has the name
     }
+    UPackage* Package = MakeTopLevelPackage(LongPackageName);
+    Package->SetFlags(RF_Public);
+    return Package;
 }

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/ModuleManager.h"
 #include "object/Object.h"
+#include "object/ScriptFunctions.h"   // module-level functions of `unreal` (FScriptFunctions::Register)
 
 #include <optional>
 #include <string>
@@ -60,11 +61,3 @@ struct FPythonTicker
 {
     static void Tick(float DeltaSeconds);
 };
-
-// Module-level functions of `unreal` provided by other rooms (e.g. unreal.get_editor_subsystem). The function is
-// called with Self null; its in-parameters map to the Python arguments and the out-parameter rules apply.
-namespace FPythonModuleFunctions
-{
-    void Register(const std::string& PythonName, UFunction Function);
-    void Unregister(const std::string& PythonName);
-}

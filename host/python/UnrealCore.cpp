@@ -1,13 +1,19 @@
-// The native half of the `unreal` module (_unreal_core): the reflection registry, objects and the log, seen from
-// Python. The Python half (unreal_module.py) builds classes and functions on top of it.
+// The native half of the `unreal` module (_unreal_core): the reflection registry (classes, structs, enums, their
+// type descriptors), objects, the edit pipeline, transactions and the log, seen from Python. The Python half
+// (unreal_module.py) builds classes, value types and functions on top of it.
 
 #include "python/PythonScriptPlugin.h"
 #include "python/PythonValues.h"
 
+#include "object/Class.h"
+#include "object/Enum.h"
+#include "object/PropertyEdit.h"
+#include "object/PropertyType.h"
+#include "object/ScriptFunctions.h"
 #include "object/ScriptNames.h"
-
-#include <map>
-#include <mutex>
+#include "object/StrongObjectPtr.h"
+#include "object/Transaction.h"
+#include "object/TypeOf.h"
 
 #include <pybind11/embed.h>
 #include <pybind11/stl.h>
@@ -16,20 +22,7 @@ namespace py = pybind11;
 
 namespace
 {
-    std::mutex GModuleFunctionsMutex;
-    std::map<std::string, UFunction>& ModuleFunctions()
-    {
-        static std::map<std::string, UFunction> Functions;
-        return Functions;
-    }
-
-    std::string ScriptNameOf(const UFunction& Function)
-    {
-        const std::string ScriptName = Function.GetMetadata("ScriptName");
-        return ScriptName.empty() ? ScriptNames::ToSnakeCase(Function.Name) : ScriptName;
-    }
-
-    py::dict DescribeMetadata(const std::map<std::string, std::string>& Metadata)
+    py::dict DescribeMetadata(const FMetadataMap& Metadata)
     {
         py::dict Dict;
         for (const auto& [Key, Value] : Metadata)
@@ -39,34 +32,100 @@ namespace
         return Dict;
     }
 
+    const char* KindName(EPropertyKind Kind)
+    {
+        switch (Kind)
+        {
+        case EPropertyKind::Bool: return "bool";
+        case EPropertyKind::Float:
+        case EPropertyKind::Double: return "float";
+        case EPropertyKind::String: return "str";
+        case EPropertyKind::Name: return "name";
+        case EPropertyKind::Enum: return "enum";
+        case EPropertyKind::Struct: return "struct";
+        case EPropertyKind::Object: return "object";
+        case EPropertyKind::WeakObject: return "object";
+        case EPropertyKind::SoftObject: return "soft_object";
+        case EPropertyKind::Class: return "class";
+        case EPropertyKind::Array: return "array";
+        case EPropertyKind::Map: return "map";
+        case EPropertyKind::Json: return "any";
+        default: return "int";
+        }
+    }
+
+    // {"kind": "struct", "name": "FVector", "struct": "Vector"}, {"kind": "array", "inner": {...}}, ...
+    py::dict DescribeType(const FPropertyType* Type)
+    {
+        py::dict Entry;
+        if (!Type)
+        {
+            Entry["kind"] = "any";
+            Entry["name"] = "";
+            return Entry;
+        }
+        Entry["kind"] = KindName(Type->Kind);
+        Entry["name"] = Type->GetDisplayName();
+        if (const UScriptStruct* Struct = Type->GetStruct())
+        {
+            Entry["struct"] = Struct->GetName();
+        }
+        if (const UEnum* Enum = Type->GetEnum())
+        {
+            Entry["enum"] = Enum->GetName();
+        }
+        if (const UClass* Class = Type->GetClass())
+        {
+            Entry["class"] = Class->GetName();
+        }
+        if (Type->Inner)
+        {
+            Entry["inner"] = DescribeType(Type->Inner);
+        }
+        if (Type->Key)
+        {
+            Entry["key"] = DescribeType(Type->Key);
+        }
+        return Entry;
+    }
+
+    py::dict DescribeProperty(const FProperty& Property)
+    {
+        py::dict Entry;
+        Entry["name"] = Property.Name;
+        Entry["script_name"] = Property.GetScriptName();
+        Entry["type"] = DescribeType(Property.Type);
+        Entry["read_only"] = !Property.IsScriptWritable();
+        Entry["metadata"] = DescribeMetadata(Property.Metadata);
+        return Entry;
+    }
+
     py::dict DescribeFunction(const UFunction& Function, const std::string& ScriptName)
     {
         py::list Params;
-        for (const FReflectedParam& Param : Function.Params)
+        for (const FProperty* Param : Function.GetParameters())
         {
             py::dict Entry;
-            Entry["name"] = Param.Name;
-            Entry["script_name"] = ScriptNames::ToSnakeCase(Param.Name, Param.Type == "bool");
-            Entry["type"] = Param.Type;
-            Entry["out"] = Param.bOut;
-            Entry["has_default"] = Param.Default.has_value();
+            Entry["name"] = Param->Name;
+            Entry["script_name"] = Param->GetScriptName();
+            Entry["type"] = DescribeType(Param->Type);
+            Entry["out"] = Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm);
+            Entry["has_default"] = Param->Default.has_value();
             Params.append(Entry);
         }
+        const FProperty* Return = Function.GetReturnProperty();
         py::dict Entry;
         Entry["name"] = Function.Name;
         Entry["script_name"] = ScriptName;
         Entry["params"] = Params;
-        Entry["return_type"] = Function.ReturnType;
+        Entry["return_type"] = Return ? py::object(DescribeType(Return->Type)) : py::object(py::none());
         Entry["static"] = Function.IsStatic();
         Entry["callable"] = Function.IsScriptCallable();
         Entry["metadata"] = DescribeMetadata(Function.Metadata);
         return Entry;
     }
 
-    UObject* ObjectOf(int64_t Handle)
-    {
-        return FWeakObjectHandle::Unpack(Handle).Resolve();
-    }
+    UObject* ObjectOf(int64_t Handle) { return FWeakObjectHandle::Unpack(Handle).Resolve(); }
 
     UObject* RequireObject(int64_t Handle)
     {
@@ -86,22 +145,14 @@ namespace
         }
         return py::make_tuple(true, PythonValues::ToPython(Result.Value));
     }
-}
 
-namespace FPythonModuleFunctions
-{
-    void Register(const std::string& PythonName, UFunction Function)
+    // What a Python wrapper holds: a strong reference, so the object lives while Python uses it.
+    struct FObjectRef
     {
-        std::lock_guard Lock(GModuleFunctionsMutex);
-        Function.Flags |= FUNC_Static;
-        ModuleFunctions()[PythonName] = std::move(Function);
-    }
-
-    void Unregister(const std::string& PythonName)
-    {
-        std::lock_guard Lock(GModuleFunctionsMutex);
-        ModuleFunctions().erase(PythonName);
-    }
+        explicit FObjectRef(int64_t InHandle) : Handle(InHandle), Strong(ObjectOf(InHandle)) {}
+        int64_t Handle;
+        TStrongObjectPtr<UObject> Strong;
+    };
 }
 
 PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
@@ -126,6 +177,14 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         {
             Names.append(Class->GetScriptName());
         }
+        for (const UScriptStruct* Struct : UScriptStruct::GetAllStructs())
+        {
+            Names.append(Struct->GetScriptName());
+        }
+        for (const UEnum* Enum : UEnum::GetAllEnums())
+        {
+            Names.append(Enum->GetName());
+        }
         return Names;
     });
 
@@ -136,20 +195,14 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
             return py::none();
         }
         py::list Functions;
-        for (const UFunction& Function : Class->GetFunctions())
+        for (const UFunction* Function : Class->GetFunctions())
         {
-            Functions.append(DescribeFunction(Function, ScriptNameOf(Function)));
+            Functions.append(DescribeFunction(*Function, Function->GetScriptName()));
         }
         py::list Properties;
-        for (const FProperty& Property : Class->GetProperties())
+        for (const FProperty* Property : Class->GetOwnProperties())
         {
-            py::dict Entry;
-            Entry["name"] = Property.Name;
-            Entry["script_name"] = ScriptNames::ToSnakeCase(Property.Name, Property.Type == "bool");
-            Entry["type"] = Property.Type;
-            Entry["read_only"] = (Property.Flags & (CPF_BlueprintReadOnly | CPF_EditConst)) != 0;
-            Entry["metadata"] = DescribeMetadata(Property.Metadata);
-            Properties.append(Entry);
+            Properties.append(DescribeProperty(*Property));
         }
         py::dict Description;
         Description["name"] = Class->GetName();
@@ -157,9 +210,58 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         Description["cpp_name"] = Class->GetCppName();
         Description["super"] = Class->GetSuperClass() ? py::object(py::str(Class->GetSuperClass()->GetName()))
                                                       : py::object(py::none());
+        Description["abstract"] = Class->HasAnyClassFlags(CLASS_Abstract);
         Description["metadata"] = DescribeMetadata(Class->GetMetadataMap());
         Description["functions"] = Functions;
         Description["properties"] = Properties;
+        return std::move(Description);
+    });
+
+    Module.def("describe_struct", [](const std::string& Name) -> py::object {
+        const UScriptStruct* Struct = UScriptStruct::Find(Name);
+        if (!Struct)
+        {
+            return py::none();
+        }
+        py::list Fields;
+        for (const FProperty* Field : Struct->GetProperties())
+        {
+            Fields.append(DescribeProperty(*Field));
+        }
+        py::dict Description;
+        Description["name"] = Struct->GetName();
+        Description["script_name"] = Struct->GetScriptName();
+        Description["cpp_name"] = Struct->GetCppName();
+        Description["fields"] = Fields;
+        if (const FPropertyType* ValueType = Struct->GetValueType())
+        {
+            std::vector<std::byte> Storage(ValueType->Size + ValueType->Alignment);
+            void* Memory = Storage.data() + (ValueType->Alignment -
+                                             reinterpret_cast<uintptr_t>(Storage.data()) % ValueType->Alignment) %
+                                                ValueType->Alignment;
+            ValueType->Construct(Memory);
+            Description["defaults"] = PythonValues::ToPython(ValueType->ToValue(Memory));
+            ValueType->Destroy(Memory);
+        }
+        Description["metadata"] = DescribeMetadata(Struct->GetMetadataMap());
+        return std::move(Description);
+    });
+
+    Module.def("describe_enum", [](const std::string& Name) -> py::object {
+        const UEnum* Enum = UEnum::Find(Name);
+        if (!Enum)
+        {
+            return py::none();
+        }
+        py::list Entries;
+        for (const auto& [EntryName, Value] : Enum->GetEntries())
+        {
+            Entries.append(py::make_tuple(EntryName, Value));
+        }
+        py::dict Description;
+        Description["name"] = Enum->GetName();
+        Description["cpp_name"] = Enum->GetCppName();
+        Description["entries"] = Entries;
         return std::move(Description);
     });
 
@@ -183,38 +285,20 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         return Outcome(Function->Call(Self, PythonValues::ToJson(Args)));
     });
 
-    Module.def("module_function_names", [] {
-        std::lock_guard Lock(GModuleFunctionsMutex);
-        py::list Names;
-        for (const auto& [Name, Function] : ModuleFunctions())
-        {
-            Names.append(Name);
-        }
-        return Names;
-    });
+    Module.def("module_function_names", [] { return FScriptFunctions::GetNames(); });
 
     Module.def("describe_module_function", [](const std::string& Name) -> py::object {
-        std::lock_guard Lock(GModuleFunctionsMutex);
-        const auto It = ModuleFunctions().find(Name);
-        if (It == ModuleFunctions().end())
-        {
-            return py::none();
-        }
-        return DescribeFunction(It->second, Name);
+        const std::shared_ptr<const UFunction> Function = FScriptFunctions::Find(Name);
+        return Function ? py::object(DescribeFunction(*Function, Name)) : py::object(py::none());
     });
 
     Module.def("call_module_function", [](const std::string& Name, py::dict Args) {
-        UFunction Function;
+        const std::shared_ptr<const UFunction> Function = FScriptFunctions::Find(Name);
+        if (!Function)
         {
-            std::lock_guard Lock(GModuleFunctionsMutex);
-            const auto It = ModuleFunctions().find(Name);
-            if (It == ModuleFunctions().end())
-            {
-                return py::make_tuple(false, "no function unreal." + Name);
-            }
-            Function = It->second;
+            return py::make_tuple(false, "no function unreal." + Name);
         }
-        return Outcome(Function.Call(nullptr, PythonValues::ToJson(Args)));
+        return Outcome(Function->Call(nullptr, PythonValues::ToJson(Args)));
     });
 
     Module.def("new_object", [](const std::string& ClassName, py::object Outer, const std::string& Name) {
@@ -225,15 +309,24 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         }
         UObject* OuterObject = nullptr;
         std::string Error;
-        if (!ReflectedDetail::ObjectFromJson(PythonValues::ToJson(Outer), OuterObject, Error))
+        if (!TypeDetail::ObjectFromValue(PythonValues::ToJson(Outer), nullptr, OuterObject, Error))
         {
             throw py::value_error("outer: " + Error);
         }
-        return PythonValues::ToPython(ReflectedDetail::ObjectToJson(NewObject(OuterObject, Class, Name)));
+        UObject* Created = NewObject(OuterObject, Class, FName(Name), RF_Transactional);
+        if (!Created)
+        {
+            throw py::value_error("cannot create an object named '" + Name + "' there (the name is taken or invalid)");
+        }
+        return PythonValues::ToPython(TypeDetail::ObjectToValue(Created, EValueFormOptions::None));
     });
 
+    py::class_<FObjectRef>(Module, "ObjectRef")
+        .def(py::init<int64_t>())
+        .def_readonly("handle", &FObjectRef::Handle);
+
     Module.def("object_info", [](int64_t Handle) -> py::object {
-        const UObject* Object = ObjectOf(Handle);
+        const UObject* Object = FWeakObjectHandle::Unpack(Handle).Resolve(true);
         if (!Object)
         {
             return py::none();
@@ -242,7 +335,8 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         Info["name"] = Object->GetName();
         Info["path"] = Object->GetPathName();
         Info["class"] = Object->GetClass()->GetName();
-        Info["outer"] = PythonValues::ToPython(ReflectedDetail::ObjectToJson(Object->GetOuter()));
+        Info["outer"] = PythonValues::ToPython(TypeDetail::ObjectToValue(Object->GetOuter(), EValueFormOptions::None));
+        Info["garbage"] = Object->IsGarbage();
         return std::move(Info);
     });
 
@@ -250,19 +344,33 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
 
     Module.def("get_property", [](int64_t Handle, const std::string& Name) {
         nlohmann::json Value;
-        std::string Error;
-        if (!RequireObject(Handle)->GetEditorProperty(Name, Value, &Error))
+        const FPropertyEditResult Result = FPropertyEdit::GetValue(RequireObject(Handle), Name, Value);
+        if (!Result)
         {
-            throw py::attribute_error(Error);
+            throw py::attribute_error(Result.Error);
         }
         return PythonValues::ToPython(Value);
     });
 
+    Module.def("property_type", [](int64_t Handle, const std::string& Name) -> py::object {
+        const FProperty* Property = RequireObject(Handle)->GetClass()->FindProperty(Name);
+        return Property ? py::object(DescribeType(Property->Type)) : py::object(py::none());
+    });
+
     Module.def("set_property", [](int64_t Handle, const std::string& Name, py::object Value) {
-        std::string Error;
-        if (!RequireObject(Handle)->SetEditorProperty(Name, PythonValues::ToJson(Value), &Error))
+        const FPropertyEditResult Result =
+            FPropertyEdit::SetValue(RequireObject(Handle), Name, PythonValues::ToJson(Value), EPropertyEditSource::Script);
+        if (!Result)
         {
-            throw py::value_error(Error);
+            throw py::value_error(Result.Error);
         }
     });
+
+    Module.def("begin_transaction", [](const std::string& Description) {
+        return FTransactionBuffer::Get().Begin(Description);
+    });
+    Module.def("end_transaction", [] { return FTransactionBuffer::Get().End(); });
+    Module.def("cancel_transaction", [] { FTransactionBuffer::Get().Cancel(); });
+    Module.def("undo", [] { return FTransactionBuffer::Get().Undo(); });
+    Module.def("redo", [] { return FTransactionBuffer::Get().Redo(); });
 }

@@ -8,7 +8,7 @@ when it is true, None when it is false); a single out-parameter comes back bare.
 
 import _unreal_core
 
-__all__ = ["Object", "log", "log_warning", "log_error", "register_slate_pre_tick_callback",
+__all__ = ["Object", "StructBase", "EnumBase", "ScopedEditorTransaction", "log", "log_warning", "log_error", "register_slate_pre_tick_callback",
            "register_slate_post_tick_callback", "unregister_slate_pre_tick_callback",
            "unregister_slate_post_tick_callback"]
 
@@ -88,18 +88,46 @@ def _tick(delta_seconds):
 # --- values crossing to and from the native side -------------------------------------------------------------------
 
 def _to_native(value):
+    """A Python value in the native value form (objects by handle, structs as dicts of members, enums by name)."""
     if isinstance(value, Object):
         return {"$id": value._tarvix_handle}
     if isinstance(value, type) and issubclass(value, Object):
         return {"$class": value._tarvix_class}
+    if isinstance(value, StructBase):
+        return {native: _to_native(getattr(value, script)) for script, native in type(value)._tarvix_fields.items()}
+    if isinstance(value, EnumBase):
+        return value._tarvix_native_name
     if isinstance(value, (list, tuple, set)):
         return [_to_native(item) for item in value]
     if isinstance(value, dict):
-        return {str(key): _to_native(item) for key, item in value.items()}
+        return {_map_key(key): _to_native(item) for key, item in value.items()}
     return value
 
 
-def _from_native(value):
+def _map_key(key):
+    if isinstance(key, EnumBase):
+        return key._tarvix_native_name
+    if isinstance(key, bool):
+        return "true" if key else "false"
+    return str(key)
+
+
+def _from_native(value, vtype=None):
+    """A native value as Python sees it; vtype (a type description) makes structs and enums typed values."""
+    kind = vtype.get("kind") if vtype else None
+    if kind == "struct" and isinstance(value, dict):
+        cls = _struct_class(vtype["struct"])
+        if cls is not None:
+            return cls._from_native_dict(value)
+    if kind == "enum" and value is not None:
+        cls = _enum_class(vtype.get("enum", ""))
+        if cls is not None:
+            return cls._from_native_value(value)
+    if kind == "array" and isinstance(value, list):
+        return [_from_native(item, vtype.get("inner")) for item in value]
+    if kind == "map" and isinstance(value, dict):
+        key_type = vtype.get("key") or {}
+        return {_key_from_native(key, key_type): _from_native(item, vtype.get("inner")) for key, item in value.items()}
     if isinstance(value, dict):
         if "$id" in value and "$class" in value:
             return _wrap(value["$id"], value["$class"])
@@ -111,11 +139,206 @@ def _from_native(value):
     return value
 
 
+def _key_from_native(key, key_type):
+    kind = key_type.get("kind")
+    if kind == "int":
+        return int(key)
+    if kind == "float":
+        return float(key)
+    if kind == "bool":
+        return key == "true"
+    if kind == "enum":
+        return _from_native(key, key_type)
+    return key
+
+
 def _wrap(handle, class_name):
     cls = _class_named(class_name) or Object
     instance = object.__new__(cls)
     object.__setattr__(instance, "_tarvix_handle", handle)
+    object.__setattr__(instance, "_tarvix_ref", _unreal_core.ObjectRef(handle))   # keeps the object alive
     return instance
+
+
+_PY_TYPES = {
+    "bool": (bool,), "int": (int,), "float": (int, float), "str": (str,), "name": (str,),
+}
+
+
+def _check_argument(function_name, param, value):
+    """Raises TypeError naming the parameter when value cannot be of the parameter's type."""
+    vtype = param["type"]
+    kind = vtype.get("kind")
+    ok = True
+    expected = vtype.get("name", kind)
+    if kind in _PY_TYPES:
+        ok = isinstance(value, _PY_TYPES[kind]) and not (kind in ("int", "float") and isinstance(value, bool))
+    elif kind == "struct":
+        cls = _struct_class(vtype.get("struct", ""))
+        ok = cls is None or isinstance(value, (cls, dict, list, tuple))
+        if ok and cls is not None and isinstance(value, (list, tuple)):
+            ok = len(value) == len(cls._tarvix_fields)
+    elif kind == "enum":
+        ok = isinstance(value, (EnumBase, str, int)) and not isinstance(value, bool)
+    elif kind == "object":
+        ok = value is None or isinstance(value, (Object, str))
+    elif kind == "class":
+        ok = value is None or isinstance(value, str) or (isinstance(value, type) and issubclass(value, Object))
+    elif kind == "array":
+        ok = isinstance(value, (list, tuple, set))
+    elif kind == "map":
+        ok = isinstance(value, dict)
+    if not ok:
+        raise TypeError("{}() argument '{}' must be {}, not {}".format(
+            function_name, param["script_name"], expected, type(value).__name__))
+
+
+def _coerce(value, vtype):
+    """Sequences given for struct parameters become the struct (Vector given as (1, 2, 3))."""
+    if vtype and vtype.get("kind") == "struct" and isinstance(value, (list, tuple)):
+        cls = _struct_class(vtype.get("struct", ""))
+        if cls is not None:
+            return cls(*value)
+    return value
+
+
+# --- structs and enums ---------------------------------------------------------------------------------------------
+
+class StructBase:
+    """Base of every struct value type (unreal.Vector, unreal.Transform, ...): plain values, compared by members."""
+
+    _tarvix_struct = ""
+    _tarvix_fields = {}       # script name -> reflected name, in declaration order
+    _tarvix_types = {}        # script name -> type description
+    _tarvix_defaults = {}     # script name -> default (native form)
+
+    def __init__(self, *args, **kwargs):
+        fields = list(type(self)._tarvix_fields)
+        if len(args) > len(fields):
+            raise TypeError("{}() takes at most {} arguments ({} given)".format(
+                type(self).__name__, len(fields), len(args)))
+        for name in fields:
+            object.__setattr__(self, name, _from_native(type(self)._tarvix_defaults.get(name),
+                                                        type(self)._tarvix_types.get(name)))
+        for name, value in zip(fields, args):
+            setattr(self, name, value)
+        for name, value in kwargs.items():
+            if name not in type(self)._tarvix_fields:
+                raise TypeError("{}() got an unexpected keyword argument '{}'".format(type(self).__name__, name))
+            setattr(self, name, value)
+
+    def __setattr__(self, name, value):
+        fields = type(self)._tarvix_fields
+        if name not in fields:
+            raise AttributeError("'{}' object has no attribute '{}'".format(type(self).__name__, name))
+        vtype = type(self)._tarvix_types.get(name, {})
+        kind = vtype.get("kind")
+        if kind == "float" and isinstance(value, int) and not isinstance(value, bool):
+            value = float(value)
+        elif kind in _PY_TYPES and not isinstance(value, _PY_TYPES[kind]):
+            raise TypeError("{}.{} must be {}, not {}".format(type(self).__name__, name, vtype.get("name", kind),
+                                                              type(value).__name__))
+        elif kind == "struct":
+            value = _coerce(value, vtype)
+        object.__setattr__(self, name, value)
+
+    @classmethod
+    def _from_native_dict(cls, values):
+        instance = cls.__new__(cls)
+        for script, native in cls._tarvix_fields.items():
+            raw = values.get(native, cls._tarvix_defaults.get(script))
+            object.__setattr__(instance, script, _from_native(raw, cls._tarvix_types.get(script)))
+        return instance
+
+    def to_tuple(self):
+        return tuple(getattr(self, name) for name in type(self)._tarvix_fields)
+
+    def copy(self):
+        return type(self)._from_native_dict(_to_native(self))
+
+    def __eq__(self, other):
+        return type(other) is type(self) and self.to_tuple() == other.to_tuple()
+
+    def __ne__(self, other):
+        return not self == other
+
+    __hash__ = None
+
+    def __repr__(self):
+        members = ", ".join("{}={!r}".format(name, getattr(self, name)) for name in type(self)._tarvix_fields)
+        return "<Struct '{}' ({})>".format(type(self).__name__, members)
+
+
+class EnumBase(int):
+    """Base of every enum type: unreal.BlendMode.BLEND_TRANSLUCENT is an int with a name."""
+
+    _tarvix_enum = ""
+    _tarvix_native_name = ""
+
+    @classmethod
+    def _from_native_value(cls, value):
+        for member in cls._tarvix_members.values():
+            if (isinstance(value, str) and member._tarvix_native_name.lower() == value.lower()) or \
+                    (not isinstance(value, str) and int(member) == value):
+                return member
+        return value
+
+    @property
+    def name(self):
+        return self._tarvix_native_name.upper()
+
+    @property
+    def value(self):
+        return int(self)
+
+    def __repr__(self):
+        return "<{}.{}: {}>".format(type(self).__name__, self.name, int(self))
+
+    __str__ = __repr__
+
+
+_structs = {}
+_enums = {}
+_STRUCT_MIXINS = {}   # struct name -> mixin class with operators (filled in below)
+
+
+def _struct_class(name):
+    if name in _structs:
+        return _structs[name]
+    description = _unreal_core.describe_struct(name)
+    if description is None:
+        return None
+    fields = {f["script_name"]: f["name"] for f in description["fields"]}
+    types = {f["script_name"]: f["type"] for f in description["fields"]}
+    defaults_native = description.get("defaults") or {}
+    defaults = {f["script_name"]: defaults_native.get(f["name"]) for f in description["fields"]}
+    bases = (_STRUCT_MIXINS[description["name"]], StructBase) if description["name"] in _STRUCT_MIXINS else (StructBase,)
+    cls = type(description["script_name"], bases, {
+        "_tarvix_struct": description["name"], "_tarvix_fields": fields, "_tarvix_types": types,
+        "_tarvix_defaults": defaults, "__module__": "unreal", "__doc__": description["metadata"].get("ToolTip", ""),
+    })
+    _structs[name] = cls
+    _structs[description["script_name"]] = cls
+    return cls
+
+
+def _enum_class(name):
+    if name in _enums:
+        return _enums[name]
+    description = _unreal_core.describe_enum(name)
+    if description is None:
+        return None
+    cls = type(description["name"], (EnumBase,), {"_tarvix_enum": description["name"], "__module__": "unreal"})
+    members = {}
+    for native_name, value in description["entries"]:
+        member = int.__new__(cls, value)
+        member._tarvix_native_name = native_name
+        members[native_name.upper()] = member
+        setattr(cls, native_name.upper(), member)
+    cls._tarvix_members = members
+    _enums[name] = cls
+    _enums[description["name"]] = cls
+    return cls
 
 
 # --- objects and classes -------------------------------------------------------------------------------------------
@@ -129,6 +352,7 @@ class Object:
     def __init__(self, outer=None, name=""):
         info = _unreal_core.new_object(type(self)._tarvix_class, _to_native(outer), name)
         object.__setattr__(self, "_tarvix_handle", info["$id"])
+        object.__setattr__(self, "_tarvix_ref", _unreal_core.ObjectRef(info["$id"]))
 
     def get_name(self):
         return _unreal_core.object_info(self._tarvix_handle)["name"]
@@ -150,11 +374,14 @@ class Object:
 
     def get_editor_property(self, name):
         """Reads a reflected property by its snake_case or reflected name."""
-        return _from_native(_unreal_core.get_property(self._tarvix_handle, str(name)))
+        value = _unreal_core.get_property(self._tarvix_handle, str(name))
+        return _from_native(value, _unreal_core.property_type(self._tarvix_handle, str(name).split(".")[0]))
 
     def set_editor_property(self, name, value, notify_mode=None):
-        """Writes a reflected property the way a details-panel edit does (with the property-changed notification)."""
-        _unreal_core.set_property(self._tarvix_handle, str(name), _to_native(value))
+        """Writes a reflected property the way a details-panel edit does: the object is modified (recorded by an
+        open transaction), clamps apply, and the property-changed notifications are sent."""
+        vtype = _unreal_core.property_type(self._tarvix_handle, str(name).split(".")[0])
+        _unreal_core.set_property(self._tarvix_handle, str(name), _to_native(_coerce(value, vtype)))
 
     def set_editor_properties(self, properties):
         for name, value in properties.items():
@@ -191,17 +418,17 @@ class Object:
 
 def _fold(function, value):
     """Applies the out-parameter rules to a native result."""
-    outs = [param["name"] for param in function["params"] if param["out"]]
-    if not outs:
-        return _from_native(value)
-    values = [_from_native(value.get(name)) for name in outs]
+    outs = [param for param in function["params"] if param["out"]]
     return_type = function["return_type"]
-    if return_type == "bool":
+    if not outs:
+        return _from_native(value, return_type)
+    values = [_from_native(value.get(param["name"]), param["type"]) for param in outs]
+    if return_type and return_type.get("kind") == "bool":
         if not value.get("ReturnValue"):
             return None
         return values[0] if len(values) == 1 else tuple(values)
     if return_type:
-        return tuple([_from_native(value.get("ReturnValue"))] + values)
+        return tuple([_from_native(value.get("ReturnValue"), return_type)] + values)
     return values[0] if len(values) == 1 else tuple(values)
 
 
@@ -214,7 +441,8 @@ def _bind_arguments(function, args, kwargs):
             script_name, len(ins), "" if len(ins) == 1 else "s", len(args)))
     bound = {}
     for param, value in zip(ins, args):
-        bound[param["name"]] = _to_native(value)
+        _check_argument(script_name, param, value)
+        bound[param["name"]] = _to_native(_coerce(value, param["type"]))
     by_script_name = {param["script_name"]: param for param in ins}
     for key, value in kwargs.items():
         param = by_script_name.get(key) or next((p for p in ins if p["name"] == key), None)
@@ -222,7 +450,8 @@ def _bind_arguments(function, args, kwargs):
             raise TypeError("{}() got an unexpected keyword argument '{}'".format(script_name, key))
         if param["name"] in bound:
             raise TypeError("{}() got multiple values for argument '{}'".format(script_name, key))
-        bound[param["name"]] = _to_native(value)
+        _check_argument(script_name, param, value)
+        bound[param["name"]] = _to_native(_coerce(value, param["type"]))
     for param in ins:
         if param["name"] not in bound and not param["has_default"]:
             raise TypeError("{}() missing required argument '{}'".format(script_name, param["script_name"]))
@@ -248,10 +477,10 @@ def _make_function(class_name, function):
         wrapper = method
     wrapper.__name__ = function["script_name"]
     wrapper.__qualname__ = function["script_name"]
-    params = ", ".join("{} ({})".format(p["script_name"], p["type"]) for p in function["params"] if not p["out"])
+    params = ", ".join("{} ({})".format(p["script_name"], p["type"]["name"]) for p in function["params"] if not p["out"])
     wrapper.__doc__ = "{}({}){}\n\n{}".format(
         function["script_name"], params,
-        " -> " + function["return_type"] if function["return_type"] else "",
+        " -> " + function["return_type"]["name"] if function["return_type"] else "",
         function["metadata"].get("ToolTip", "")).rstrip()
     return staticmethod(wrapper) if function["static"] else wrapper
 
@@ -266,6 +495,8 @@ def _class_named(name):
     version = _unreal_core.registry_version()
     if version != _registry_version:
         _classes.clear()
+        _structs.clear()
+        _enums.clear()
         _registry_version = version
     if name == "Object":
         return Object
@@ -295,7 +526,7 @@ def _class_named(name):
 def __getattr__(name):
     if name.startswith("__"):
         raise AttributeError(name)
-    cls = _class_named(name)
+    cls = _class_named(name) or _struct_class(name) or _enum_class(name)
     if cls is not None:
         return cls
     function = _unreal_core.describe_module_function(name)
@@ -345,3 +576,37 @@ class _LogStream:
     @property
     def encoding(self):
         return "utf-8"
+
+
+# --- transactions --------------------------------------------------------------------------------------------------
+
+class ScopedEditorTransaction:
+    """Groups the edits made inside a `with` block into one undoable transaction.
+
+    with unreal.ScopedEditorTransaction("Move the crate") as transaction:
+        actor.set_actor_location(unreal.Vector(0, 0, 100), False, False)
+        # transaction.cancel() abandons the edits made so far
+    """
+
+    def __init__(self, description):
+        self._description = str(description)
+        self._open = False
+
+    def __enter__(self):
+        _unreal_core.begin_transaction(self._description)
+        self._open = True
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if self._open:
+            self._open = False
+            if exc_type is not None:
+                _unreal_core.cancel_transaction()
+            else:
+                _unreal_core.end_transaction()
+        return False
+
+    def cancel(self):
+        if self._open:
+            self._open = False
+            _unreal_core.cancel_transaction()

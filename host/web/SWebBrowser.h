@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SWidget.h"
-#include "object/Object.h"
+#include "object/Function.h"
 
 #include <cstdint>
 #include <functional>

@@ -14,6 +14,11 @@
 #include "editor/PluginManager.h"
 #include "python/PythonScriptPlugin.h"
 #include "web/SWebBrowser.h"
+#include "object/ClassBuilder.h"
+#include "world/Actor.h"
+#include "world/CameraComponent.h"
+#include "world/PrimitiveComponent.h"
+#include "world/SceneCaptureComponent2D.h"
 
 namespace
 {
@@ -126,24 +131,20 @@ namespace
         return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
     }
 
-    FReflectedParam In(std::string Name, std::string Type, std::optional<nlohmann::json> Default = std::nullopt)
+    // The services of later subsystems answer that they are not available, with their full signatures.
+    bool CaptureEquirectangularStub(USceneCaptureComponent2D*, int32_t, const std::string&) { return false; }
+    std::string ConfigureSceneCaptureProjectionStub(USceneCaptureComponent2D*, double, double, double, double)
     {
-        return FReflectedParam{std::move(Name), std::move(Type), false, std::move(Default)};
+        return NotAvailableError();
     }
-
-    // A static, scriptable function of a later subsystem, with its full signature, that answers Result.
-    UFunction NotAvailableFunction(std::string Name, std::vector<FReflectedParam> Params, std::string ReturnType,
-                                   std::string Category, std::string ToolTip, std::function<nlohmann::json()> Result)
+    UActorComponent* CreateCityComponentStub(AActor*, TSubclassOf<UActorComponent>, FName) { return nullptr; }
+    std::string ExportEvaluatedMeshComponentStub(UPrimitiveComponent*, const std::string&, int32_t)
     {
-        UFunction Function;
-        Function.Name = std::move(Name);
-        Function.Params = std::move(Params);
-        Function.ReturnType = std::move(ReturnType);
-        Function.Flags = FUNC_Final | FUNC_Native | FUNC_Public | FUNC_Static | FUNC_BlueprintCallable;
-        Function.Metadata = {{"Category", std::move(Category)}, {"ToolTip", std::move(ToolTip)}};
-        Function.Invoke = [Result = std::move(Result)](UObject*, const nlohmann::json&) { return FInvokeResult::Ok(Result()); };
-        return Function;
+        return NotAvailableStatus();
     }
+    std::string GetCameraCalibrationStub(UCameraComponent*, int32_t, int32_t) { return NotAvailableError(); }
+    std::string GetMeshComponentCaptureStateStub(UMeshComponent*) { return NotAvailableStatus(); }
+    std::string GetSceneCaptureCalibrationStub(USceneCaptureComponent2D*) { return NotAvailableError(); }
 
     using FMeta = std::map<std::string, std::string>;
     constexpr uint32_t StaticScriptable = FUNC_Final | FUNC_BlueprintCallable;
@@ -179,55 +180,43 @@ namespace
                           {Param("Action"), Param("ParamsJson"), Param("RequestId")}, PageOnly,
                           Meta("", "Dispatch a structured Tarvix UI action (with JSON payload) and invoke "
                                    "window.__tarvixResponse(requestId, base64Json)."))
-                .Function(NotAvailableFunction(
-                    "CaptureEquirectangular",
-                    {In("Reference", "USceneCaptureComponent2D"), In("Width", "int32"), In("Filename", "FString")}, "bool",
-                    "Tarvix|Rendering", "GPU cube capture and GPU longitude/latitude unwrap; one full 2:1 RGB image.",
-                    [] { return false; }))
+                .Function("CaptureEquirectangular", &CaptureEquirectangularStub,
+                          {Param("Reference"), Param("Width"), Param("Filename")}, StaticScriptable,
+                          Meta("Tarvix|Rendering",
+                               "GPU cube capture and GPU longitude/latitude unwrap; one full 2:1 RGB image."))
                 .Function("ChooseRigSetupFile", &UTarvixBridge::ChooseRigSetupFile,
                           {Param("Save"), Param("InitialDirectory"), Param("DefaultFilename")}, StaticScriptable,
                           Meta("Tarvix|Rig setups", ""))
-                .Function(NotAvailableFunction(
-                    "ConfigureSceneCaptureProjection",
-                    {In("Capture", "USceneCaptureComponent2D"), In("FX", "double"), In("FY", "double"), In("CX", "double"),
-                     In("CY", "double")},
-                    "FString", "Tarvix|Rendering", "Match an auxiliary capture to the authoritative beauty camera intrinsics.",
-                    [] { return NotAvailableError(); }))
-                .Function(NotAvailableFunction(
-                    "CreateCityComponent",
-                    {In("Owner", "AActor"), In("ComponentClass", "TSubclassOf<UActorComponent>"), In("ComponentName", "FName")},
-                    "UActorComponent", "Tarvix|Earth",
-                    "Add a transactional instance component without depending on optional Cesium classes.",
-                    [] { return nlohmann::json(); }))
+                .Function("ConfigureSceneCaptureProjection", &ConfigureSceneCaptureProjectionStub,
+                          {Param("Capture"), Param("FX"), Param("FY"), Param("CX"), Param("CY")}, StaticScriptable,
+                          Meta("Tarvix|Rendering", "Match an auxiliary capture to the authoritative beauty camera intrinsics."))
+                .Function("CreateCityComponent", &CreateCityComponentStub,
+                          {Param("Owner"), Param("ComponentClass"), Param("ComponentName")}, StaticScriptable,
+                          Meta("Tarvix|Earth",
+                               "Add a transactional instance component without depending on optional Cesium classes."))
                 .Function("EndStreamingEditorUpdates", &UTarvixBridge::EndStreamingEditorUpdates, {}, StaticScriptable,
                           Meta("Tarvix|Rendering", "Remove only Tarvix's temporary realtime override."))
-                .Function(NotAvailableFunction(
-                    "ExportEvaluatedMeshComponent",
-                    {In("Component", "UPrimitiveComponent"), In("OutputJsonPath", "FString"), In("LODIndex", "int32", 0)},
-                    "FString", "Tarvix|Geometry",
-                    "Snapshot one current component pose in world UE centimeters without editing source assets.",
-                    [] { return NotAvailableStatus(); }))
-                .Function(NotAvailableFunction(
-                    "GetCameraCalibration",
-                    {In("Camera", "UCameraComponent"), In("Width", "int32"), In("Height", "int32")}, "FString",
-                    "Tarvix|Rendering", "Read the constrained camera projection with the engine's own float/FOV path.",
-                    [] { return NotAvailableError(); }))
+                .Function("ExportEvaluatedMeshComponent", &ExportEvaluatedMeshComponentStub,
+                          {Param("Component"), Param("OutputJsonPath"), Param("LODIndex", 0)}, StaticScriptable,
+                          Meta("Tarvix|Geometry",
+                               "Snapshot one current component pose in world UE centimeters without editing source assets."))
+                .Function("GetCameraCalibration", &GetCameraCalibrationStub,
+                          {Param("Camera"), Param("Width"), Param("Height")}, StaticScriptable,
+                          Meta("Tarvix|Rendering", "Read the constrained camera projection with the engine's own float/FOV path."))
                 .Function("GetInspectorSceneRevision", &UTarvixBridge::GetInspectorSceneRevision, {}, StaticScriptable,
                           Meta("Tarvix|Geometry",
                                "Monotonic revision for scene/asset edits; generated Tarvix helper writes are ignored."))
                 .Function("GetInspectorUnknownRegions", &UTarvixBridge::GetInspectorUnknownRegions, {}, StaticScriptable,
                           Meta("Tarvix|Geometry",
                                "Conservative bounds of unloaded World Partition actors; never treated as empty space."))
-                .Function(NotAvailableFunction(
-                    "GetMeshComponentCaptureState", {In("Component", "UMeshComponent")}, "FString", "Tarvix|Geometry",
-                    "Read transient native mesh flags for capture restoration verification.",
-                    [] { return NotAvailableStatus(); }))
+                .Function("GetMeshComponentCaptureState", &GetMeshComponentCaptureStateStub, {Param("Component")},
+                          StaticScriptable,
+                          Meta("Tarvix|Geometry", "Read transient native mesh flags for capture restoration verification."))
                 .Function("GetPluginDir", &UTarvixBridge::GetPluginDir, {}, PageOnly,
                           Meta("", "Absolute path of the Tarvix plugin directory."))
-                .Function(NotAvailableFunction(
-                    "GetSceneCaptureCalibration", {In("Capture", "USceneCaptureComponent2D")}, "FString",
-                    "Tarvix|Rendering", "Read the actual capture's world axes and renderer projection for alignment.",
-                    [] { return NotAvailableError(); }))
+                .Function("GetSceneCaptureCalibration", &GetSceneCaptureCalibrationStub, {Param("Capture")},
+                          StaticScriptable,
+                          Meta("Tarvix|Rendering", "Read the actual capture's world axes and renderer projection for alignment."))
                 .Function("GetWorkDir", &UTarvixBridge::GetWorkDir, {}, PageOnly,
                           Meta("", "Absolute path of Saved/Tarvix (created on demand)."))
                 .Function("LoadText", &UTarvixBridge::LoadText, {Param("RelPath")}, PageOnly,

@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "core/ModuleManager.h"
-#include "object/Object.h"
+#include "object/WeakObjectPtr.h"
 
 #include <memory>
 

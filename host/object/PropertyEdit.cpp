@@ -1,0 +1,246 @@
+#include "object/PropertyEdit.h"
+
+#include "object/Class.h"
+#include "object/CoreUObjectDelegates.h"
+#include "object/PropertyChange.h"
+#include "object/PropertyType.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+    FPropertyEditResult Fail(std::string Error) { return FPropertyEditResult{false, std::move(Error)}; }
+
+    std::string NotFound(const UObject* Object, std::string_view Name)
+    {
+        return "Failed to find property '" + std::string(Name) + "' for attribute '" + std::string(Name) + "' on '" +
+               Object->GetClass()->GetName() + "'";
+    }
+
+    // The member property, the leaf property (a struct member when the path goes deeper) and the leaf's address.
+    struct FResolvedPath
+    {
+        const FProperty* Member = nullptr;
+        const FProperty* Leaf = nullptr;
+        void* Value = nullptr;
+        std::string Error;
+    };
+
+    FResolvedPath Resolve(const UObject* Object, std::string_view Path)
+    {
+        FResolvedPath Result;
+        const size_t Dot = Path.find('.');
+        const std::string_view MemberName = Path.substr(0, Dot);
+        Result.Member = Object->GetClass()->FindProperty(MemberName);
+        if (!Result.Member || !Result.Member->Access)
+        {
+            Result.Error = NotFound(Object, MemberName);
+            Result.Member = nullptr;
+            return Result;
+        }
+        Result.Leaf = Result.Member;
+        Result.Value = Result.Member->ContainerPtrToValuePtr(static_cast<void*>(const_cast<UObject*>(Object)));
+        std::string_view Rest = Dot == std::string_view::npos ? std::string_view() : Path.substr(Dot + 1);
+        while (!Rest.empty())
+        {
+            const size_t Next = Rest.find('.');
+            const std::string_view FieldName = Rest.substr(0, Next);
+            const UScriptStruct* Struct = Result.Leaf->Type->GetStruct();
+            const FProperty* Field = Struct ? Struct->FindProperty(FieldName) : nullptr;
+            if (!Field)
+            {
+                Result.Error = "'" + Result.Leaf->Name + "' has no member '" + std::string(FieldName) + "'";
+                Result.Member = nullptr;
+                return Result;
+            }
+            Result.Value = Field->ContainerPtrToValuePtr(Result.Value);
+            Result.Leaf = Field;
+            Rest = Next == std::string_view::npos ? std::string_view() : Rest.substr(Next + 1);
+        }
+        return Result;
+    }
+
+    nlohmann::json ClampNumbers(const nlohmann::json& Value, std::optional<double> Min, std::optional<double> Max,
+                                bool bInteger)
+    {
+        if (Value.is_number())
+        {
+            double Number = Value.get<double>();
+            if (std::isnan(Number))
+            {
+                return Value;
+            }
+            const double Low = Min ? (bInteger ? std::ceil(*Min) : *Min) : -INFINITY;
+            const double High = Max ? (bInteger ? std::floor(*Max) : *Max) : INFINITY;
+            if (Number >= Low && Number <= High)
+            {
+                return Value;
+            }
+            Number = std::clamp(Number, Low, High);
+            if (bInteger || Value.is_number_integer())
+            {
+                return static_cast<int64_t>(Number);
+            }
+            return Number;
+        }
+        if (Value.is_object() || Value.is_array())
+        {
+            nlohmann::json Result = Value;
+            for (auto& Element : Result)
+            {
+                Element = ClampNumbers(Element, Min, Max, bInteger);
+            }
+            return Result;
+        }
+        return Value;
+    }
+
+    // EditCondition "bEnabled" or "!bEnabled" naming a bool property of the same object.
+    bool EditConditionHolds(const UObject* Object, const FProperty& Property, std::string& Error)
+    {
+        std::string Condition = Property.GetMetadata("EditCondition");
+        if (Condition.empty())
+        {
+            return true;
+        }
+        const bool bNegated = Condition[0] == '!';
+        if (bNegated)
+        {
+            Condition.erase(0, 1);
+        }
+        const FProperty* Flag = Object->GetClass()->FindProperty(Condition);
+        if (!Flag || Flag->Type->Kind != EPropertyKind::Bool)
+        {
+            return true;   // a condition the panel cannot evaluate does not block the edit
+        }
+        const bool bValue = *static_cast<const bool*>(Flag->ContainerPtrToValuePtr(static_cast<const void*>(Object)));
+        if (bValue == bNegated)
+        {
+            Error = "'" + Property.Name + "' cannot be edited while '" + Condition + "' is " +
+                    (bNegated ? "true" : "false");
+            return false;
+        }
+        return true;
+    }
+
+    class FTemporary
+    {
+    public:
+        explicit FTemporary(const FPropertyType* InType) : Type(InType)
+        {
+            Memory = ::operator new(std::max<size_t>(Type->Size, 1), std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+            Type->Construct(Memory);
+        }
+        ~FTemporary()
+        {
+            Type->Destroy(Memory);
+            ::operator delete(Memory, std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+        }
+        void* Get() const { return Memory; }
+
+    private:
+        const FPropertyType* Type;
+        void* Memory;
+    };
+}
+
+namespace FPropertyEdit
+{
+    nlohmann::json ClampToMetadata(const FProperty& Property, const nlohmann::json& Value)
+    {
+        const std::optional<double> Min = Property.GetNumericMetadata("ClampMin");
+        const std::optional<double> Max = Property.GetNumericMetadata("ClampMax");
+        if (!Min && !Max)
+        {
+            return Value;
+        }
+        const FPropertyType* Type = Property.Type;
+        while (Type && Type->Kind == EPropertyKind::Array)
+        {
+            Type = Type->Inner;
+        }
+        return ClampNumbers(Value, Min, Max, Type && Type->IsInteger());
+    }
+
+    FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,
+                                 EPropertyEditSource Source)
+    {
+        if (!IsValid(Object))
+        {
+            return Fail("the object no longer exists");
+        }
+        FResolvedPath Resolved = Resolve(Object, Path);
+        if (!Resolved.Member)
+        {
+            return Fail(Resolved.Error);
+        }
+        const FProperty& Member = *Resolved.Member;
+        const FProperty& Leaf = *Resolved.Leaf;
+        if (Source == EPropertyEditSource::Script && !Member.IsScriptWritable())
+        {
+            return Fail("Property '" + Member.Name + "' for attribute '" + std::string(Path) + "' on '" +
+                        Object->GetClass()->GetName() + "' is read-only and cannot be set");
+        }
+        if (Source == EPropertyEditSource::DetailsPanel)
+        {
+            std::string Error;
+            if (!Member.IsEditable() || !Object->CanEditChange(&Member))
+            {
+                return Fail("'" + Member.Name + "' cannot be edited in the details panel");
+            }
+            if (!EditConditionHolds(Object, Member, Error))
+            {
+                return Fail(Error);
+            }
+        }
+
+        // Parse into a copy first, so that a bad value changes nothing and notifies no one.
+        nlohmann::json Clamped = ClampToMetadata(Leaf, Value);
+        if (&Leaf != &Member)
+        {
+            Clamped = ClampToMetadata(Member, Clamped);
+        }
+        FTemporary Parsed(Leaf.Type);
+        Leaf.Type->Copy(Parsed.Get(), Resolved.Value);
+        std::string Error;
+        if (!Leaf.Type->FromValue(Clamped, Parsed.Get(), Error))
+        {
+            return Fail("Property '" + Leaf.Name + "': " + Error);
+        }
+
+        Object->Modify();
+        Object->PreEditChange(&Member);
+        Leaf.Type->Copy(Resolved.Value, Parsed.Get());
+        FPropertyChangedEvent Event(&Leaf, EPropertyChangeType::ValueSet, &Member);
+        Object->PostEditChangeProperty(Event);
+        FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
+        return FPropertyEditResult{true, ""};
+    }
+
+    FPropertyEditResult GetValue(const UObject* Object, std::string_view Path, nlohmann::json& OutValue)
+    {
+        if (!IsValid(Object))
+        {
+            return Fail("the object no longer exists");
+        }
+        const FResolvedPath Resolved = Resolve(Object, Path);
+        if (!Resolved.Member)
+        {
+            return Fail(Resolved.Error);
+        }
+        OutValue = Resolved.Leaf->Type->ToValue(Resolved.Value);
+        return FPropertyEditResult{true, ""};
+    }
+
+    void NotifyAround(UObject* Object, const FProperty* Property, const std::function<void()>& Change)
+    {
+        Object->Modify();
+        Object->PreEditChange(Property);
+        Change();
+        FPropertyChangedEvent Event(Property, EPropertyChangeType::ValueSet);
+        Object->PostEditChangeProperty(Event);
+        FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
+    }
+}

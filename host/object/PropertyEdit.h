@@ -1,0 +1,42 @@
+#pragma once
+
+// The one edit pipeline: Modify -> PreEditChange -> write -> PostEditChangeProperty -> the global
+// OnObjectPropertyChanged. Edits from scripts and the details panel honour ClampMin/ClampMax and read-only
+// flags; native code writes members directly and is never clamped. Loading uses its own path (no notifications).
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+class UObject;
+struct FProperty;
+
+enum class EPropertyEditSource
+{
+    Script,         // set_editor_property from Python
+    DetailsPanel,   // an edit in the details panel
+};
+
+struct FPropertyEditResult
+{
+    bool bOk = false;
+    std::string Error;
+    explicit operator bool() const { return bOk; }
+};
+
+namespace FPropertyEdit
+{
+    // Path: a property ("BoxSizeMeters", or its script name "box_size_meters"), or a member of a struct property
+    // ("BoxSizeMeters.X"). Value in the value form. Nothing changes and no notification is sent on failure.
+    FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,
+                                 EPropertyEditSource Source = EPropertyEditSource::Script);
+    // Reads a property or struct member in the value form.
+    FPropertyEditResult GetValue(const UObject* Object, std::string_view Path, nlohmann::json& OutValue);
+    // Applies ClampMin/ClampMax of Property to numbers inside Value (struct members and array elements too).
+    nlohmann::json ClampToMetadata(const FProperty& Property, const nlohmann::json& Value);
+    // Sends the pre/post notifications around a native change made by Change (e.g. an editor operation that sets
+    // several members), recording the object for undo.
+    void NotifyAround(UObject* Object, const FProperty* Property, const std::function<void()>& Change);
+}
