@@ -300,10 +300,11 @@ TEST_F(PythonTest, ModuleFunctionsAndTickCallbacks)
 TEST_F(PythonTest, PathsAndFilesAreUtf8WhateverTheLocale)
 {
     EXPECT_EQ(Eval("__import__('sys').getfilesystemencoding()"), "'utf-8'");
-    const auto Folder = std::filesystem::temp_directory_path() / ("tarvix py \u00e9t\u00e9 " + std::to_string(::getpid()));
+    const auto Folder =
+        std::filesystem::temp_directory_path() / ("tarvix py \u00e9t\u00e9 " + std::to_string(::getpid()));
     std::filesystem::create_directories(Folder);
     const std::string Path = (Folder / "caf\u00e9\u2028.txt").string();
-    EXPECT_TRUE(Exec("open(" + std::string("'") + Path + "', 'w').write('\u20ac')"));
+    EXPECT_TRUE(Exec("open('" + Path + "', 'w').write('\u20ac')"));
     std::string Text;
     EXPECT_TRUE(FFileHelper::LoadFileToString(Text, Path));
     EXPECT_EQ(Text, "\u20ac");

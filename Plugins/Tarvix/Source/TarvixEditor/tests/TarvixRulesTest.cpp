@@ -93,8 +93,8 @@ TEST(Statements, AnswerIdentifierIsOneSafeLiteralThatDecodesToItself)
         const std::string Literal = Statement.substr(Head.size(), Statement.size() - Head.size() - Tail.size());
         // Nothing in the literal can end it or the line: no quote, no control character, no line separator.
         EXPECT_EQ(Literal.find('\''), std::string::npos) << Literal;
-        EXPECT_TRUE(std::none_of(Literal.begin(), Literal.end(), [](char C) { return static_cast<unsigned char>(C) < 0x20; }))
-            << Literal;
+        const auto IsControl = [](char C) { return static_cast<unsigned char>(C) < 0x20; };
+        EXPECT_TRUE(std::none_of(Literal.begin(), Literal.end(), IsControl)) << Literal;
         EXPECT_EQ(Literal.find("\xE2\x80\xA8"), std::string::npos) << Literal;
         EXPECT_EQ(Literal.find("\xE2\x80\xA9"), std::string::npos) << Literal;
         EXPECT_EQ(Literal.find("</"), std::string::npos) << Literal;
