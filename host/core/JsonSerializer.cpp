@@ -1,5 +1,7 @@
 #include "core/JsonSerializer.h"
 
+#include "core/JsonEscape.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -16,7 +18,7 @@ namespace
             {
             case nlohmann::json::value_t::object: WriteObject(Value, Depth); break;
             case nlohmann::json::value_t::array: WriteArray(Value, Depth); break;
-            case nlohmann::json::value_t::string: Out += FJsonSerializer::EscapeString(Value.template get_ref<const std::string&>()); break;
+            case nlohmann::json::value_t::string: JsonEscape::AppendQuoted(Out, Value.template get_ref<const std::string&>()); break;
             case nlohmann::json::value_t::boolean: Out += Value.template get<bool>() ? "true" : "false"; break;
             case nlohmann::json::value_t::number_integer: Out += std::to_string(Value.template get<int64_t>()); break;
             case nlohmann::json::value_t::number_unsigned: Out += std::to_string(Value.template get<uint64_t>()); break;
@@ -52,7 +54,7 @@ namespace
                 }
                 bFirst = false;
                 NewLine(Depth + 1);
-                Out += FJsonSerializer::EscapeString(It.key());
+                JsonEscape::AppendQuoted(Out, It.key());
                 Out += bPretty ? ": " : ":";
                 Write(It.value(), Depth + 1);
             }
@@ -97,39 +99,6 @@ std::string FJsonSerializer::FormatNumber(double Value)
     char Buffer[40];
     std::snprintf(Buffer, sizeof(Buffer), "%.17g", Value);
     return Buffer;
-}
-
-std::string FJsonSerializer::EscapeString(const std::string& Text)
-{
-    std::string Out;
-    Out.reserve(Text.size() + 2);
-    Out += '"';
-    for (const char C : Text)
-    {
-        switch (C)
-        {
-        case '"': Out += "\\\""; break;
-        case '\\': Out += "\\\\"; break;
-        case '\b': Out += "\\b"; break;
-        case '\f': Out += "\\f"; break;
-        case '\n': Out += "\\n"; break;
-        case '\r': Out += "\\r"; break;
-        case '\t': Out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(C) < 0x20)
-            {
-                char Buffer[8];
-                std::snprintf(Buffer, sizeof(Buffer), "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(C)));
-                Out += Buffer;
-            }
-            else
-            {
-                Out += C;
-            }
-        }
-    }
-    Out += '"';
-    return Out;
 }
 
 std::string FJsonSerializer::Serialize(const FJsonValue& Value, EJsonPrintPolicy Policy)

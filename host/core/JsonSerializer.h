@@ -14,7 +14,7 @@ enum class EJsonPrintPolicy { Pretty, Condensed };
 //              no line end after the last bracket.
 //   Condensed: no whitespace at all.
 // Integers print as integers, other numbers with "%.17g" (a non-finite number prints as null, which JSON can
-// carry), strings with standard JSON escaping and raw UTF-8.
+// carry), strings with standard JSON escaping and raw UTF-8 (JsonEscape.h; text that is not UTF-8 is replaced).
 struct FJsonSerializer
 {
     static std::string Serialize(const FJsonValue& Value, EJsonPrintPolicy Policy = EJsonPrintPolicy::Pretty);
@@ -22,5 +22,4 @@ struct FJsonSerializer
     static std::string Serialize(const nlohmann::json& Value, EJsonPrintPolicy Policy = EJsonPrintPolicy::Pretty);
 
     static std::string FormatNumber(double Value);        // "%.17g"
-    static std::string EscapeString(const std::string& Text);   // with the surrounding quotes
 };

@@ -104,6 +104,15 @@ namespace
                 UE_LOG(LogPython, Error, "Python is already running in this process; the plug-in stays unavailable.");
                 return;
             }
+            // Paths and files are UTF-8 whatever the process's locale, as the editor's own text is.
+            PyPreConfig PreConfig;
+            PyPreConfig_InitIsolatedConfig(&PreConfig);
+            PreConfig.utf8_mode = 1;
+            if (const PyStatus Status = Py_PreInitialize(&PreConfig); PyStatus_Exception(Status))
+            {
+                UE_LOG(LogPython, Error, "Python could not start: %s", Status.err_msg ? Status.err_msg : "");
+                return;
+            }
             PyConfig Config;
             PyConfig_InitIsolatedConfig(&Config);
             Config.install_signal_handlers = 0;   // the editor owns the process's signals

@@ -1,5 +1,6 @@
 #include "web/DevToolsConnection.h"
 
+#include "core/JsonEscape.h"
 #include "web/WebBrowserModule.h"
 #include "web/WebPageRules.h"
 
@@ -66,11 +67,11 @@ bool FDevToolsConnection::Send(std::string_view Method, const nlohmann::json& Pa
     }
     const int64_t Id = NextId++;
     std::string Text = "{\"id\":" + std::to_string(Id) + ",\"method\":";
-    WebPageRules::AppendJsonString(Text, Method);
+    JsonEscape::AppendQuoted(Text, Method);
     if (!SessionId.empty())
     {
         Text += ",\"sessionId\":";
-        WebPageRules::AppendJsonString(Text, SessionId);
+        JsonEscape::AppendQuoted(Text, SessionId);
     }
     Text += ",\"params\":";
     WebPageRules::AppendJson(Text, Params.is_null() ? nlohmann::json::object() : Params);

@@ -1,5 +1,7 @@
 #include "web/WebPageRules.h"
 
+#include "core/JsonEscape.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -327,76 +329,12 @@ namespace WebPageRules
         return Text;
     }
 
-    void AppendJsonString(std::string& Out, std::string_view Text)
-    {
-        static constexpr char Hex[] = "0123456789abcdef";
-        static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
-        const auto* Bytes = reinterpret_cast<const unsigned char*>(Text.data());
-        const size_t Size = Text.size();
-        Out.reserve(Out.size() + Size + 2);
-        Out += '"';
-        size_t RunStart = 0;
-        size_t I = 0;
-        const auto Flush = [&](size_t End) { Out.append(Text.data() + RunStart, End - RunStart); };
-        while (I < Size)
-        {
-            const unsigned char C = Bytes[I];
-            if (C >= 0x20 && C < 0x80 && C != '"' && C != '\\')
-            {
-                ++I;
-                continue;
-            }
-            if (C >= 0x80)
-            {
-                // Length of a valid UTF-8 sequence starting here, or 0.
-                size_t Length = 0;
-                const auto Cont = [&](size_t At, unsigned char Low = 0x80, unsigned char High = 0xBF) {
-                    return At < Size && Bytes[At] >= Low && Bytes[At] <= High;
-                };
-                if (C >= 0xC2 && C <= 0xDF && Cont(I + 1)) Length = 2;
-                else if (C == 0xE0 && Cont(I + 1, 0xA0, 0xBF) && Cont(I + 2)) Length = 3;
-                else if (((C >= 0xE1 && C <= 0xEC) || C == 0xEE || C == 0xEF) && Cont(I + 1) && Cont(I + 2)) Length = 3;
-                else if (C == 0xED && Cont(I + 1, 0x80, 0x9F) && Cont(I + 2)) Length = 3;
-                else if (C == 0xF0 && Cont(I + 1, 0x90, 0xBF) && Cont(I + 2) && Cont(I + 3)) Length = 4;
-                else if (C >= 0xF1 && C <= 0xF3 && Cont(I + 1) && Cont(I + 2) && Cont(I + 3)) Length = 4;
-                else if (C == 0xF4 && Cont(I + 1, 0x80, 0x8F) && Cont(I + 2) && Cont(I + 3)) Length = 4;
-                if (Length > 0)
-                {
-                    I += Length;
-                    continue;
-                }
-                Flush(I);
-                Out += Replacement;
-                RunStart = ++I;
-                continue;
-            }
-            Flush(I);
-            switch (C)
-            {
-            case '"': Out += "\\\""; break;
-            case '\\': Out += "\\\\"; break;
-            case '\b': Out += "\\b"; break;
-            case '\f': Out += "\\f"; break;
-            case '\n': Out += "\\n"; break;
-            case '\r': Out += "\\r"; break;
-            case '\t': Out += "\\t"; break;
-            default:
-                Out += "\\u00";
-                Out += Hex[C >> 4];
-                Out += Hex[C & 0xF];
-            }
-            RunStart = ++I;
-        }
-        Flush(Size);
-        Out += '"';
-    }
-
     void AppendJson(std::string& Out, const nlohmann::json& Value)
     {
         switch (Value.type())
         {
         case nlohmann::json::value_t::string:
-            AppendJsonString(Out, Value.get_ref<const std::string&>());
+            JsonEscape::AppendQuoted(Out, Value.get_ref<const std::string&>());
             return;
         case nlohmann::json::value_t::object:
         {
@@ -409,7 +347,7 @@ namespace WebPageRules
                     Out += ',';
                 }
                 bFirst = false;
-                AppendJsonString(Out, Key);
+                JsonEscape::AppendQuoted(Out, Key);
                 Out += ':';
                 AppendJson(Out, Item);
             }

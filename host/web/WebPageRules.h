@@ -44,10 +44,9 @@ namespace WebPageRules
     std::string FormatException(const nlohmann::json& ExceptionDetails);
 
     // Compact JSON text, as nlohmann's dump() writes it (non-ASCII text kept as UTF-8), but fast on long strings
-    // (page answers run to tens of megabytes) and never throwing: invalid UTF-8 becomes U+FFFD. Being JSON, the
-    // text is also a valid JavaScript expression.
+    // (page answers run to tens of megabytes) and never throwing: strings go through JsonEscape::AppendQuoted, so
+    // invalid UTF-8 becomes U+FFFD. Being JSON, the text is also a valid JavaScript expression.
     void AppendJson(std::string& Out, const nlohmann::json& Value);
-    void AppendJsonString(std::string& Out, std::string_view Text);
     std::string JsonText(const nlohmann::json& Value);
 
     // The page-side runtime, run in every new document before its own scripts. In documents inside Folder it

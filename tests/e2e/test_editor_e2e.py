@@ -20,6 +20,23 @@ EXAMPLE = REPO / "examples" / "TarvixExample"
 EDITOR = os.environ.get("TARVIX_EDITOR", str(REPO / "build" / "default" / "bin" / "editor"))
 FALLBACK = '{"status":"error","message":"No response from Python bridge"}'
 
+# Calls the page's own callAction with parameters the bridge refuses (not text), logs what the page settled
+# the call with and how it shows it, then sends a late answer for the same request, which the page no longer
+# waits for.
+REFUSED_SCRIPT = """
+(async () => {
+  const bridge = window.ue.tarvix;
+  let sentId = null;
+  window.ue.tarvix = {...bridge, CallAction: (a, p, id) => { sentId = id; return bridge.CallAction(a, p, id); }};
+  const answer = await window.tarvixStudio.callAction('echo', {not: 'text'});
+  window.ue.tarvix = bridge;
+  const item = [...document.querySelectorAll('#answers li')].find((li) => li.querySelector('.meta').textContent.startsWith('echo '));
+  console.log('E2E-REFUSED ' + JSON.stringify({id: sentId, json: answer.json, text: answer.text, shownAs: item.className, shown: item.querySelector('pre').textContent}));
+  window.__tarvixResponse(sentId, btoa('{}'));
+  console.log('E2E-DONE');
+})();
+"""
+
 # Sends CALLS one after the other through window.ue.tarvix.CallAction with the page's own request
 # identifiers, and logs each decoded answer as one "E2E-ANSWER {...}" line, then "E2E-DONE".
 CALLS_SCRIPT = """
@@ -32,7 +49,8 @@ CALLS_SCRIPT = """
     if (typeof params === 'number') params = JSON.stringify({big: 'x'.repeat(params)});  // built here: too big for a command line
     const text = await new Promise((resolve) => { answers.set(id, resolve); window.ue.tarvix.CallAction(action, params, id); });
     const shown = text.length > 2000 ? {length: text.length, head: text.slice(0, 40)} : text;
-    console.log('E2E-ANSWER ' + JSON.stringify({id, text: shown}));
+    // U+2028 and U+2029 escaped too, so that each answer stays on one log line.
+    console.log('E2E-ANSWER ' + JSON.stringify({id, text: shown}).replace(/[\\u2028\\u2029]/g, (c) => '\\\\u' + c.charCodeAt(0).toString(16)));
   }
   console.log('E2E-DONE');
 })();
@@ -110,6 +128,9 @@ class StudioEndToEndTest(unittest.TestCase):
             ["echo", "{}", "same"],
             ["echo", '{"second": true}', "same"],
             ["line\nbreak", "{}", "newline"],
+            ["echo", "{}", "id with cr\r and lf\n"],
+            ["echo", "{}", "id with ls\u2028 and ps\u2029"],
+            ["echo", "{}", "id with tab\t, esc\u001b, quotes '\" and </script>"],
             ["echo", big, "huge"],
         ]
         script = CALLS_SCRIPT % json.dumps(calls)
@@ -126,9 +147,24 @@ class StudioEndToEndTest(unittest.TestCase):
         self.assertEqual(json.loads(got["same"])["echo"], {})
         self.assertEqual(json.loads(got["same#2"])["echo"], {"second": True})
         self.assertEqual(got["newline"], FALLBACK)
+        for hostile in ["id with cr\r and lf\n", "id with ls\u2028 and ps\u2029",
+                        "id with tab\t, esc\u001b, quotes '\" and </script>"]:
+            self.assertEqual(json.loads(got[hostile])["echo"], {}, hostile)
         self.assertGreater(got["huge"]["length"], big)
         self.assertEqual(self.exchange_files_left(self.project), [])
         self.assertFalse((self.project / "Saved" / "req_id 'with' quote.json").exists())
+
+    def test_a_call_the_bridge_refuses_is_settled_with_an_error_the_page_shows(self):
+        code, log = run_editor(self.project, "--studio", "--exec", "Editor.RunPageScript " + REFUSED_SCRIPT,
+                               "--until-log", "E2E-DONE", "--timeout", "60")
+        self.assertEqual(code, 0, log[-3000:])
+        refused = json.loads(re.search(r"E2E-REFUSED (.*)$", log, re.M).group(1))
+        self.assertIn(f"Tarvix Studio: answer for unknown request {refused['id']}", log)
+        self.assertEqual(refused["json"]["status"], "error")
+        self.assertTrue(refused["json"]["message"].startswith("The bridge did not take the action: "), refused)
+        self.assertEqual(json.loads(refused["text"]), refused["json"])
+        self.assertEqual(refused["shownAs"], "error")
+        self.assertIn(refused["json"]["message"], refused["shown"])
 
     def test_without_python_the_page_gets_the_fallback_answer(self):
         code, log = run_editor(self.project, "--no-python", "--studio", "--until-log", "Tarvix Studio answer:",

@@ -58,6 +58,15 @@ TEST(JsonSerializerTest, CondensedFormAndTopLevelValues)
     EXPECT_EQ(FJsonSerializer::FormatNumber(-std::numeric_limits<double>::infinity()), "null");
 }
 
+TEST(JsonSerializerTest, TextThatIsNotUtf8IsReplacedSoTheOutputIsJson)
+{
+    // A lone continuation byte in a key, an overlong slash in a value: each invalid part becomes U+FFFD.
+    const FJsonValue Root = {{"k\xFF", "a\xC0\xAF" "b"}};
+    const std::string Text = FJsonSerializer::Serialize(Root, EJsonPrintPolicy::Condensed);
+    EXPECT_EQ(Text, "{\"k\xEF\xBF\xBD\":\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\"}");
+    EXPECT_FALSE(nlohmann::json::parse(Text, nullptr, false).is_discarded());
+}
+
 TEST(Base64Test, EncodesBytesWithPadding)
 {
     const std::pair<std::string, std::string> Cases[] = {

@@ -297,6 +297,20 @@ TEST_F(PythonTest, ModuleFunctionsAndTickCallbacks)
     EXPECT_EQ(Eval("ticks"), "[0.25, 0.5]");
 }
 
+TEST_F(PythonTest, PathsAndFilesAreUtf8WhateverTheLocale)
+{
+    EXPECT_EQ(Eval("__import__('sys').getfilesystemencoding()"), "'utf-8'");
+    const auto Folder =
+        std::filesystem::temp_directory_path() / ("tarvix py \u00e9t\u00e9 " + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder);
+    const std::string Path = (Folder / "caf\u00e9\u2028.txt").string();
+    EXPECT_TRUE(Exec("open('" + Path + "', 'w').write('\u20ac')"));
+    std::string Text;
+    EXPECT_TRUE(FFileHelper::LoadFileToString(Text, Path));
+    EXPECT_EQ(Text, "\u20ac");
+    std::filesystem::remove_all(Folder);
+}
+
 TEST_F(PythonTest, DebiansInterpreterWithNumpy)
 {
     EXPECT_EQ(Eval("__import__('sys').executable"), "'/usr/bin/python3'");

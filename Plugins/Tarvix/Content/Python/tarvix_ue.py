@@ -5,8 +5,9 @@ absolute paths: the request file holds the page's parameters as UTF-8 JSON text 
 answer must be written to the response file before the call returns. The module then sends the answer
 text to the page.
 
-This function never raises: an unknown action, parameters that are not JSON, or a failing handler all
-answer ``{"status": "error", "message": ...}`` so the page always hears back. Handlers are plain functions
+This function never raises: an unknown action, a missing request file, parameters that are not JSON or
+nested too deeply, a failing handler, or an answer that JSON or UTF-8 cannot carry all answer
+``{"status": "error", "message": ...}`` so the page always hears back. Handlers are plain functions
 registered with `action`; they take the decoded parameters and a `Context` and return a JSON-serialisable
 object (by convention a dict with a "status" key).
 """
@@ -117,11 +118,8 @@ def _actions_list(params: Any, ctx: Context) -> Dict[str, Any]:
 
 
 def _read_params(request_path: str) -> Any:
-    """The page's parameters: {} for an empty or missing request, else the decoded JSON."""
-    try:
-        text = Path(request_path).read_text(encoding="utf-8-sig")
-    except FileNotFoundError:
-        return {}
+    """The page's parameters: {} for an empty request, else the decoded JSON. A missing file raises OSError."""
+    text = Path(request_path).read_text(encoding="utf-8-sig")
     return json.loads(text) if text.strip() else {}
 
 
@@ -135,6 +133,8 @@ def _answer(action_name: str, request_path: str, response_path: str) -> Any:
         return error(f"Could not read the request of {action_name}: {exc}")
     except ValueError as exc:
         return error(f"The parameters of {action_name} are not valid JSON: {exc}")
+    except RecursionError as exc:
+        return error(f"The parameters of {action_name} are nested too deeply: {exc}")
     try:
         return handler(params, Context(action_name, request_path, response_path))
     except Exception as exc:  # A failing handler answers the page instead of raising.
@@ -142,18 +142,23 @@ def _answer(action_name: str, request_path: str, response_path: str) -> Any:
         return error(f"{action_name} failed: {exc}")
 
 
-def _encode(result: Any) -> str:
+def _encode(result: Any) -> bytes:
+    """The answer's UTF-8 bytes, complete before anything is written; an answer that cannot be encoded
+    becomes an error answer (ASCII, so it always encodes)."""
     try:
-        return json.dumps(result, ensure_ascii=False, allow_nan=False)
-    except (TypeError, ValueError) as exc:
-        return json.dumps(error(f"The answer could not be encoded as JSON: {exc}"))
+        return json.dumps(result, ensure_ascii=False, allow_nan=False).encode("utf-8")
+    except UnicodeEncodeError as exc:
+        message = f"The answer could not be encoded as UTF-8 (it holds a lone surrogate, such as half an emoji): {exc}"
+    except (TypeError, ValueError, RecursionError) as exc:
+        message = f"The answer could not be encoded as JSON: {exc}"
+    return json.dumps(error(message)).encode("ascii")
 
 
 def _handle_bridge_file_call(action: str, request_path: str, response_path: str) -> None:
     """Answers one page action: reads the request file, runs the handler, writes the response file."""
-    text = _encode(_answer(action, request_path, response_path))
+    data = _encode(_answer(action, request_path, response_path))
     try:
-        with open(response_path, "w", encoding="utf-8", newline="") as out:
-            out.write(text)
+        with open(response_path, "wb") as out:
+            out.write(data)
     except OSError:
         _log_error(f"Tarvix could not write the answer of {action}:\n{traceback.format_exc()}")

@@ -35,10 +35,15 @@ class BridgeFileCallTest(unittest.TestCase):
             # action, request bytes, expected status, check
             ("echo", b'{"a": [1, 2], "t": "\xc3\xa9\xe2\x82\xac"}', "ok", lambda r: r["echo"] == {"a": [1, 2], "t": "é€"}),
             ("echo", b"", "ok", lambda r: r["echo"] == {}),
-            ("echo", None, "ok", lambda r: r["echo"] == {}),
+            ("echo", None, "error", lambda r: r["message"].startswith("Could not read the request of echo:")),
             ("echo", b"\xef\xbb\xbf[3]", "ok", lambda r: r["echo"] == [3]),
             ("echo", huge, "ok", lambda r: len(r["echo"]["blob"]) == 20 * 1024 * 1024),
             ("echo", b"{not json", "error", lambda r: "not valid JSON" in r["message"]),
+            ("echo", b"[" * 100000 + b"]" * 100000, "error",
+             lambda r: r["message"].startswith("The parameters of echo are nested too deeply:")),
+            # A lone surrogate (half of an emoji) parses, but no UTF-8 answer can carry it back.
+            ("echo", b'{"t": "\\ud83d"}', "error",
+             lambda r: r["message"].startswith("The answer could not be encoded as UTF-8")),
             ("no.such 'action'\\", b"{}", "error", lambda r: r["message"] == "Unknown action: no.such 'action'\\"),
             ("studio.info", b"{}", "ok", lambda r: r["work_dir"] == str(self.work) and "echo" in r["actions"]),
             ("studio.payload", b'{"bytes": 5}', "ok", lambda r: r["payload"] == "xxxxx"),
@@ -71,6 +76,24 @@ class BridgeFileCallTest(unittest.TestCase):
         finally:
             del tarvix_ue.ACTIONS["test.nan"]
         self.assertEqual(answer["status"], "error")
+
+    def test_answers_that_json_or_utf8_cannot_carry_become_errors(self):
+        deep = []
+        for _ in range(100000):
+            deep = [deep]
+        answers = {
+            "test.surrogate": ({"text": "cut \ud83d"}, "The answer could not be encoded as UTF-8"),
+            "test.deep": (deep, "The answer could not be encoded as JSON"),
+        }
+        for name, (result, message) in answers.items():
+            with self.subTest(name=name):
+                tarvix_ue.ACTIONS[name] = lambda params, ctx, result=result: result
+                try:
+                    answer = self.call(name, b"{}")
+                finally:
+                    del tarvix_ue.ACTIONS[name]
+                self.assertEqual(answer["status"], "error")
+                self.assertTrue(answer["message"].startswith(message), answer["message"])
 
     def test_answer_is_utf8_without_bom(self):
         self.call("echo", '{"t": "ü"}'.encode())

@@ -1,5 +1,7 @@
 #include "TarvixBridgeRules.h"
 
+#include "core/JsonEscape.h"
+
 #include <vector>
 
 namespace TarvixRules
@@ -34,8 +36,15 @@ namespace TarvixRules
 
     std::string FileIdentifier(std::string_view RequestId)
     {
-        const std::string WithoutDots = RemoveAll(RequestId, "..");
-        return ReplaceAll(ReplaceAll(WithoutDots, "/", "_"), "\\", "_");
+        std::string Id = ReplaceAll(ReplaceAll(RemoveAll(RequestId, ".."), "/", "_"), "\\", "_");
+        for (char& C : Id)
+        {
+            if (static_cast<unsigned char>(C) < 0x20 || C == '\x7f')
+            {
+                C = '_';
+            }
+        }
+        return Id;
     }
 
     std::string RequestFileName(std::string_view FileId)
@@ -53,6 +62,11 @@ namespace TarvixRules
         return ReplaceAll(ReplaceAll(Text, "\\", "\\\\"), "'", "\\'");
     }
 
+    std::string IdentifierLiteral(std::string_view RequestId)
+    {
+        return JsonEscape::Body(RequestId, EJsonEscapeSet::Script);
+    }
+
     std::string QuotedPathLiteral(std::string_view Path)
     {
         return ReplaceAll(ReplaceAll(Path, "\\", "/"), "'", "\\'");
@@ -66,7 +80,7 @@ namespace TarvixRules
 
     std::string AnswerStatement(std::string_view RequestId, std::string_view Base64Answer)
     {
-        return "window.__tarvixResponse && window.__tarvixResponse('" + QuotedStringLiteral(RequestId) + "', '" +
+        return "window.__tarvixResponse && window.__tarvixResponse('" + IdentifierLiteral(RequestId) + "', '" +
                std::string(Base64Answer) + "');";
     }
 

@@ -14,16 +14,22 @@ namespace TarvixRules
     std::string ReplaceAll(std::string_view Text, std::string_view From, std::string_view To);
 
     // Names the two exchange files: the request identifier without "..", and with every "/" and "\"
-    // turned into "_", so the files always sit directly in the work directory.
+    // turned into "_", so the files always sit directly in the work directory, and every control
+    // character (U+0000..U+001F, U+007F) turned into "_", so the paths fit in the dispatch statement.
     std::string FileIdentifier(std::string_view RequestId);
 
     // "req_<id>.json" and "resp_<id>.json" for a file identifier.
     std::string RequestFileName(std::string_view FileId);
     std::string ResponseFileName(std::string_view FileId);
 
-    // Literal for a single-quoted Python or JavaScript string: backslashes doubled, then each single
-    // quote preceded by a backslash. Line breaks are left as they are.
+    // Literal for a single-quoted Python string: backslashes doubled, then each single quote preceded
+    // by a backslash. Line breaks are left as they are.
     std::string QuotedStringLiteral(std::string_view Text);
+
+    // Body of the single-quoted JavaScript literal that gives the page its request identifier back:
+    // JSON escapes with the script set (quotes, backslashes, control characters, "/", U+2028 and U+2029
+    // escaped; invalid UTF-8 becomes U+FFFD), so nothing in it can end the literal or the statement.
+    std::string IdentifierLiteral(std::string_view RequestId);
 
     // Literal for a path inside a single-quoted Python string: backslashes become "/", then each single
     // quote is preceded by a backslash.
@@ -33,7 +39,7 @@ namespace TarvixRules
     // with the three literals made from the raw values.
     std::string DispatchStatement(std::string_view Action, std::string_view RequestPath, std::string_view ResponsePath);
 
-    // "window.__tarvixResponse && window.__tarvixResponse('<id>', '<base64>');" with the identifier escaped.
+    // "window.__tarvixResponse && window.__tarvixResponse('<id>', '<base64>');" with IdentifierLiteral as <id>.
     std::string AnswerStatement(std::string_view RequestId, std::string_view Base64Answer);
 
     // The answer text up to (not including) its first NUL character.

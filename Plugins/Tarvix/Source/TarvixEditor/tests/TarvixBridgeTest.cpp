@@ -194,6 +194,21 @@ TEST_F(FBridgeTest, IdentifierCannotMoveTheFilesButIsAnsweredUnchanged)
     EXPECT_FALSE(fs::exists(fs::path(WorkDir()).parent_path() / "evil"));
 }
 
+TEST_F(FBridgeTest, IdentifierWithLineBreaksAndControlsGetsItsAnswer)
+{
+    const std::string Ids[] = {"cr\rlf\n", "ls\u2028ps\u2029", std::string("tab\tnul\0esc\x1b'\\", 14)};
+    for (const std::string& Id : Ids)
+    {
+        Page.Scripts->clear();
+        Bridge->CallAction("echo", "{}", Id);
+        const auto All = Answers();
+        ASSERT_EQ(All.size(), 1u) << (*Page.Scripts)[0];
+        EXPECT_EQ(All[0].RequestId, Id);
+        EXPECT_EQ(nlohmann::json::parse(All[0].Text)["params"], "{}");
+        EXPECT_TRUE(TarvixTest::WorkDirFiles().empty());
+    }
+}
+
 TEST_F(FBridgeTest, ClosedTabStillRunsPythonAndCleansUpButSendsNothing)
 {
     const int Before = PythonCalls();

@@ -6,6 +6,9 @@
 #include "core/Base64.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 using namespace TarvixRules;
 
@@ -39,7 +42,7 @@ TEST(SourceFileName, KeepsTextAfterLastSlashOfEitherKind)
     EXPECT_EQ(SourceFileName(""), "");
 }
 
-TEST(Literals, ActionAndIdentifierDoubleBackslashesThenEscapeQuotes)
+TEST(Literals, ActionDoublesBackslashesThenEscapesQuotes)
 {
     EXPECT_EQ(QuotedStringLiteral("plain"), "plain");
     EXPECT_EQ(QuotedStringLiteral("it's"), "it\\'s");
@@ -62,8 +65,44 @@ TEST(Statements, DispatchAndAnswerUseTheirTemplates)
     EXPECT_EQ(DispatchStatement("a'b\\c", "/w/O'x/req_1.json", "C:\\w\\resp_1.json"),
               "import tarvix_ue; tarvix_ue._handle_bridge_file_call('a\\'b\\\\c', '/w/O\\'x/req_1.json', "
               "'C:/w/resp_1.json')");
-    EXPECT_EQ(AnswerStatement("id'\\1", "eyJ9"),
-              "window.__tarvixResponse && window.__tarvixResponse('id\\'\\\\1', 'eyJ9');");
+    EXPECT_EQ(AnswerStatement("id'\\1\n", "eyJ9"),
+              "window.__tarvixResponse && window.__tarvixResponse('id\\u0027\\\\1\\n', 'eyJ9');");
+}
+
+TEST(Statements, AnswerIdentifierIsOneSafeLiteralThatDecodesToItself)
+{
+    const std::string Head = "window.__tarvixResponse && window.__tarvixResponse('";
+    const std::string Tail = "', 'eyJ9');";
+    const std::string Ids[] = {
+        "plain",
+        "it's 'quoted'",
+        "back\\slash\\",
+        "cr\rlf\ncrlf\r\n",
+        "line\u2028paragraph\u2029",
+        std::string("tab\tnul\0bell\x07" "esc\x1b" "del\x7f", 21),
+        "</script><script>alert(1)</script>",
+        "\"double\" and \\'mixed\\'",
+        "\u00e9\U0001F600",
+    };
+    for (const std::string& Id : Ids)
+    {
+        const std::string Statement = AnswerStatement(Id, "eyJ9");
+        ASSERT_EQ(Statement.rfind(Head, 0), 0u) << Statement;
+        ASSERT_GE(Statement.size(), Head.size() + Tail.size());
+        ASSERT_EQ(Statement.substr(Statement.size() - Tail.size()), Tail) << Statement;
+        const std::string Literal = Statement.substr(Head.size(), Statement.size() - Head.size() - Tail.size());
+        // Nothing in the literal can end it or the line: no quote, no control character, no line separator.
+        EXPECT_EQ(Literal.find('\''), std::string::npos) << Literal;
+        const auto IsControl = [](char C) { return static_cast<unsigned char>(C) < 0x20; };
+        EXPECT_TRUE(std::none_of(Literal.begin(), Literal.end(), IsControl)) << Literal;
+        EXPECT_EQ(Literal.find("\xE2\x80\xA8"), std::string::npos) << Literal;
+        EXPECT_EQ(Literal.find("\xE2\x80\xA9"), std::string::npos) << Literal;
+        EXPECT_EQ(Literal.find("</"), std::string::npos) << Literal;
+        // Its escapes are JSON's, which JavaScript reads the same way: the page gets the identifier back.
+        const nlohmann::json Decoded = nlohmann::json::parse("\"" + Literal + "\"", nullptr, false);
+        ASSERT_TRUE(Decoded.is_string()) << Literal;
+        EXPECT_EQ(Decoded.get<std::string>(), Id);
+    }
 }
 
 TEST(FileIdentifier, DropsDotPairsAndSeparators)
@@ -80,11 +119,15 @@ TEST(FileIdentifier, DropsDotPairsAndSeparators)
         {"a/b\\c", "a_b_c"},
         {"it's", "it's"},
         {"", ""},
+        // Control characters would break the Python statement that names the files.
+        {"cr\rlf\ntab\t\x7f", "cr_lf_tab__"},
+        {"line\u2028sep", "line\u2028sep"},
     };
     for (const FCase& Case : Cases)
     {
         EXPECT_EQ(FileIdentifier(Case.Id), Case.FileId) << Case.Id;
     }
+    EXPECT_EQ(FileIdentifier(std::string("nul\0", 4)), "nul_");
     EXPECT_EQ(RequestFileName(FileIdentifier("../x")), "req__x.json");
     EXPECT_EQ(ResponseFileName(FileIdentifier("../x")), "resp__x.json");
 }

@@ -10,6 +10,8 @@
 #include "web/SWebBrowser.h"
 #include "TarvixRecordingWebView.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -57,8 +59,9 @@ namespace TarvixTest
         std::string Text;
     };
 
-    // Parses "window.__tarvixResponse && window.__tarvixResponse('<id>', '<base64>');", undoing the
-    // identifier's escaping. Empty when the script has another shape.
+    // Parses "window.__tarvixResponse && window.__tarvixResponse('<id>', '<base64>');", reading the identifier's
+    // literal as the page does (its escapes are JSON's). Empty when the script has another shape or the literal
+    // holds a raw line break, which would end the page's statement.
     inline std::optional<FAnswer> ParseAnswer(const std::string& Script)
     {
         const std::string Head = "window.__tarvixResponse && window.__tarvixResponse('";
@@ -68,14 +71,21 @@ namespace TarvixTest
         }
         FAnswer Answer;
         size_t Pos = Head.size();
+        std::string Literal;
         for (; Pos < Script.size() && Script[Pos] != '\''; ++Pos)
         {
             if (Script[Pos] == '\\' && Pos + 1 < Script.size())
             {
-                ++Pos;
+                Literal += Script[Pos++];
             }
-            Answer.RequestId += Script[Pos];
+            Literal += Script[Pos];
         }
+        const nlohmann::json Id = nlohmann::json::parse("\"" + Literal + "\"", nullptr, false);
+        if (!Id.is_string())
+        {
+            return std::nullopt;
+        }
+        Answer.RequestId = Id.get<std::string>();
         const std::string Middle = "', '";
         if (Script.compare(Pos, Middle.size(), Middle) != 0)
         {
