@@ -30,6 +30,7 @@ public:
     EClassFlags GetClassFlags() const { return ClassFlags; }
     bool HasAnyClassFlags(EClassFlags Mask) const { return (ClassFlags & Mask) != 0; }
     void SetClassFlags(EClassFlags Mask) { ClassFlags |= Mask; }
+    void ClearClassFlags(EClassFlags Mask) { ClassFlags &= ~Mask; }
 
     // This class's own functions in registration order; FindFunction looks in the supers too.
     std::vector<const UFunction*> GetFunctions() const;

@@ -79,7 +79,7 @@ namespace
                 return Value;
             }
             Number = std::clamp(Number, Low, High);
-            if (bInteger || Value.is_number_integer())
+            if (bInteger)
             {
                 return static_cast<int64_t>(Number);
             }

@@ -91,13 +91,13 @@ namespace TypeDetail
         }
         bool Identical(const void* A, const void* B) const override
         {
-            if constexpr (std::equality_comparable<T>)
+            if constexpr (std::equality_comparable<T> && !TIsWrapper<T>::value)
             {
                 return *static_cast<const T*>(A) == *static_cast<const T*>(B);
             }
             else
             {
-                return ToValue(A) == ToValue(B);
+                return this->ToValue(A, EValueFormOptions::None) == this->ToValue(B, EValueFormOptions::None);
             }
         }
     };
@@ -551,6 +551,30 @@ template <class T> struct TTypeOf<std::vector<T>>
             *static_cast<std::vector<T>*>(Value) = std::move(Parsed);
             return true;
         }
+        bool Identical(const void* A, const void* B) const override
+        {
+            const std::vector<T>& Left = *static_cast<const std::vector<T>*>(A);
+            const std::vector<T>& Right = *static_cast<const std::vector<T>*>(B);
+            if (Left.size() != Right.size())
+            {
+                return false;
+            }
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                return Left == Right;
+            }
+            else
+            {
+                for (size_t Index = 0; Index < Left.size(); ++Index)
+                {
+                    if (!this->Inner->Identical(&Left[Index], &Right[Index]))
+                    {
+                        return false;
+                    }
+                }
+                return true;
+            }
+        }
         void VisitReferences(void* Value, const FReferenceVisitor& Visitor) const override
         {
             if constexpr (!std::is_same_v<T, bool>)
@@ -610,6 +634,23 @@ template <class K, class V> struct TTypeOf<std::map<K, V>>
                 Parsed[std::move(MapKey)] = std::move(Element);
             }
             *static_cast<std::map<K, V>*>(Value) = std::move(Parsed);
+            return true;
+        }
+        bool Identical(const void* A, const void* B) const override
+        {
+            const std::map<K, V>& Left = *static_cast<const std::map<K, V>*>(A);
+            const std::map<K, V>& Right = *static_cast<const std::map<K, V>*>(B);
+            if (Left.size() != Right.size())
+            {
+                return false;
+            }
+            for (auto L = Left.begin(), R = Right.begin(); L != Left.end(); ++L, ++R)
+            {
+                if (!this->Key->Identical(&L->first, &R->first) || !this->Inner->Identical(&L->second, &R->second))
+                {
+                    return false;
+                }
+            }
             return true;
         }
         void VisitReferences(void* Value, const FReferenceVisitor& Visitor) const override

@@ -1,5 +1,8 @@
 #include "web/SWebBrowser.h"
 
+#include "object/Class.h"
+#include "object/WeakObjectPtr.h"
+
 #include "core/GameThread.h"
 #include "web/ChromiumProcess.h"
 #include "web/DevToolsConnection.h"
@@ -1010,13 +1013,13 @@ void SWebBrowser::BindUObject(const std::string& Name, UObject* Object, bool bIs
     std::set<std::string> Seen;
     for (const UClass* Class = Object->GetClass(); Class; Class = Class->GetSuperClass())
     {
-        for (const UFunction& Reflected : Class->GetFunctions())
+        for (const UFunction* Reflected : Class->GetFunctions())
         {
-            if (!Seen.insert(Reflected.Name).second)
+            if (!Seen.insert(Reflected->Name).second)
             {
                 continue;
             }
-            Functions.push_back({Reflected.Name, [Weak = TWeakObjectPtr<UObject>(Object), FunctionName = Reflected.Name,
+            Functions.push_back({Reflected->Name, [Weak = TWeakObjectPtr<UObject>(Object), FunctionName = Reflected->Name,
                                                   Name](const nlohmann::json& Args) {
                                      UObject* Self = Weak.Get();
                                      if (!Self)

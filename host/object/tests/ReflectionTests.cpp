@@ -1,5 +1,10 @@
-#include "object/Object.h"
-#include "object/ScriptNames.h"
+// Type descriptors of every kind, struct and enum registration, functions with parameter blocks.
+
+#include "core/Math/Transform.h"
+#include "object/ClassBuilder.h"
+#include "object/ObjectMacros.h"
+#include "object/Package.h"
+#include "object/ScriptFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +12,17 @@ using nlohmann::json;
 
 namespace
 {
-    class UReflectedSample : public UObject
+    enum class ETestShade : uint8_t
     {
+        Light = 0,
+        Dark = 5,
+    };
+
+    class USample : public UObject
+    {
+        GENERATED_BODY()
     public:
-        static std::string Echo(const std::string& Text, int32_t Times) 
+        static std::string Echo(const std::string& Text, int32_t Times)
         {
             std::string Out;
             for (int32_t Index = 0; Index < Times; ++Index)
@@ -30,190 +42,162 @@ namespace
             OutRight = Text.substr(Comma + 1);
             return true;
         }
-        static UReflectedSample* Make(UObject* Outer) { return NewObject<UReflectedSample>(Outer); }
-        double Scale(double Factor) { return Size * Factor; }
-        void PostEditChangeProperty(FPropertyChangedEvent& Event) override { LastChanged = Event.GetPropertyName(); }
+        FVector Offset(const FVector& By, double Scale) const { return Location + By * Scale; }
+        void SetLocationOffset(FVector NewOffset) { Location = NewOffset; }
 
-        double Size = 2.0;
-        bool bVisible = true;
-        int64_t Count = 0;
-        std::string LastChanged;
-    };
-
-    class ReflectionTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            UClass::Register<UReflectedSample>("UReflectedSample", "/Script/HostTests")
-                .Meta("ScriptName", "Sample")
-                .Function("Echo", &UReflectedSample::Echo, {Param("Text"), Param("Times", 1)}, FUNC_BlueprintCallable,
-                          {{"Category", "Test"}, {"ToolTip", "Repeats text."}})
-                .Function("Split", &UReflectedSample::Split, {Param("Text"), Param("OutLeft"), Param("OutRight")})
-                .Function("Make", &UReflectedSample::Make, {Param("Outer")})
-                .Function("Scale", &UReflectedSample::Scale, {Param("Factor")})
-                .Property("Size", &UReflectedSample::Size)
-                .Property("bVisible", &UReflectedSample::bVisible)
-                .Property("Count", &UReflectedSample::Count, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
-            Class = UClass::Find("ReflectedSample");
-            ASSERT_NE(Class, nullptr);
-        }
-        void TearDown() override
-        {
-            CollectGarbage();
-            UClass::Unregister("ReflectedSample");
-        }
-        FInvokeResult Call(const char* Name, const json& Args, UObject* Self = nullptr)
-        {
-            const UFunction* Function = Class->FindFunction(Name);
-            return Function ? Function->Call(Self, Args) : FInvokeResult::Fail("no function");
-        }
-        UClass* Class = nullptr;
+        FVector Location{1, 2, 3};
+        ETestShade Shade = ETestShade::Light;
+        std::map<int32_t, FVector> Points;
+        std::vector<FTransform> Poses;
+        TSubclassOf<UObject> Kind;
+        TSoftObjectPtr<UObject> Later;
+        FName Tag;
     };
 }
 
-TEST_F(ReflectionTest, DescribesFunctionsFromTheirSignatures)
+TARVIX_IMPLEMENT_CLASS(USample, "/Script/HostTests")
 {
-    const UFunction* Echo = Class->FindFunction("Echo");
-    ASSERT_NE(Echo, nullptr);
-    EXPECT_EQ(Echo->ReturnType, "FString");
-    ASSERT_EQ(Echo->Params.size(), 2u);
-    EXPECT_EQ(Echo->Params[0].Type, "FString");
-    EXPECT_EQ(Echo->Params[1].Type, "int32");
-    EXPECT_EQ(*Echo->Params[1].Default, 1);
-    EXPECT_TRUE(Echo->IsStatic());
-    EXPECT_TRUE(Echo->IsScriptCallable());
-    EXPECT_EQ(Echo->GetMetadata("ToolTip"), "Repeats text.");
-    EXPECT_EQ(Echo->GetMetadata("Missing"), "");
-
-    const UFunction* Split = Class->FindFunction("Split");
-    EXPECT_EQ(Split->ReturnType, "bool");
-    EXPECT_FALSE(Split->Params[0].bOut);
-    EXPECT_TRUE(Split->Params[1].bOut);
-    EXPECT_TRUE(Split->HasOutParams());
-
-    EXPECT_FALSE(Class->FindFunction("Scale")->IsStatic());
-    EXPECT_EQ(Class->FindFunction("Make")->ReturnType, "UReflectedSample*");
-    EXPECT_EQ(Class->GetScriptName(), "Sample");
-    EXPECT_EQ(UClass::Find("Sample"), Class);
+    RegisterEnum<ETestShade>("ETestShade", "/Script/HostTests")
+        .Value("TS_Light", ETestShade::Light)
+        .Value("TS_Dark", ETestShade::Dark);
+    Builder.Super<UObject>()
+        .Function("Echo", &USample::Echo, {Param("Text"), Param("Times", 1)}, FUNC_BlueprintCallable,
+                  {{"ToolTip", "Repeats text."}})
+        .Function("Split", &USample::Split, {Param("Text"), Param("OutLeft"), Param("OutRight")})
+        .Function("Offset", &USample::Offset, {Param("By"), Param("Scale", 1.0)})
+        .Function("SetLocationOffset", &USample::SetLocationOffset, {Param("NewOffset")})
+        .Property("Location", &USample::Location)
+        .Property("Shade", &USample::Shade)
+        .Property("Points", &USample::Points)
+        .Property("Poses", &USample::Poses)
+        .Property("Kind", &USample::Kind)
+        .Property("Later", &USample::Later)
+        .Property("Tag", &USample::Tag);
 }
 
-TEST_F(ReflectionTest, InvokesWithJsonArgumentsAndDefaults)
+TEST(Reflection, TypeDescriptorsCarryKindsAndInnerTypes)
 {
-    struct FCase
+    const UClass* Class = USample::StaticClass();
+    struct FRow
     {
-        const char* Function;
-        json Args;
-        json Expected;
+        const char* Property;
+        EPropertyKind Kind;
+        const char* Display;
     };
-    const FCase Cases[] = {
-        {"Echo", json::array({"ab", 3}), "ababab"},
-        {"Echo", json::array({"ab"}), "ab"},                       // default fills the missing trailing argument
-        {"Echo", json{{"Text", "x"}, {"Times", 2}}, "xx"},         // arguments by name
-        {"Echo", json::array({"ab", 2.0}), "abab"},                // an integral float is an integer
-        {"Split", json::array({"a,b"}), json{{"ReturnValue", true}, {"OutLeft", "a"}, {"OutRight", "b"}}},
-        {"Split", json::array({"ab"}), json{{"ReturnValue", false}, {"OutLeft", ""}, {"OutRight", ""}}},
+    const FRow Rows[] = {
+        {"Location", EPropertyKind::Struct, "FVector"},
+        {"Shade", EPropertyKind::Enum, "ETestShade"},
+        {"Points", EPropertyKind::Map, "TMap<int32,FVector>"},
+        {"Poses", EPropertyKind::Array, "TArray<FTransform>"},
+        {"Kind", EPropertyKind::Class, "TSubclassOf<UObject>"},
+        {"Later", EPropertyKind::SoftObject, "TSoftObjectPtr<UObject>"},
+        {"Tag", EPropertyKind::Name, "FName"},
     };
-    for (const FCase& Case : Cases)
+    for (const FRow& Row : Rows)
     {
-        const FInvokeResult Result = Call(Case.Function, Case.Args);
-        EXPECT_TRUE(Result.bOk) << Case.Function << " " << Case.Args.dump() << ": " << Result.Error;
-        EXPECT_EQ(Result.Value, Case.Expected) << Case.Function << " " << Case.Args.dump();
+        const FProperty* Property = Class->FindProperty(Row.Property);
+        ASSERT_NE(Property, nullptr) << Row.Property;
+        EXPECT_EQ(Property->Type->Kind, Row.Kind) << Row.Property;
+        EXPECT_EQ(Property->Type->GetDisplayName(), Row.Display) << Row.Property;
     }
+    EXPECT_EQ(Class->FindProperty("Location")->Type->GetStruct(), UScriptStruct::Find("Vector"));
+    EXPECT_EQ(Class->FindProperty("Points")->Type->Key->Kind, EPropertyKind::Int32);
+    EXPECT_EQ(Class->FindProperty("Poses")->Type->Inner->GetStruct()->FindProperty("Rotation")->Type->GetStruct(),
+              UScriptStruct::Find("FQuat"));
+    EXPECT_EQ(Class->FindProperty("Shade")->Type->GetEnum()->GetNameByValue(5), "TS_Dark");
 }
 
-TEST_F(ReflectionTest, RejectsBadArgumentsWithAMessage)
+TEST(Reflection, ValueFormRoundTripsAndRefusesBadValues)
 {
-    struct FCase
-    {
-        const char* Function;
-        json Args;
-        const char* ErrorPart;
+    USample* Sample = NewObject<USample>();
+    const UClass* Class = USample::StaticClass();
+    auto Set = [&](const char* Name, const json& Value, std::string& Error) {
+        const FProperty* Property = Class->FindProperty(Name);
+        return Property->Type->FromValue(Value, Property->ContainerPtrToValuePtr(static_cast<void*>(Sample)), Error);
     };
-    const FCase Cases[] = {
-        {"Echo", json::array(), "missing argument Text"},
-        {"Echo", json::array({1}), "parameter Text: expected a string"},
-        {"Echo", json::array({"a", 1.5}), "parameter Times: expected an integer"},
-        {"Echo", json::array({"a", 1, 2}), "too many arguments"},
-        {"Echo", json::array({"a", 5000000000LL}), "out of range"},
-        {"Echo", json("text"), "arguments must be an array or an object"},
-        {"Scale", json::array({2.0}), "needs an object"},
+    auto Get = [&](const char* Name) {
+        const FProperty* Property = Class->FindProperty(Name);
+        return Property->Type->ToValue(Property->ContainerPtrToValuePtr(static_cast<void*>(Sample)));
     };
-    for (const FCase& Case : Cases)
-    {
-        const FInvokeResult Result = Call(Case.Function, Case.Args);
-        EXPECT_FALSE(Result.bOk) << Case.Args.dump();
-        EXPECT_NE(Result.Error.find(Case.ErrorPart), std::string::npos) << Result.Error;
-    }
-}
-
-TEST_F(ReflectionTest, PassesObjectsAsHandlesAndCallsMemberFunctions)
-{
-    const FInvokeResult Made = Call("Make", json::array({nullptr}));
-    ASSERT_TRUE(Made.bOk) << Made.Error;
-    ASSERT_TRUE(Made.Value.is_object());
-    EXPECT_EQ(Made.Value["$class"], "ReflectedSample");
-    UObject* Object = FWeakObjectHandle::Unpack(Made.Value["$id"].get<int64_t>()).Resolve();
-    ASSERT_NE(Object, nullptr);
-    EXPECT_EQ(Made.Value["$object"], Object->GetPathName());
-
-    const FInvokeResult Scaled = Call("Scale", json::array({1.5}), Object);
-    ASSERT_TRUE(Scaled.bOk) << Scaled.Error;
-    EXPECT_DOUBLE_EQ(Scaled.Value.get<double>(), 3.0);
-
-    // The object made inside the first object is found again from its JSON form.
-    const FInvokeResult Inner = Call("Make", json::array({Made.Value}));
-    ASSERT_TRUE(Inner.bOk) << Inner.Error;
-    EXPECT_EQ(FWeakObjectHandle::Unpack(Inner.Value["$id"].get<int64_t>()).Resolve()->GetOuter(), Object);
-
-    // A member function on an object of another class is refused.
-    UObject Plain;
-    EXPECT_FALSE(Call("Scale", json::array({1.0}), &Plain).bOk);
-
-    CollectGarbage();
-    const FInvokeResult Stale = Call("Make", json::array({Made.Value}));
-    EXPECT_FALSE(Stale.bOk);
-    EXPECT_NE(Stale.Error.find("no longer exists"), std::string::npos);
-}
-
-TEST_F(ReflectionTest, PropertiesReadAndWriteThroughTheEditPath)
-{
-    UReflectedSample* Sample = NewObject<UReflectedSample>();
-    json Value;
-    ASSERT_TRUE(Sample->GetEditorProperty("size", Value));
-    EXPECT_EQ(Value, 2.0);
-    ASSERT_TRUE(Sample->GetEditorProperty("visible", Value));   // snake_case drops a bool's "b"
-    EXPECT_EQ(Value, true);
-
     std::string Error;
-    ASSERT_TRUE(Sample->SetEditorProperty("Size", 4.5, &Error)) << Error;
-    EXPECT_EQ(Sample->Size, 4.5);
-    EXPECT_EQ(Sample->LastChanged, "Size");
+    EXPECT_TRUE(Set("Points", {{"3", {{"X", 1}, {"Y", 2}, {"Z", 3}}}}, Error)) << Error;
+    EXPECT_EQ(Sample->Points.at(3), FVector(1, 2, 3));
+    EXPECT_EQ(Get("Points"), json({{"3", {{"X", 1.0}, {"Y", 2.0}, {"Z", 3.0}}}}));
+    EXPECT_TRUE(Set("Shade", "ts_dark", Error));
+    EXPECT_EQ(Sample->Shade, ETestShade::Dark);
+    EXPECT_EQ(Get("Shade"), "TS_Dark");
+    EXPECT_TRUE(Set("Location", {{"Z", 9}}, Error));   // members left out keep their values
+    EXPECT_EQ(Sample->Location, FVector(1, 2, 9));
+    EXPECT_TRUE(Set("Kind", "Sample", Error)) << Error;
+    EXPECT_EQ(Sample->Kind.Get(), USample::StaticClass());
 
-    EXPECT_FALSE(Sample->SetEditorProperty("size", "big", &Error));
-    EXPECT_NE(Error.find("expected a number"), std::string::npos);
-    EXPECT_FALSE(Sample->SetEditorProperty("count", 3, &Error));
-    EXPECT_NE(Error.find("read-only"), std::string::npos);
-    EXPECT_FALSE(Sample->GetEditorProperty("nope", Value, &Error));
-    EXPECT_NE(Error.find("Failed to find property"), std::string::npos);
-    EXPECT_EQ(Class->FindProperty("Count")->Type, "int64");
+    struct FBad
+    {
+        const char* Property;
+        json Value;
+        const char* Expect;
+    };
+    const FBad Bad[] = {
+        {"Points", {{"three", {{"X", 1}}}}, "expected a number as the key"},
+        {"Shade", "TS_Grey", "is not a value of ETestShade"},
+        {"Shade", 2, "is not a value of ETestShade"},
+        {"Location", {{"W", 1}}, "FVector has no member \"W\""},
+        {"Location", "1,2,3", "expected an object"},
+        {"Poses", {{{"Scale3D", {{"X", "big"}}}}}, "[0]: .Scale3D: .X: expected a number"},
+        {"Kind", "NoSuchClass", "no class named NoSuchClass"},
+    };
+    const FVector Before = Sample->Location;
+    for (const FBad& Row : Bad)
+    {
+        std::string Message;
+        EXPECT_FALSE(Set(Row.Property, Row.Value, Message)) << Row.Property << " " << Row.Value;
+        EXPECT_NE(Message.find(Row.Expect), std::string::npos) << Message;
+    }
+    EXPECT_EQ(Sample->Location, Before);
 }
 
-TEST(ScriptNamesTest, SnakeCase)
+TEST(Reflection, FunctionsRunFromValuesAndFromAParameterBlock)
 {
-    const std::pair<const char*, const char*> Cases[] = {
-        {"GetCameraCalibration", "get_camera_calibration"},
-        {"ChooseRigSetupFile", "choose_rig_setup_file"},
-        {"LoadURL", "load_url"},
-        {"URLPath", "url_path"},
-        {"Vector2D", "vector2d"},
-        {"already_snake", "already_snake"},
-        {"X", "x"},
-    };
-    for (const auto& [Name, Expected] : Cases)
+    const UClass* Class = USample::StaticClass();
+    USample* Sample = NewObject<USample>();
+    FInvokeResult Result = Class->FindFunction("Echo")->Call(nullptr, json::array({"ab"}));
+    EXPECT_TRUE(Result.bOk) << Result.Error;
+    EXPECT_EQ(Result.Value, "ab");
+    Result = Class->FindFunction("Split")->Call(nullptr, {{"Text", "l,r"}});
+    EXPECT_EQ(Result.Value, json({{"ReturnValue", true}, {"OutLeft", "l"}, {"OutRight", "r"}}));
+    Result = Class->FindFunction("Offset")->Call(Sample, json::array({{{"X", 1}, {"Y", 1}, {"Z", 1}}, 2}));
+    EXPECT_EQ(Result.Value, json({{"X", 3.0}, {"Y", 4.0}, {"Z", 5.0}}));
+    EXPECT_EQ(Class->FindFunction("Offset")->GetReturnProperty()->Type->GetStruct()->GetCppName(), "FVector");
+
+    for (const auto& [Args, Expect] : std::vector<std::pair<json, std::string>>{
+             {json::array({3}), "parameter Text: expected a string"},
+             {json::array(), "missing argument Text"},
+             {json::array({"a", 1, 2}), "too many arguments"}})
     {
-        EXPECT_EQ(ScriptNames::ToSnakeCase(Name), Expected);
+        Result = Class->FindFunction("Echo")->Call(nullptr, Args);
+        EXPECT_FALSE(Result.bOk);
+        EXPECT_NE(Result.Error.find(Expect), std::string::npos) << Result.Error;
     }
-    EXPECT_EQ(ScriptNames::ToSnakeCase("bIsEnabled", true), "is_enabled");
-    EXPECT_EQ(ScriptNames::ToSnakeCase("bIsEnabled", false), "b_is_enabled");
+    EXPECT_FALSE(Class->FindFunction("Offset")->Call(nullptr, json::array()).bOk);   // needs an object
+
+    // A caller that knows the layout passes a block shaped like a struct of the parameters.
+    UFunction* SetOffset = Sample->FindFunction("SetLocationOffset");
+    ASSERT_NE(SetOffset, nullptr);
+    struct
+    {
+        FVector NewOffset;
+    } Parms{FVector(0, 0, 0)};
+    EXPECT_EQ(SetOffset->ParmsSize, sizeof(Parms));
+    Sample->ProcessEvent(SetOffset, &Parms);
+    EXPECT_EQ(Sample->Location, FVector(0, 0, 0));
+    EXPECT_EQ(Sample->FindFunction("NoSuchFunction"), nullptr);
+}
+
+TEST(Reflection, ModuleFunctionsLiveInTheObjectRoom)
+{
+    FScriptFunctions::Register("triple", MakeFunction("Triple", +[](int32_t Value) { return Value * 3; }, {Param("Value")}));
+    ASSERT_NE(FScriptFunctions::Find("triple"), nullptr);
+    EXPECT_EQ(FScriptFunctions::Find("triple")->Call(nullptr, json::array({4})).Value, 12);
+    FScriptFunctions::Unregister("triple");
+    EXPECT_EQ(FScriptFunctions::Find("triple"), nullptr);
 }

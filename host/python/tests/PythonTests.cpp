@@ -1,6 +1,11 @@
 #include "python/PythonScriptPlugin.h"
 
 #include "core/FileHelper.h"
+#include "core/Math/Vector.h"
+#include "object/ClassBuilder.h"
+#include "object/GarbageCollection.h"
+#include "object/PropertyChange.h"
+#include "object/Transaction.h"
 #include "core/GameThread.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +61,9 @@ namespace
         }
         static void Describe(int32_t Value, std::string& OutText) { OutText = "#" + std::to_string(Value); }
         static bool IsEven(int32_t Value) { return Value % 2 == 0; }
-        static UScriptSample* MakeSample() { return NewObject<UScriptSample>(); }
+        static UScriptSample* MakeSample() { return NewObject<UScriptSample>(nullptr, NAME_None, RF_Transactional); }
         static std::string HiddenFromScripts() { return "hidden"; }
+        static FVector Scale(const FVector& V, double Factor) { return V * Factor; }
         int64_t Bump(int64_t Step)
         {
             Counter += Step;
@@ -67,6 +73,7 @@ namespace
 
         int64_t Counter = 0;
         double BoxSizeMeters = 1.5;
+        FVector Offset{0, 0, 0};
         bool bShowHelper = true;
         std::string LastChanged;
     };
@@ -88,6 +95,8 @@ namespace
                 .Function("MakeSample", &UScriptSample::MakeSample)
                 .Function("HiddenFromScripts", &UScriptSample::HiddenFromScripts, {}, FUNC_None)
                 .Function("Bump", &UScriptSample::Bump, {Param("Step", 1)})
+                .Function("Scale", &UScriptSample::Scale, {Param("V"), Param("Factor", 1.0)})
+                .Property("Offset", &UScriptSample::Offset, CPF_DefaultEdit, {{"ClampMax", "50"}})
                 .Property("BoxSizeMeters", &UScriptSample::BoxSizeMeters)
                 .Property("bShowHelper", &UScriptSample::bShowHelper)
                 .Property("Counter", &UScriptSample::Counter, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
@@ -261,14 +270,19 @@ TEST_F(PythonTest, ObjectsPropertiesAndErrors)
     EXPECT_NE(Joined().find("read-only"), std::string::npos) << Joined();
     EXPECT_FALSE(Exec("s.get_editor_property('nope')"));
     EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting(3)"));
-    EXPECT_NE(Joined().find("expected a string"), std::string::npos) << Joined();
+    EXPECT_NE(Joined().find("TypeError: get_greeting() argument 'name' must be FString, not int"), std::string::npos)
+        << Joined();
     EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting()"));
     EXPECT_NE(Joined().find("missing required argument 'name'"), std::string::npos) << Joined();
     EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting('a', 1, 2)"));
     EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting('a', colour=1)"));
 
-    // An object collected while Python holds it is reported, not crashed on.
+    // A wrapper keeps its object alive; an object destroyed while Python holds it is reported, not crashed on.
     EXPECT_TRUE(Exec("gone = unreal.ScriptSample.make_sample()"));
+    CollectGarbage();
+    EXPECT_EQ(Eval("gone.is_valid()"), "True");
+    std::string Path = Eval("gone.get_path_name()");
+    FindObjectByPath(Path.substr(1, Path.size() - 2))->MarkAsGarbage();
     CollectGarbage();
     EXPECT_EQ(Eval("gone.is_valid()"), "False");
     Lines.clear();
@@ -276,12 +290,40 @@ TEST_F(PythonTest, ObjectsPropertiesAndErrors)
     EXPECT_NE(Joined().find("no longer exists"), std::string::npos) << Joined();
 }
 
+TEST_F(PythonTest, StructsAreValueTypesAndEditsAreUndoable)
+{
+    EXPECT_TRUE(Exec("import unreal, _unreal_core\ns = unreal.ScriptSample.make_sample()"));
+    EXPECT_EQ(Eval("unreal.Vector(1, 2, z=3)"), "<Struct 'Vector' (x=1.0, y=2.0, z=3.0)>");
+    EXPECT_EQ(Eval("unreal.Vector() == unreal.Vector(0, 0, 0), unreal.Vector(1, 2, 3) == unreal.Vector(1, 2, 4)"),
+              "(True, False)");
+    EXPECT_EQ(Eval("unreal.ScriptSample.scale(unreal.Vector(1, 2, 3), 2)"), "<Struct 'Vector' (x=2.0, y=4.0, z=6.0)>");
+    EXPECT_EQ(Eval("unreal.ScriptSample.scale((1, 1, 1)).x"), "1.0");
+    EXPECT_EQ(Eval("unreal.Transform().scale3d"), "<Struct 'Vector' (x=1.0, y=1.0, z=1.0)>");   // defaults come along
+    EXPECT_FALSE(Exec("unreal.ScriptSample.scale('far')"));
+    EXPECT_NE(Joined().find("argument 'v' must be FVector, not str"), std::string::npos) << Joined();
+    EXPECT_FALSE(Exec("unreal.Vector(1, 2, 3, 4)"));
+    EXPECT_FALSE(Exec("unreal.Vector(x='a')"));
+
+    EXPECT_TRUE(Exec("s.set_editor_property('offset', unreal.Vector(1, 2, 99))"));
+    EXPECT_EQ(Eval("s.offset"), "<Struct 'Vector' (x=1.0, y=2.0, z=50.0)>");   // clamped as the panel clamps
+    EXPECT_EQ(Eval("isinstance(s.get_editor_property('offset'), unreal.Vector)"), "True");
+
+    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Move') as t:\n    s.set_editor_property('box_size_meters', 9)"));
+    EXPECT_EQ(Eval("s.box_size_meters"), "9.0");
+    EXPECT_EQ(FTransactionBuffer::Get().GetUndoDescription(), "Move");
+    EXPECT_EQ(Eval("_unreal_core.undo(), s.box_size_meters"), "(True, 1.5)");
+    EXPECT_EQ(Eval("_unreal_core.redo(), s.box_size_meters"), "(True, 9.0)");
+    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Abandon') as t:\n    s.set_editor_property('box_size_meters', 2)\n"
+                     "    t.cancel()"));
+    EXPECT_EQ(Eval("s.box_size_meters"), "9.0");
+}
+
 TEST_F(PythonTest, ModuleFunctionsAndTickCallbacks)
 {
-    FPythonModuleFunctions::Register("double_it", MakeFunction("DoubleIt", +[](int32_t Value) { return Value * 2; },
+    FScriptFunctions::Register("double_it", MakeFunction("DoubleIt", +[](int32_t Value) { return Value * 2; },
                                                                 {Param("Value")}));
     EXPECT_EQ(Eval("unreal.double_it(21)"), "42");
-    FPythonModuleFunctions::Unregister("double_it");
+    FScriptFunctions::Unregister("double_it");
     EXPECT_FALSE(Exec("unreal.double_it(1)"));
 
     EXPECT_TRUE(Exec("ticks = []\nh = unreal.register_slate_post_tick_callback(lambda dt: ticks.append(dt))\n"

@@ -3,6 +3,9 @@
 
 #include "core/GameThread.h"
 #include "web/SWebBrowser.h"
+
+#include "object/ClassBuilder.h"
+#include "object/GarbageCollection.h"
 #include "web/WebBrowserModule.h"
 #include "web/WebPageRules.h"
 

@@ -15,6 +15,7 @@
 #include "python/PythonScriptPlugin.h"
 #include "web/SWebBrowser.h"
 #include "object/ClassBuilder.h"
+#include "object/GarbageCollection.h"
 #include "world/Actor.h"
 #include "world/CameraComponent.h"
 #include "world/PrimitiveComponent.h"

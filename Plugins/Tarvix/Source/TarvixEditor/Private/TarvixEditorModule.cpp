@@ -4,6 +4,8 @@
 #include "TarvixEditorTexts.h"
 #include "TarvixStudioRules.h"
 
+#include "object/Package.h"
+
 #include "core/Paths.h"
 #include "editor/ConsoleManager.h"
 #include "editor/Editor.h"

@@ -2,6 +2,10 @@
 // Python layer (tests/python/tarvix_ue.py) and a web view that records the scripts it runs.
 
 #include "TarvixBridge.h"
+
+#include "object/Class.h"
+#include "object/GarbageCollection.h"
+#include "object/Package.h"
 #include "TarvixTestEnvironment.h"
 
 #include "core/FileHelper.h"

@@ -2,6 +2,12 @@
 // work without Python: this program never starts the Python plug-in.
 
 #include "TarvixBridge.h"
+
+#include "object/Class.h"
+#include "object/PropertyType.h"
+#include "world/CameraComponent.h"
+#include "object/GarbageCollection.h"
+#include "object/Package.h"
 #include "TarvixEditorModule.h"
 #include "TarvixTestEnvironment.h"
 
@@ -314,7 +320,7 @@ TEST(TarvixBridgeClass, FunctionTableIsRegisteredInOrderWithItsMetadata)
         {"CaptureEquirectangular", true, "Tarvix|Rendering", "bool", 3},
         {"ChooseRigSetupFile", true, "Tarvix|Rig setups", "FString", 3},
         {"ConfigureSceneCaptureProjection", true, "Tarvix|Rendering", "FString", 5},
-        {"CreateCityComponent", true, "Tarvix|Earth", "UActorComponent", 3},
+        {"CreateCityComponent", true, "Tarvix|Earth", "UActorComponent*", 3},
         {"EndStreamingEditorUpdates", true, "Tarvix|Rendering", "", 0},
         {"ExportEvaluatedMeshComponent", true, "Tarvix|Geometry", "FString", 3},
         {"GetCameraCalibration", true, "Tarvix|Rendering", "FString", 3},
@@ -332,7 +338,7 @@ TEST(TarvixBridgeClass, FunctionTableIsRegisteredInOrderWithItsMetadata)
     ASSERT_EQ(Functions.size(), std::size(Rows));
     for (size_t Index = 0; Index < Functions.size(); ++Index)
     {
-        const UFunction& Function = Functions[Index];
+        const UFunction& Function = *Functions[Index];
         const FRow& Row = Rows[Index];
         EXPECT_EQ(Function.Name, Row.Name);
         EXPECT_EQ(Function.IsStatic(), Row.bStatic) << Row.Name;
@@ -341,13 +347,18 @@ TEST(TarvixBridgeClass, FunctionTableIsRegisteredInOrderWithItsMetadata)
         EXPECT_TRUE(Function.Flags & FUNC_Native) << Row.Name;
         EXPECT_TRUE(Function.Flags & FUNC_Public) << Row.Name;
         EXPECT_EQ(Function.GetMetadata("Category"), Row.Category) << Row.Name;
-        EXPECT_EQ(Function.ReturnType, Row.Return) << Row.Name;
-        EXPECT_EQ(Function.Params.size(), Row.Params) << Row.Name;
+        const FProperty* Return = Function.GetReturnProperty();
+        EXPECT_EQ(Return ? Return->Type->GetDisplayName() : "", Row.Return) << Row.Name;
+        EXPECT_EQ(Function.GetParameters().size(), Row.Params) << Row.Name;
         EXPECT_EQ(Function.GetMetadata("ToolTip").empty(), std::string(Row.Name) == "ChooseRigSetupFile") << Row.Name;
     }
     EXPECT_EQ(Class->FindFunction("LoadText")->GetMetadata("ToolTip"),
               "Read a UTF-8 text file under Saved/Tarvix. Returns \"\" if missing.");
-    EXPECT_EQ(Class->FindFunction("ExportEvaluatedMeshComponent")->Params[2].Default, nlohmann::json(0));
+    EXPECT_EQ(Class->FindFunction("ExportEvaluatedMeshComponent")->GetParameters()[2]->Default, nlohmann::json(0));
+    // Parameter types are the classes themselves, not names.
+    EXPECT_EQ(Class->FindFunction("GetCameraCalibration")->GetParameters()[0]->Type->GetClass(),
+              UCameraComponent::StaticClass());
+    EXPECT_EQ(Class->FindFunction("CreateCityComponent")->GetParameters()[2]->Type->Kind, EPropertyKind::Name);
 }
 
 TEST(TarvixBridgeClass, LaterServicesAnswerThatTheyAreNotAvailable)
