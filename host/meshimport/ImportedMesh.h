@@ -1,0 +1,74 @@
+#pragma once
+
+// The result of importing a mesh file: plain arrays in the editor's frame (X forward, Y right, Z up,
+// left-handed), still in the file's units (multiply by SourceUnitsToCentimetres for centimetres).
+//
+// Layout, as a mesh description holds it:
+// - Positions: the distinct corner positions ("vertices"). Corners at exactly the same place after the
+//   node transforms share one position, also across sub-meshes and node instances.
+// - Vertex instances: one per distinct corner of a sub-mesh instance (position, normal, UVs, colour).
+//   Every instance is used by at least one triangle; every position by at least one instance.
+// - Triangles: three vertex-instance indices each, grouped by material into Sections.
+// Winding: in the editor frame, cross(P1 - P0, P2 - P0) of a triangle points to its front side, the side
+// its normals point to (as it did in the file's frame).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FImportedVector2
+{
+    float X = 0.0f;
+    float Y = 0.0f;
+};
+
+struct FImportedVector3
+{
+    float X = 0.0f;
+    float Y = 0.0f;
+    float Z = 0.0f;
+};
+
+// Linear RGBA as stored in the file.
+struct FImportedColor
+{
+    float R = 1.0f;
+    float G = 1.0f;
+    float B = 1.0f;
+    float A = 1.0f;
+};
+
+// The triangles that use one material slot: [FirstTriangle, FirstTriangle + TriangleCount).
+struct FImportedMeshSection
+{
+    std::string MaterialName;
+    uint32_t FirstTriangle = 0;
+    uint32_t TriangleCount = 0;
+};
+
+struct FImportedMesh
+{
+    std::vector<FImportedVector3> Positions;
+
+    // Per vertex instance (all the same length).
+    std::vector<uint32_t> InstancePositions;       // index into Positions
+    std::vector<FImportedVector3> InstanceNormals; // unit length; zero where none could be had
+    // Texture coordinates, one array per channel, each one entry per instance. Origin at the top left
+    // (U right, V down). A sub-mesh without a channel that another one has gets (0, 0) there.
+    std::vector<std::vector<FImportedVector2>> InstanceUVs;
+    // Empty when no sub-mesh has vertex colours; otherwise one per instance (white where missing).
+    std::vector<FImportedColor> InstanceColors;
+
+    std::vector<uint32_t> Triangles; // three vertex-instance indices per triangle
+    std::vector<FImportedMeshSection> Sections;
+
+    // What one unit of Positions measures in centimetres, as the format defines it (glTF: metres, so
+    // 100; OBJ has no unit: 1). Not applied to Positions.
+    double SourceUnitsToCentimetres = 1.0;
+    std::string SourceFormat;          // "glTF", "OBJ", or the file's extension for other formats
+    std::vector<std::string> Warnings; // what the reader reported but tolerated
+
+    size_t NumTriangles() const { return Triangles.size() / 3; }
+    size_t NumInstances() const { return InstancePositions.size(); }
+};

@@ -1,0 +1,206 @@
+#include "meshimport/MeshImport.h"
+
+#include "meshimport/AssimpMessages.h"
+#include "meshimport/FileSniff.h"
+#include "meshimport/SceneFlatten.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+namespace
+{
+// Applied after the file is read and its values checked:
+// - Triangulate: polygons become triangles (triangle-only files pass through unchanged);
+// - SortByPType: points and lines go into meshes of their own, which are then skipped;
+// - GenSmoothNormals: normals for meshes without them (existing normals are kept);
+// - FlipUVs: texture coordinates with their origin at the top left.
+// ValidateDataStructure is left out: it costs a tenth of the reading time of a large file, and
+// FlattenScene checks everything it reads (arrays present, face indices, mesh references).
+constexpr unsigned BasePostProcessing =
+    aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
+// glTF indexes shared vertices itself. Other readers (OBJ) make one vertex per face corner; joining
+// identical ones gives the same vertex instances a glTF file of the same mesh would have.
+constexpr unsigned JoinForUnindexedFormats = aiProcess_JoinIdenticalVertices;
+
+// Reader warnings that mean data was dropped, which an import must not hide.
+constexpr const char* LossyWarnings[] = {"out-of-range indices"};
+
+std::string FormatName(EMeshFileFormat Format, const std::filesystem::path& Path)
+{
+    switch (Format)
+    {
+    case EMeshFileFormat::GltfJson:
+    case EMeshFileFormat::GltfBinary:
+        return "glTF";
+    case EMeshFileFormat::Obj:
+        return "OBJ";
+    case EMeshFileFormat::Other:
+        break;
+    }
+    std::string Extension = Path.extension().string();
+    for (char& C : Extension)
+    {
+        C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+    }
+    return Extension.empty() ? "unknown" : Extension.substr(1);
+}
+
+bool ReadHead(const std::filesystem::path& Path, std::string& OutHead, std::string& OutError)
+{
+    std::error_code Code;
+    const auto Status = std::filesystem::status(Path, Code);
+    if (!std::filesystem::exists(Status))
+    {
+        OutError = "the file does not exist";
+        return false;
+    }
+    if (std::filesystem::is_directory(Status))
+    {
+        OutError = "it is a directory, not a file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(Status))
+    {
+        OutError = "it is not a regular file";
+        return false;
+    }
+    std::ifstream File(Path, std::ios::binary);
+    if (!File)
+    {
+        OutError = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    OutHead.resize(1024);
+    File.read(OutHead.data(), static_cast<std::streamsize>(OutHead.size()));
+    OutHead.resize(static_cast<size_t>(File.gcount()));
+    if (OutHead.empty())
+    {
+        OutError = "the file is empty";
+        return false;
+    }
+    return true;
+}
+
+std::string WithMessages(std::string Error, const std::vector<std::string>& Messages)
+{
+    for (const std::string& Message : Messages)
+    {
+        if (Error.find(Message) == std::string::npos)
+        {
+            Error += "; " + Message;
+        }
+    }
+    return Error;
+}
+
+bool Import(const std::string& PathText, const FMeshImportOptions& Options, FImportedMesh& Out,
+            std::string& OutError)
+{
+    const std::filesystem::path Path(PathText);
+    std::string Head;
+    if (!ReadHead(Path, Head, OutError))
+    {
+        return false;
+    }
+    const EMeshFileFormat Format = MeshFileFormatFromExtension(Path.extension().string());
+    if (std::string Mismatch = CheckFileStart(Format, Head); !Mismatch.empty())
+    {
+        OutError = std::move(Mismatch);
+        return false;
+    }
+    const std::string Name = FormatName(Format, Path);
+
+    FAssimpMessageCapture Messages;
+    Assimp::Importer Importer;
+    Importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, Options.NormalSmoothingAngleDegrees);
+    Importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, 0);
+    const aiScene* Scene = Importer.ReadFile(PathText, 0);
+    if (Scene == nullptr)
+    {
+        OutError = WithMessages("the " + Name + " reader refused it: " + Importer.GetErrorString(),
+                                Messages.Messages());
+        return false;
+    }
+    for (const std::string& Message : Messages.Messages())
+    {
+        for (const char* Lossy : LossyWarnings)
+        {
+            if (Message.find(Lossy) != std::string::npos)
+            {
+                OutError = "the " + Name + " reader reports: " + Message;
+                return false;
+            }
+        }
+    }
+    if (Scene->mNumMeshes == 0)
+    {
+        OutError = "the file contains no meshes";
+        return false;
+    }
+    if (!CheckSceneValuesFinite(*Scene, OutError))
+    {
+        return false;
+    }
+    const bool bIndexed = Format == EMeshFileFormat::GltfJson || Format == EMeshFileFormat::GltfBinary;
+    Scene = Importer.ApplyPostProcessing(BasePostProcessing | (bIndexed ? 0u : JoinForUnindexedFormats));
+    if (Scene == nullptr)
+    {
+        OutError = WithMessages("the " + Name + " data is inconsistent: " + Importer.GetErrorString(),
+                                Messages.Messages());
+        return false;
+    }
+
+    const EMeshSourceAxes Axes = Options.SourceAxes == EMeshSourceAxes::FromFormat
+                                     ? EMeshSourceAxes::YUpRightHanded
+                                     : Options.SourceAxes;
+    if (!FlattenScene(*Scene, SourceToEditorAxes(Axes), Options.MaxTriangles, Out, OutError))
+    {
+        return false;
+    }
+    Out.SourceFormat = Name;
+    Out.SourceUnitsToCentimetres =
+        Options.SourceUnitsToCentimetres.value_or(bIndexed ? 100.0 /* glTF is in metres */ : 1.0);
+    Out.Warnings = Messages.Messages();
+    return true;
+}
+} // namespace
+
+bool ImportMeshFile(const std::string& Path, const FMeshImportOptions& Options, FImportedMesh& Out,
+                    std::string& OutError)
+{
+    Out = FImportedMesh{};
+    OutError.clear();
+    std::string Error;
+    try
+    {
+        FImportedMesh Result;
+        if (Import(Path, Options, Result, Error))
+        {
+            Out = std::move(Result);
+            return true;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        Error = "out of memory while reading it";
+    }
+    catch (const std::exception& Exception)
+    {
+        Error = std::string("the reader failed: ") + Exception.what();
+    }
+    catch (...)
+    {
+        Error = "the reader failed with an unknown error";
+    }
+    OutError = "Cannot import mesh file '" + Path + "': " + Error;
+    return false;
+}

@@ -1,0 +1,169 @@
+#include "meshimport/MeshImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A one-mesh glTF whose parts a case can spoil. Its buffer (positions, then 16-bit indices) goes to
+// <name>.bin beside it unless Uri names another file.
+struct FGltfParts
+{
+    std::vector<float> Positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::vector<uint16_t> Indices = {0, 1, 2};
+    std::string Nodes = R"([{"mesh": 0}])";
+    int Mode = 4;
+    std::string PositionCount; // default: the real count
+    std::string Uri;           // default: <name>.bin
+};
+
+class BadMeshFile : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Root = fs::temp_directory_path() / ("tarvix_meshimport_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Root);
+        fs::create_directories(Root);
+    }
+    void TearDown() override
+    {
+        std::error_code Error;
+        fs::permissions(Root / "locked.obj", fs::perms::owner_all, fs::perm_options::add, Error);
+        fs::remove_all(Root, Error);
+    }
+
+    std::string Write(const std::string& Name, const std::string& Bytes) const
+    {
+        std::ofstream(Root / Name, std::ios::binary) << Bytes;
+        return (Root / Name).string();
+    }
+
+    std::string WriteGltf(const std::string& Name, const FGltfParts& Parts) const
+    {
+        std::string Blob(Parts.Positions.size() * sizeof(float), '\0');
+        std::memcpy(Blob.data(), Parts.Positions.data(), Blob.size());
+        const size_t IndexOffset = Blob.size();
+        Blob.append(Parts.Indices.size() * sizeof(uint16_t), '\0');
+        std::memcpy(Blob.data() + IndexOffset, Parts.Indices.data(), Parts.Indices.size() * sizeof(uint16_t));
+        const std::string Stem = fs::path(Name).stem().string();
+        Write(Stem + ".bin", Blob);
+
+        const std::string Count =
+            Parts.PositionCount.empty() ? std::to_string(Parts.Positions.size() / 3) : Parts.PositionCount;
+        const std::string Json =
+            R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" +
+            Parts.Nodes +
+            R"(, "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "mode": )" +
+            std::to_string(Parts.Mode) +
+            R"(}]}], "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" + Count +
+            R"(, "type": "VEC3"}, {"bufferView": 1, "componentType": 5123, "count": )" +
+            std::to_string(Parts.Indices.size()) +
+            R"(, "type": "SCALAR"}], "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": )" +
+            std::to_string(IndexOffset) + R"(}, {"buffer": 0, "byteOffset": )" + std::to_string(IndexOffset) +
+            R"(, "byteLength": )" + std::to_string(Parts.Indices.size() * 2) +
+            R"(}], "buffers": [{"byteLength": )" + std::to_string(Blob.size()) + R"(, "uri": ")" +
+            (Parts.Uri.empty() ? Stem + ".bin" : Parts.Uri) + R"("}]})";
+        return Write(Name, Json);
+    }
+
+    // Imports Path expecting failure: an empty result and a message naming the file and Expected.
+    void ExpectRefused(const std::string& Path, const std::string& Expected) const
+    {
+        FImportedMesh Mesh;
+        Mesh.Positions.resize(3);
+        Mesh.Triangles = {0, 1, 2};
+        std::string Error;
+        EXPECT_FALSE(ImportMeshFile(Path, {}, Mesh, Error));
+        EXPECT_NE(Error.find(Path), std::string::npos) << Error;
+        EXPECT_NE(Error.find(Expected), std::string::npos) << "expected '" << Expected << "' in: " << Error;
+        EXPECT_TRUE(Mesh.Positions.empty() && Mesh.Triangles.empty() && Mesh.Sections.empty());
+    }
+
+    fs::path Root;
+};
+
+TEST_F(BadMeshFile, FilesThatCannotBeRead)
+{
+    ExpectRefused((Root / "missing.gltf").string(), "does not exist");
+    fs::create_directories(Root / "folder.obj");
+    ExpectRefused((Root / "folder.obj").string(), "is a directory");
+    ExpectRefused(Write("empty.gltf", ""), "is empty");
+    ExpectRefused(Write("empty.obj", ""), "is empty");
+    if (::geteuid() != 0) // root reads any file
+    {
+        const std::string Locked = Write("locked.obj", "v 0 0 0\n");
+        fs::permissions(Locked, fs::perms::none);
+        ExpectRefused(Locked, "cannot be read");
+    }
+}
+
+TEST_F(BadMeshFile, ContentThatIsNotWhatTheExtensionSays)
+{
+    const std::string Png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    ExpectRefused(Write("text.glb", "hello, this is not a mesh\n"),
+                  "not a binary glTF file (no 'glTF' header); it looks like text");
+    ExpectRefused(Write("image.gltf", Png),
+                  "not a glTF JSON file (it does not start with '{'); it looks like a PNG image");
+    ExpectRefused(Write("image.obj", Png), "not an OBJ text file; it looks like a PNG image");
+    ExpectRefused(Write("binary.gltf", std::string("glTF\x02\0\0\0", 8)), "it looks like a binary glTF file");
+    ExpectRefused(Write("broken.gltf", R"({"asset": {"version": "2.0"}, "nodes": [)"),
+                  "glTF reader refused it");
+    ExpectRefused(Write("prose.obj", "just some words\nand more words\n"), "contains no meshes");
+}
+
+TEST_F(BadMeshFile, GltfWithBrokenData)
+{
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    const float Inf = std::numeric_limits<float>::infinity();
+    struct FCase
+    {
+        const char* Name;
+        FGltfParts Parts;
+        const char* Expected;
+    };
+    const FCase Cases[] = {
+        {"all_indices_out_of_range", {.Indices = {0, 1, 7}}, "out-of-range indices"},
+        {"some_indices_out_of_range",
+         {.Positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, .Indices = {0, 1, 2, 1, 3, 9}},
+         "out-of-range indices"},
+        {"missing_buffer", {.Uri = "nowhere.bin"}, "could not open referenced file \"nowhere.bin\""},
+        {"nan_position",
+         {.Positions = {0, 0, 0, NaN, 0, 0, 0, 1, 0}},
+         "position of vertex 1 is not a finite number"},
+        {"inf_position",
+         {.Positions = {0, 0, 0, 1, 0, 0, 0, Inf, 0}},
+         "position of vertex 2 is not a finite number"},
+        {"cyclic_nodes",
+         {.Nodes = R"([{"children": [1]}, {"children": [0], "mesh": 0}])"},
+         "recursive reference"},
+        {"self_child", {.Nodes = R"([{"children": [0], "mesh": 0}])"}, "recursive reference"},
+        {"points_only", {.Mode = 0}, "only points or lines"},
+        {"lines_only", {.Indices = {0, 1, 1, 2}, .Mode = 1}, "only points or lines"},
+        {"huge_count", {.PositionCount = "4000000000"}, "out of range"},
+        {"no_mesh_placed", {.Nodes = R"([{"name": "Empty"}])"}, "contains no meshes"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        ExpectRefused(WriteGltf(std::string(Case.Name) + ".gltf", Case.Parts), Case.Expected);
+    }
+}
+
+TEST_F(BadMeshFile, ObjWithBrokenData)
+{
+    ExpectRefused(Write("index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"), "vertex index out of range");
+    ExpectRefused(Write("nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"),
+                  "position of vertex 1 is not a finite");
+    ExpectRefused(Write("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\n"), "only points or lines");
+}
+} // namespace

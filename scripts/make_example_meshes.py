@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""Writes small example meshes as glTF 2.0 (.gltf with an embedded buffer, .glb) and OBJ (+ .mtl).
+
+Usage: python3 scripts/make_example_meshes.py OUT_DIR [--test-files]
+
+Meshes:
+  Cube      1 m cube centred on the origin, flat normals, one UV channel, one material "Cube".
+  Plane     1 m square in the ground plane, 4 x 4 quads, facing up, vertex colours, material "Plane".
+  Cylinder  radius 0.25 m, height 1 m, smooth sides, flat caps, two materials "Side" and "Cap".
+--test-files adds CubeNodes.gltf + CubeNodes.bin: the cube placed twice under a node hierarchy
+(non-uniform scale, a rotation, a mirror) for the importer's tests.
+
+Frames and units. glTF files use glTF's frame (right-handed, +Y up, the front faces +Z) in metres.
+OBJ files use the same axes in centimetres (OBJ has no unit; 1 unit = 1 cm is what the importer assumes).
+OBJ texture coordinates have their origin at the bottom left (v' = 1 - v), glTF's at the top left.
+Output is deterministic: the same script writes the same bytes.
+"""
+
+import base64
+import json
+import math
+import os
+import struct
+import sys
+
+import numpy as np
+
+FLOAT = 5126
+UNSIGNED_SHORT = 5123
+UNSIGNED_INT = 5125
+ARRAY_BUFFER = 34962
+ELEMENT_ARRAY_BUFFER = 34963
+
+
+class Primitive:
+    """Triangles of one material with their own vertices."""
+
+    def __init__(self, material, positions, normals, uvs, indices, colors=None):
+        self.material = material
+        self.positions = np.asarray(positions, dtype=np.float32).reshape(-1, 3)
+        self.normals = np.asarray(normals, dtype=np.float32).reshape(-1, 3)
+        self.uvs = np.asarray(uvs, dtype=np.float32).reshape(-1, 2)
+        self.indices = np.asarray(indices, dtype=np.uint32).reshape(-1, 3)
+        self.colors = None if colors is None else np.asarray(colors, dtype=np.float32).reshape(-1, 4)
+        self.orient_triangles()
+
+    def orient_triangles(self):
+        """Orders each triangle's corners counter-clockwise seen from the side its normals point to."""
+        p = self.positions[self.indices]
+        face = np.cross(p[:, 1] - p[:, 0], p[:, 2] - p[:, 0])
+        facing = np.einsum("ij,ij->i", face, self.normals[self.indices].sum(axis=1))
+        flip = facing < 0
+        self.indices[flip] = self.indices[flip][:, [0, 2, 1]]
+
+
+MATERIAL_COLOURS = {
+    "Cube": [0.8, 0.8, 0.8, 1.0],
+    "Plane": [1.0, 1.0, 1.0, 1.0],
+    "Side": [0.9, 0.5, 0.1, 1.0],
+    "Cap": [0.1, 0.3, 0.9, 1.0],
+}
+
+
+def make_cube():
+    # (normal, u axis, v axis) per face, u x v = normal.
+    faces = [
+        ((1, 0, 0), (0, 0, -1), (0, 1, 0)),
+        ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
+        ((0, 0, 1), (1, 0, 0), (0, 1, 0)),
+        ((0, 0, -1), (-1, 0, 0), (0, 1, 0)),
+        ((0, 1, 0), (1, 0, 0), (0, 0, -1)),
+        ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
+    ]
+    positions, normals, uvs, indices = [], [], [], []
+    for n, u, v in faces:
+        n, u, v = np.array(n, float), np.array(u, float), np.array(v, float)
+        base = len(positions)
+        for su, sv, uv in ((-1, -1, (0, 1)), (1, -1, (1, 1)), (1, 1, (1, 0)), (-1, 1, (0, 0))):
+            positions.append(0.5 * n + 0.5 * su * u + 0.5 * sv * v)
+            normals.append(n)
+            uvs.append(uv)
+        indices += [(base, base + 1, base + 2), (base, base + 2, base + 3)]
+    return [Primitive("Cube", positions, normals, uvs, indices)]
+
+
+def make_plane(quads=4):
+    steps = np.linspace(-0.5, 0.5, quads + 1)
+    positions, uvs, colors = [], [], []
+    for z in steps:
+        for x in steps:
+            positions.append((x, 0.0, z))
+            uvs.append((x + 0.5, z + 0.5))
+            colors.append((x + 0.5, z + 0.5, 0.25, 1.0))
+    normals = [(0.0, 1.0, 0.0)] * len(positions)
+    indices = []
+    row = quads + 1
+    for j in range(quads):
+        for i in range(quads):
+            a, b, c, d = j * row + i, j * row + i + 1, (j + 1) * row + i + 1, (j + 1) * row + i
+            indices += [(a, b, c), (a, c, d)]
+    return [Primitive("Plane", positions, normals, uvs, indices, colors)]
+
+
+def make_cylinder(segments=16, radius=0.25, height=1.0):
+    angles = [2.0 * math.pi * k / segments for k in range(segments + 1)]
+    ring = [(radius * math.cos(a), radius * math.sin(a)) for a in angles]
+    ring[-1] = ring[0]  # the seam repeats the first corner exactly
+    bottom, top = -0.5 * height, 0.5 * height
+
+    positions, normals, uvs, indices = [], [], [], []
+    for k, (x, z) in enumerate(ring):
+        n = (x / radius, 0.0, z / radius)
+        positions += [(x, bottom, z), (x, top, z)]
+        normals += [n, n]
+        uvs += [(k / segments, 1.0), (k / segments, 0.0)]
+    for k in range(segments):
+        a, b, c, d = 2 * k, 2 * k + 2, 2 * k + 3, 2 * k + 1
+        indices += [(a, b, c), (a, c, d)]
+    side = Primitive("Side", positions, normals, uvs, indices)
+
+    positions, normals, uvs, indices = [], [], [], []
+    for y, ny in ((top, 1.0), (bottom, -1.0)):
+        centre = len(positions)
+        positions.append((0.0, y, 0.0))
+        normals.append((0.0, ny, 0.0))
+        uvs.append((0.5, 0.5))
+        for x, z in ring[:-1]:
+            positions.append((x, y, z))
+            normals.append((0.0, ny, 0.0))
+            uvs.append((0.5 + x / (2 * radius), 0.5 + z / (2 * radius)))
+        for k in range(segments):
+            indices.append((centre, centre + 1 + k, centre + 1 + (k + 1) % segments))
+    cap = Primitive("Cap", positions, normals, uvs, indices)
+    return [side, cap]
+
+
+def padded(data, fill=b"\0"):
+    return data + fill * (-len(data) % 4)
+
+
+def gltf_document(name, primitives, nodes=None):
+    """Returns (JSON document, binary buffer) for one mesh placed by `nodes` (default: one plain node)."""
+    blob = bytearray()
+    buffer_views, accessors = [], []
+
+    def add(array, component, kind, target, with_bounds=False):
+        data = np.ascontiguousarray(array).tobytes()
+        blob.extend(b"\0" * (-len(blob) % 4))
+        buffer_views.append({"buffer": 0, "byteOffset": len(blob), "byteLength": len(data), "target": target})
+        blob.extend(data)
+        accessor = {"bufferView": len(buffer_views) - 1, "componentType": component,
+                    "count": int(array.shape[0]), "type": kind}
+        if with_bounds:
+            accessor["min"] = [float(v) for v in array.min(axis=0)]
+            accessor["max"] = [float(v) for v in array.max(axis=0)]
+        accessors.append(accessor)
+        return len(accessors) - 1
+
+    materials, gltf_primitives = [], []
+    for prim in primitives:
+        if prim.material not in materials:
+            materials.append(prim.material)
+        attributes = {
+            "POSITION": add(prim.positions, FLOAT, "VEC3", ARRAY_BUFFER, with_bounds=True),
+            "NORMAL": add(prim.normals, FLOAT, "VEC3", ARRAY_BUFFER),
+            "TEXCOORD_0": add(prim.uvs, FLOAT, "VEC2", ARRAY_BUFFER),
+        }
+        if prim.colors is not None:
+            attributes["COLOR_0"] = add(prim.colors, FLOAT, "VEC4", ARRAY_BUFFER)
+        flat = prim.indices.reshape(-1)
+        if flat.max() < 65536:
+            index_accessor = add(flat.astype(np.uint16), UNSIGNED_SHORT, "SCALAR", ELEMENT_ARRAY_BUFFER)
+        else:
+            index_accessor = add(flat, UNSIGNED_INT, "SCALAR", ELEMENT_ARRAY_BUFFER)
+        gltf_primitives.append({"attributes": attributes, "indices": index_accessor,
+                                "material": materials.index(prim.material), "mode": 4})
+
+    if nodes is None:
+        nodes = [{"name": name, "mesh": 0}]
+    document = {
+        "asset": {"version": "2.0", "generator": "Tarvix make_example_meshes.py"},
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": nodes,
+        "meshes": [{"name": name, "primitives": gltf_primitives}],
+        "materials": [{"name": m, "pbrMetallicRoughness": {"baseColorFactor": MATERIAL_COLOURS[m],
+                                                            "metallicFactor": 0.0}} for m in materials],
+        "accessors": accessors,
+        "bufferViews": buffer_views,
+        "buffers": [{"byteLength": len(blob)}],
+    }
+    return document, bytes(blob)
+
+
+def json_text(document):
+    return json.dumps(document, indent=1, sort_keys=False)
+
+
+def write_gltf(path, document, blob, bin_name=None):
+    """Writes a .gltf: the buffer goes next to it as `bin_name`, or embedded as base64 when None."""
+    document = json.loads(json.dumps(document))
+    if bin_name is None:
+        document["buffers"][0]["uri"] = "data:application/octet-stream;base64," + base64.b64encode(blob).decode()
+    else:
+        document["buffers"][0]["uri"] = bin_name
+        with open(os.path.join(os.path.dirname(path), bin_name), "wb") as f:
+            f.write(blob)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(json_text(document) + "\n")
+
+
+def write_glb(path, document, blob):
+    content = padded(json_text(document).encode("utf-8"), b" ")
+    binary = padded(blob)
+    total = 12 + 8 + len(content) + 8 + len(binary)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<4sII", b"glTF", 2, total))
+        f.write(struct.pack("<I4s", len(content), b"JSON") + content)
+        f.write(struct.pack("<I4s", len(binary), b"BIN\0") + binary)
+
+
+def number(v):
+    return "%.9g" % v
+
+
+def write_obj(path, name, primitives, centimetres_per_unit=100.0):
+    """Writes an OBJ (positions in centimetres, v' = 1 - v) and its .mtl with shared, deduplicated lists."""
+    mtl_name = name + ".mtl"
+    lines = ["# Tarvix example mesh " + name,
+             "# units: centimetres; axes: +Y up, right-handed, the front faces +Z",
+             "mtllib " + mtl_name, "o " + name]
+    with_colors = any(p.colors is not None for p in primitives)
+
+    def dedup(rows):
+        table, order, remap = {}, [], []
+        for row in rows:
+            key = tuple(row)
+            if key not in table:
+                table[key] = len(order)
+                order.append(key)
+            remap.append(table[key])
+        return order, remap
+
+    scaled = [(p.positions * np.float32(centimetres_per_unit)).astype(np.float32) for p in primitives]
+    colours = [p.colors if p.colors is not None else np.ones((len(p.positions), 4), np.float32)
+               for p in primitives]
+    if with_colors:
+        vertex_rows = [tuple(pos) + tuple(col[:3]) for s, c in zip(scaled, colours) for pos, col in zip(s, c)]
+    else:
+        vertex_rows = [tuple(pos) for s in scaled for pos in s]
+    vertices, vertex_of = dedup(vertex_rows)
+    texcoords, texcoord_of = dedup([(u, np.float32(1.0) - v) for p in primitives for u, v in p.uvs])
+    normals, normal_of = dedup([tuple(n) for p in primitives for n in p.normals])
+
+    lines += ["v " + " ".join(number(x) for x in row) for row in vertices]
+    lines += ["vt " + " ".join(number(x) for x in row) for row in texcoords]
+    lines += ["vn " + " ".join(number(x) for x in row) for row in normals]
+    base = 0
+    for prim in primitives:
+        lines.append("usemtl " + prim.material)
+        for tri in prim.indices:
+            corners = [base + int(i) for i in tri]
+            lines.append("f " + " ".join("%d/%d/%d" % (vertex_of[c] + 1, texcoord_of[c] + 1, normal_of[c] + 1)
+                                         for c in corners))
+        base += len(prim.positions)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+    materials = []
+    for prim in primitives:
+        if prim.material not in materials:
+            materials.append(prim.material)
+    mtl = []
+    for m in materials:
+        r, g, b, _ = MATERIAL_COLOURS[m]
+        mtl += ["newmtl " + m, "Kd %s %s %s" % (number(r), number(g), number(b)), "d 1", ""]
+    with open(os.path.join(os.path.dirname(path), mtl_name), "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(mtl))
+
+
+def cube_nodes_document(primitives):
+    """The cube twice under one parent: turned 30 degrees, and mirrored in X and moved 3 m along X."""
+    half = math.radians(30.0) / 2.0
+    axis = np.array([1.0, 1.0, 0.0]) / math.sqrt(2.0)
+    rotation = [float(c) for c in axis * math.sin(half)] + [math.cos(half)]
+    nodes = [
+        {"name": "Root", "translation": [1.0, 2.0, 3.0], "scale": [1.0, 2.0, 0.5], "children": [1, 2]},
+        {"name": "Turned", "rotation": rotation, "mesh": 0},
+        {"name": "Mirrored", "translation": [3.0, 0.0, 0.0], "scale": [-1.0, 1.0, 1.0], "mesh": 0},
+    ]
+    return gltf_document("Cube", primitives, nodes)
+
+
+def main(argv):
+    args = [a for a in argv[1:] if not a.startswith("--")]
+    if len(args) != 1:
+        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+        return 2
+    out_dir = args[0]
+    os.makedirs(out_dir, exist_ok=True)
+    meshes = {"Cube": make_cube(), "Plane": make_plane(), "Cylinder": make_cylinder()}
+    for name, primitives in meshes.items():
+        document, blob = gltf_document(name, primitives)
+        write_gltf(os.path.join(out_dir, name + ".gltf"), document, blob)
+        write_glb(os.path.join(out_dir, name + ".glb"), document, blob)
+        write_obj(os.path.join(out_dir, name + ".obj"), name, primitives)
+    if "--test-files" in argv:
+        document, blob = cube_nodes_document(meshes["Cube"])
+        write_gltf(os.path.join(out_dir, "CubeNodes.gltf"), document, blob, bin_name="CubeNodes.bin")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
