@@ -3,6 +3,7 @@
 #include "core/Math/Transform.h"
 #include "object/ClassBuilder.h"
 #include "object/ObjectMacros.h"
+#include "object/ObjectSerializer.h"
 #include "object/Package.h"
 #include "object/ScriptFunctions.h"
 
@@ -200,4 +201,43 @@ TEST(Reflection, ModuleFunctionsLiveInTheObjectRoom)
     EXPECT_EQ(FScriptFunctions::Find("triple")->Call(nullptr, json::array({4})).Value, 12);
     FScriptFunctions::Unregister("triple");
     EXPECT_EQ(FScriptFunctions::Find("triple"), nullptr);
+}
+
+TEST(Reflection, SavedPropertiesRoundTripAndErrorsNameTheJsonPath)
+{
+    USample* Source = NewObject<USample>();
+    Source->Location = FVector(4, 5, 6);
+    Source->Points = {{2, FVector(1, 1, 1)}};
+    Source->Shade = ETestShade::Dark;
+    const json Saved = FObjectSerializer::SaveProperties(Source);
+    EXPECT_FALSE(Saved.contains("Tag"));   // unchanged from the class default
+    EXPECT_EQ(Saved["Shade"], "TS_Dark");
+
+    USample* Copy = NewObject<USample>();
+    std::string Error;
+    ASSERT_TRUE(FObjectSerializer::LoadProperties(Copy, Saved, "/actors/0/properties", Error)) << Error;
+    EXPECT_EQ(Copy->Location, Source->Location);
+    EXPECT_EQ(Copy->Points, Source->Points);
+    EXPECT_EQ(Copy->Shade, ETestShade::Dark);
+
+    struct FRow
+    {
+        json Properties;
+        const char* Expect;
+    };
+    const FRow Rows[] = {
+        {{{"Location", {{"X", "far"}}}}, "/p/Location/X: expected a number"},
+        {{{"Poses", json::array({json::object(), {{"Scale3D", {{"Z", true}}}}})}}, "/p/Poses/1/Scale3D/Z: expected a number"},
+        {{{"Points", {{"7", {{"Q", 1}}}}}}, "/p/Points/7: FVector has no member \"Q\""},
+        {{{"Colour", 1}}, "/p/Colour: Sample has no saved property of that name"},
+        {json::array(), "/p: expected an object of properties"},
+    };
+    for (const FRow& Row : Rows)
+    {
+        const FVector Before = Copy->Location;
+        EXPECT_FALSE(FObjectSerializer::LoadProperties(Copy, {{"Location", {{"X", 9}}}, {"Bad", 1}}, "/p", Error));
+        EXPECT_EQ(Copy->Location, Before);   // nothing is written when anything fails
+        EXPECT_FALSE(FObjectSerializer::LoadProperties(Copy, Row.Properties, "/p", Error));
+        EXPECT_EQ(Error, Row.Expect);
+    }
 }

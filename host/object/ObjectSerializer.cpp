@@ -1,0 +1,138 @@
+#include "object/ObjectSerializer.h"
+
+#include "object/Class.h"
+#include "object/PropertyType.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace
+{
+    bool IsSaved(const FProperty& Property) { return Property.Type && !Property.HasAnyPropertyFlags(CPF_Transient); }
+
+    // A parsed value waiting to be written.
+    struct FPending
+    {
+        const FProperty* Property = nullptr;
+        void* Memory = nullptr;
+        ~FPending()
+        {
+            if (Memory)
+            {
+                Property->Type->Destroy(Memory);
+                ::operator delete(Memory, std::align_val_t(std::max<size_t>(Property->Type->Alignment, 1)));
+            }
+        }
+    };
+}
+
+namespace FObjectSerializer
+{
+    std::string JoinErrorPath(std::string Path, std::string_view Error)
+    {
+        // The value form reports where inside a value it failed as ".Member: ", "[3]: " or "[\"key\"]: ".
+        while (!Error.empty())
+        {
+            size_t End = std::string_view::npos;
+            std::string Segment;
+            if (Error[0] == '.')
+            {
+                End = Error.find(": ");
+                Segment = std::string(Error.substr(1, End - 1));
+            }
+            else if (Error.rfind("[\"", 0) == 0)
+            {
+                End = Error.find("\"]: ");
+                Segment = End == std::string_view::npos ? "" : std::string(Error.substr(2, End - 2));
+                End = End == std::string_view::npos ? End : End + 2;
+            }
+            else if (Error[0] == '[')
+            {
+                End = Error.find("]: ");
+                Segment = End == std::string_view::npos ? "" : std::string(Error.substr(1, End - 1));
+                End = End == std::string_view::npos ? End : End + 1;
+            }
+            if (End == std::string_view::npos)
+            {
+                break;
+            }
+            Path += "/" + Segment;
+            Error.remove_prefix(End + 2);
+        }
+        return Path + ": " + std::string(Error);
+    }
+
+    nlohmann::json SaveProperties(const UObject* Object, bool bOnlyChanged)
+    {
+        nlohmann::json Properties = nlohmann::json::object();
+        if (!Object)
+        {
+            return Properties;
+        }
+        const UObject* Default = bOnlyChanged ? Object->GetClass()->GetDefaultObject() : nullptr;
+        if (Default == Object)
+        {
+            Default = nullptr;
+        }
+        for (const FProperty* Property : Object->GetClass()->GetProperties())
+        {
+            if (!IsSaved(*Property))
+            {
+                continue;
+            }
+            const void* Value = Property->ContainerPtrToValuePtr(static_cast<const void*>(Object));
+            if (Default && Default->GetClass() == Object->GetClass() &&
+                Property->Type->Identical(Value, Property->ContainerPtrToValuePtr(static_cast<const void*>(Default))))
+            {
+                continue;
+            }
+            Properties[Property->Name] = Property->Type->ToValue(Value, EValueFormOptions::ObjectsAsPaths);
+        }
+        return Properties;
+    }
+
+    bool LoadProperties(UObject* Object, const nlohmann::json& Properties, const std::string& JsonPath,
+                        std::string& OutError)
+    {
+        if (Properties.is_null())
+        {
+            return true;
+        }
+        if (!Properties.is_object())
+        {
+            OutError = JsonPath + ": expected an object of properties";
+            return false;
+        }
+        std::vector<std::unique_ptr<FPending>> Parsed;
+        for (auto It = Properties.begin(); It != Properties.end(); ++It)
+        {
+            const FProperty* Property = Object->GetClass()->FindProperty(It.key());
+            if (!Property || !IsSaved(*Property))
+            {
+                OutError = JsonPath + "/" + It.key() + ": " + Object->GetClass()->GetName() +
+                           " has no saved property of that name";
+                return false;
+            }
+            auto Pending = std::make_unique<FPending>();
+            Pending->Property = Property;
+            const FPropertyType* Type = Property->Type;
+            Pending->Memory = ::operator new(std::max<size_t>(Type->Size, 1), std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+            Type->Construct(Pending->Memory);
+            Type->Copy(Pending->Memory, Property->ContainerPtrToValuePtr(static_cast<void*>(Object)));
+            std::string Error;
+            if (!Type->FromValue(It.value(), Pending->Memory, Error))
+            {
+                OutError = FObjectSerializer::JoinErrorPath(JsonPath + "/" + It.key(), Error);
+                return false;
+            }
+            Parsed.push_back(std::move(Pending));
+        }
+        for (const std::unique_ptr<FPending>& Pending : Parsed)
+        {
+            Pending->Property->Type->Copy(Pending->Property->ContainerPtrToValuePtr(static_cast<void*>(Object)),
+                                          Pending->Memory);
+        }
+        return true;
+    }
+}

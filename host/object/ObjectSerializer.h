@@ -1,0 +1,27 @@
+#pragma once
+
+// Reading and writing an object's reflected state as JSON for level and asset files. Loading writes members
+// directly: no Modify, no edit notifications, no transaction (the object's PostLoad runs afterwards, by the caller).
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+class UObject;
+
+namespace FObjectSerializer
+{
+    // The saved properties (not transient) in the value form, object references as path names. With
+    // bOnlyChanged, only those that differ from the class default object.
+    nlohmann::json SaveProperties(const UObject* Object, bool bOnlyChanged = true);
+
+    // Applies {"PropertyName": value, ...}. Everything is parsed before anything is written, so a failure changes
+    // nothing. The error names JsonPath + the property and what was expected, e.g.
+    // "/actors/2/properties/RelativeLocation: .X: expected a number".
+    bool LoadProperties(UObject* Object, const nlohmann::json& Properties, const std::string& JsonPath,
+                        std::string& OutError);
+
+    // "/actors/2/properties/Poses" + "[1]: .Scale3D: expected a number" -> ".../Poses/1/Scale3D: expected a number".
+    std::string JoinErrorPath(std::string JsonPath, std::string_view ValueError);
+}
