@@ -15,6 +15,9 @@
 #include "object/Transaction.h"
 #include "object/TypeOf.h"
 
+#include "core/Math/Rotator.h"
+#include "core/Math/Transform.h"
+
 #include <pybind11/embed.h>
 #include <pybind11/stl.h>
 
@@ -372,5 +375,63 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
     Module.def("end_transaction", [] { return FTransactionBuffer::Get().End(); });
     Module.def("cancel_transaction", [] { FTransactionBuffer::Get().Cancel(); });
     Module.def("undo", [] { return FTransactionBuffer::Get().Undo(); });
+
+    // The engine's own math, so that Python's value types compute exactly what C++ computes.
+    auto ToValue = [](const auto& Value) {
+        return PythonValues::ToPython(TypeOf<std::decay_t<decltype(Value)>>()->ToValue(&Value));
+    };
+    auto FromValue = [](auto& Out, py::handle Value) {
+        std::string Error;
+        if (!TypeOf<std::decay_t<decltype(Out)>>()->FromValue(PythonValues::ToJson(Value), &Out, Error))
+        {
+            throw py::type_error(Error);
+        }
+    };
+    Module.def("rotator_to_quat", [=](py::object Rotator) {
+        FRotator Value;
+        FromValue(Value, Rotator);
+        return ToValue(Value.Quaternion());
+    });
+    Module.def("quat_to_rotator", [=](py::object Quat) {
+        FQuat Value;
+        FromValue(Value, Quat);
+        return ToValue(Value.Rotator());
+    });
+    Module.def("transform_op", [=](const std::string& Op, py::object Transform, py::object Other) -> py::object {
+        FTransform Value;
+        FromValue(Value, Transform);
+        if (Op == "inverse")
+        {
+            return ToValue(Value.Inverse());
+        }
+        if (Op == "multiply")
+        {
+            FTransform Right;
+            FromValue(Right, Other);
+            return ToValue(Value * Right);
+        }
+        FVector Vector;
+        FromValue(Vector, Other);
+        if (Op == "transform_location")
+        {
+            return ToValue(Value.TransformPosition(Vector));
+        }
+        if (Op == "inverse_transform_location")
+        {
+            return ToValue(Value.InverseTransformPosition(Vector));
+        }
+        if (Op == "transform_direction")
+        {
+            return ToValue(Value.TransformVector(Vector));
+        }
+        throw py::value_error("unknown transform operation " + Op);
+    });
+    Module.def("rotate_vector", [=](py::object Rotator, py::object Vector) {
+        FRotator Rotation;
+        FVector Value;
+        FromValue(Rotation, Rotator);
+        FromValue(Value, Vector);
+        return ToValue(Rotation.RotateVector(Value));
+    });
     Module.def("redo", [] { return FTransactionBuffer::Get().Redo(); });
 }

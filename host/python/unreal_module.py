@@ -317,6 +317,8 @@ def _struct_class(name):
         "_tarvix_struct": description["name"], "_tarvix_fields": fields, "_tarvix_types": types,
         "_tarvix_defaults": defaults, "__module__": "unreal", "__doc__": description["metadata"].get("ToolTip", ""),
     })
+    if description["name"] in _COMPONENTS:
+        _componentwise(cls, tuple(_COMPONENTS[description["name"]]))
     _structs[name] = cls
     _structs[description["script_name"]] = cls
     return cls
@@ -339,6 +341,140 @@ def _enum_class(name):
     _enums[name] = cls
     _enums[description["name"]] = cls
     return cls
+
+
+# --- operators of the math value types -----------------------------------------------------------------------------
+
+def _componentwise(cls, names):
+    """Adds +, -, *, / (by a number or component-wise), unary - and == with tolerance helpers to a vector type."""
+
+    def combine(self, other, op):
+        if isinstance(other, cls):
+            return type(self)(*[op(getattr(self, n), getattr(other, n)) for n in names])
+        if isinstance(other, (int, float)) and not isinstance(other, bool):
+            return type(self)(*[op(getattr(self, n), other) for n in names])
+        return NotImplemented
+
+    cls.__add__ = lambda self, other: combine(self, other, lambda a, b: a + b)
+    cls.__sub__ = lambda self, other: combine(self, other, lambda a, b: a - b)
+    cls.__mul__ = lambda self, other: combine(self, other, lambda a, b: a * b)
+    cls.__rmul__ = cls.__mul__
+    cls.__truediv__ = lambda self, other: combine(self, other, lambda a, b: a / b)
+    cls.__neg__ = lambda self: type(self)(*[-getattr(self, n) for n in names])
+    cls.is_near_equal = lambda self, other, tolerance=1e-4: all(
+        abs(getattr(self, n) - getattr(other, n)) <= tolerance for n in names)
+    return cls
+
+
+class _VectorOps:
+    def length(self):
+        return (self.x * self.x + self.y * self.y + self.z * self.z) ** 0.5
+
+    size = length
+
+    def dot(self, other):
+        return self.x * other.x + self.y * other.y + self.z * other.z
+
+    def cross(self, other):
+        return type(self)(self.y * other.z - self.z * other.y, self.z * other.x - self.x * other.z,
+                          self.x * other.y - self.y * other.x)
+
+    def normal(self, tolerance=1e-8):
+        length = self.length()
+        return type(self)(0.0, 0.0, 0.0) if length * length <= tolerance else self / length
+
+    def distance(self, other):
+        return (self - other).length()
+
+    __or__ = dot
+    __xor__ = cross
+
+
+class _Vector2DOps:
+    def length(self):
+        return (self.x * self.x + self.y * self.y) ** 0.5
+
+    def dot(self, other):
+        return self.x * other.x + self.y * other.y
+
+
+class _RotatorOps:
+    def quaternion(self):
+        return _struct_class("Quat")._from_native_dict(_unreal_core.rotator_to_quat(_to_native(self)))
+
+    def rotate_vector(self, vector):
+        return _struct_class("Vector")._from_native_dict(_unreal_core.rotate_vector(_to_native(self), _to_native(_coerce_vector(vector))))
+
+    def get_forward_vector(self):
+        return self.rotate_vector(_struct_class("Vector")(1.0, 0.0, 0.0))
+
+    def get_right_vector(self):
+        return self.rotate_vector(_struct_class("Vector")(0.0, 1.0, 0.0))
+
+    def get_up_vector(self):
+        return self.rotate_vector(_struct_class("Vector")(0.0, 0.0, 1.0))
+
+
+class _QuatOps:
+    def rotator(self):
+        return _struct_class("Rotator")._from_native_dict(_unreal_core.quat_to_rotator(_to_native(self)))
+
+
+class _TransformOps:
+    """unreal.Transform(location=(0, 0, 0), rotation=unreal.Rotator(), scale=(1, 1, 1)), as scripts build them."""
+
+    def __init__(self, location=None, rotation=None, scale=None, **members):
+        StructBase.__init__(self, **members)
+        if location is not None:
+            self.translation = _coerce_vector(location)
+        if rotation is not None:
+            if isinstance(rotation, (list, tuple)):
+                rotation = _struct_class("Rotator")(*rotation)
+            self.rotation = rotation.quaternion() if isinstance(rotation, _struct_class("Rotator")) else rotation
+        if scale is not None:
+            self.scale3d = _coerce_vector(scale)
+
+    @property
+    def location(self):
+        return self.translation
+
+    def rotator(self):
+        return self.rotation.rotator()
+
+    def _op(self, op, other=None):
+        return _unreal_core.transform_op(op, _to_native(self), _to_native(other) if other is not None else None)
+
+    def transform_location(self, location):
+        return _struct_class("Vector")._from_native_dict(self._op("transform_location", _coerce_vector(location)))
+
+    def inverse_transform_location(self, location):
+        return _struct_class("Vector")._from_native_dict(self._op("inverse_transform_location", _coerce_vector(location)))
+
+    def transform_direction(self, direction):
+        return _struct_class("Vector")._from_native_dict(self._op("transform_direction", _coerce_vector(direction)))
+
+    def inverse(self):
+        return _struct_class("Transform")._from_native_dict(self._op("inverse"))
+
+    def __mul__(self, other):
+        """self * other applies self first, then other (as the editor composes transforms)."""
+        if not isinstance(other, _struct_class("Transform")):
+            return NotImplemented
+        return _struct_class("Transform")._from_native_dict(self._op("multiply", other))
+
+
+def _coerce_vector(value):
+    if isinstance(value, (list, tuple)):
+        return _struct_class("Vector")(*value)
+    return value
+
+
+_STRUCT_MIXINS.update({
+    "Vector": _VectorOps, "Vector3f": _VectorOps, "Vector2D": _Vector2DOps, "Vector2f": _Vector2DOps,
+    "Rotator": _RotatorOps, "Quat": _QuatOps, "Transform": _TransformOps,
+})
+_COMPONENTS = {"Vector": "xyz", "Vector3f": "xyz", "Vector2D": "xy", "Vector2f": "xy", "Vector4": "xyzw",
+               "Rotator": ("pitch", "yaw", "roll"), "LinearColor": "rgba", "IntPoint": "xy", "IntVector": "xyz"}
 
 
 # --- objects and classes -------------------------------------------------------------------------------------------
@@ -494,9 +630,7 @@ def _class_named(name):
     global _registry_version
     version = _unreal_core.registry_version()
     if version != _registry_version:
-        _classes.clear()
-        _structs.clear()
-        _enums.clear()
+        _classes.clear()   # value types stay: their instances must keep comparing equal
         _registry_version = version
     if name == "Object":
         return Object

@@ -301,6 +301,17 @@ TEST_F(PythonTest, StructsAreValueTypesAndEditsAreUndoable)
     EXPECT_EQ(Eval("unreal.Transform().scale3d"), "<Struct 'Vector' (x=1.0, y=1.0, z=1.0)>");   // defaults come along
     EXPECT_FALSE(Exec("unreal.ScriptSample.scale('far')"));
     EXPECT_NE(Joined().find("argument 'v' must be FVector, not str"), std::string::npos) << Joined();
+    // Operators compute what the engine's math computes.
+    EXPECT_EQ(Eval("(unreal.Vector(1, 2, 3) + unreal.Vector(1, 1, 1)) * 2 == unreal.Vector(4, 6, 8)"), "True");
+    EXPECT_EQ(Eval("unreal.Vector(3, 4, 0).length(), unreal.Vector(1, 0, 0).cross(unreal.Vector(0, 1, 0)).z"),
+              "(5.0, 1.0)");
+    EXPECT_EQ(Eval("unreal.Rotator(0, 90, 0).rotate_vector(unreal.Vector(1, 0, 0)).is_near_equal(unreal.Vector(0, 1, 0))"),
+              "True");
+    EXPECT_TRUE(Exec("t = unreal.Transform(location=(10, 0, 0), rotation=unreal.Rotator(0, 90, 0), scale=(2, 2, 2))"));
+    EXPECT_EQ(Eval("t.transform_location((1, 0, 0)).is_near_equal(unreal.Vector(10, 2, 0))"), "True");
+    EXPECT_EQ(Eval("t.inverse().transform_location(t.transform_location((3, 4, 5))).is_near_equal(unreal.Vector(3, 4, 5))"),
+              "True");
+    EXPECT_EQ(Eval("round(t.rotator().yaw, 6), t.location.x"), "(90.0, 10.0)");
     EXPECT_FALSE(Exec("unreal.Vector(1, 2, 3, 4)"));
     EXPECT_FALSE(Exec("unreal.Vector(x='a')"));
 
