@@ -59,6 +59,7 @@ enum EPropertyFlags : uint64_t
     CPF_ReferenceParm = 1 << 9,
     CPF_AdvancedDisplay = 1 << 10,
     CPF_NonTransactional = 1 << 11,    // saved but not recorded for undo
+    CPF_SkipSerialization = 1 << 12,   // recorded for undo but not written to files (the file states it otherwise)
 };
 TARVIX_ENUM_FLAGS(EPropertyFlags)
 

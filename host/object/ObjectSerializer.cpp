@@ -9,7 +9,10 @@
 
 namespace
 {
-    bool IsSaved(const FProperty& Property) { return Property.Type && !Property.HasAnyPropertyFlags(CPF_Transient); }
+    bool IsSaved(const FProperty& Property)
+    {
+        return Property.Type && !Property.HasAnyPropertyFlags(CPF_Transient | CPF_SkipSerialization);
+    }
 
     // A parsed value waiting to be written.
     struct FPending
@@ -63,14 +66,14 @@ namespace FObjectSerializer
         return Path + ": " + std::string(Error);
     }
 
-    nlohmann::json SaveProperties(const UObject* Object, bool bOnlyChanged)
+    nlohmann::json SaveProperties(const UObject* Object, bool bOnlyChanged, const UObject* Archetype)
     {
         nlohmann::json Properties = nlohmann::json::object();
         if (!Object)
         {
             return Properties;
         }
-        const UObject* Default = bOnlyChanged ? Object->GetClass()->GetDefaultObject() : nullptr;
+        const UObject* Default = !bOnlyChanged ? nullptr : Archetype ? Archetype : Object->GetClass()->GetDefaultObject();
         if (Default == Object)
         {
             Default = nullptr;

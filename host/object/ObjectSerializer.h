@@ -12,9 +12,10 @@ class UObject;
 
 namespace FObjectSerializer
 {
-    // The saved properties (not transient) in the value form, object references as path names. With
-    // bOnlyChanged, only those that differ from the class default object.
-    nlohmann::json SaveProperties(const UObject* Object, bool bOnlyChanged = true);
+    // The saved properties (not transient, not skipped) in the value form, object references as path names. With
+    // bOnlyChanged, only those that differ from the archetype: the object the loader starts from (a default
+    // subobject of the owner's class default object), else the class default object.
+    nlohmann::json SaveProperties(const UObject* Object, bool bOnlyChanged = true, const UObject* Archetype = nullptr);
 
     // Applies {"PropertyName": value, ...}. Everything is parsed before anything is written, so a failure changes
     // nothing. The error names JsonPath + the property and what was expected, e.g.

@@ -162,3 +162,8 @@ def _handle_bridge_file_call(action: str, request_path: str, response_path: str)
             out.write(data)
     except OSError:
         _log_error(f"Tarvix could not write the answer of {action}:\n{traceback.format_exc()}")
+
+
+# --- the panels' actions, each in its own module --------------------------------------------------
+
+import tarvix_scene  # noqa: E402,F401  (registers scene.outliner)
