@@ -2,6 +2,7 @@
 
 #include "object/Class.h"
 #include "object/CoreUObjectDelegates.h"
+#include "object/ObjectSerializer.h"
 #include "object/ObjectTable.h"
 #include "object/Package.h"
 #include "object/Transaction.h"
@@ -248,6 +249,10 @@ void UObject::RemoveFromRoot() { bRooted = false; }
 
 bool UObject::Modify(bool bAlwaysMarkDirty)
 {
+    if (FLoadScope::IsLoading())
+    {
+        return false;
+    }
     bool bSaved = false;
     FTransactionBuffer& Buffer = FTransactionBuffer::Get();
     if (HasAnyFlags(RF_Transactional) && Buffer.IsActive() && !Buffer.IsRestoring())

@@ -30,6 +30,15 @@ namespace
     };
 }
 
+namespace
+{
+    thread_local int GLoadDepth = 0;
+}
+
+FLoadScope::FLoadScope() { ++GLoadDepth; }
+FLoadScope::~FLoadScope() { --GLoadDepth; }
+bool FLoadScope::IsLoading() { return GLoadDepth > 0; }
+
 namespace FObjectSerializer
 {
     std::string JoinErrorPath(std::string Path, std::string_view Error)

@@ -10,6 +10,17 @@
 
 class UObject;
 
+// While a level or asset file loads: Modify records nothing, marks nothing dirty and notifies no one.
+class FLoadScope
+{
+public:
+    FLoadScope();
+    ~FLoadScope();
+    FLoadScope(const FLoadScope&) = delete;
+    FLoadScope& operator=(const FLoadScope&) = delete;
+    static bool IsLoading();
+};
+
 namespace FObjectSerializer
 {
     // The saved properties (not transient, not skipped) in the value form, object references as path names. With

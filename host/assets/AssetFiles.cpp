@@ -1,0 +1,382 @@
+#include "assets/AssetFiles.h"
+
+#include "assets/ContentPaths.h"
+#include "assets/JsonFile.h"
+#include "assets/StaticMeshImport.h"
+
+#include "meshimport/MeshImport.h"
+
+#include "object/Class.h"
+#include "object/ObjectSerializer.h"
+#include "object/Package.h"
+#include "object/SoftObjectPath.h"
+#include "world/Actor.h"
+#include "world/ActorComponent.h"
+#include "world/StaticMesh.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    // Packages being loaded right now: a reference back to one of them is a cycle.
+    std::set<std::string> GLoading;
+    // The mesh files each static mesh was built from, by object path, relative to its asset file.
+    std::map<std::string, std::vector<std::string>> GSourceFiles;
+
+    std::string ObjectPathOf(const std::string& PackageName)
+    {
+        return PackageName + "." + FContentPaths::ShortName(PackageName);
+    }
+
+    UObject* Fail(std::string& OutError, std::string Message)
+    {
+        OutError = std::move(Message);
+        return nullptr;
+    }
+
+    // The class of an asset: registered, creatable, and neither an actor, a component nor a world.
+    UClass* AssetClass(const nlohmann::ordered_json& Value, std::string& Why)
+    {
+        if (!Value.is_string())
+        {
+            Why = "expected the name of an asset class (a string)";
+            return nullptr;
+        }
+        UClass* Class = UClass::Find(Value.get<std::string>());
+        if (!Class)
+        {
+            Why = "unknown class \"" + Value.get<std::string>() + "\"";
+            return nullptr;
+        }
+        if (!Class->CanCreateObject() || Class->IsChildOf(AActor::StaticClass()) ||
+            Class->IsChildOf(UActorComponent::StaticClass()) || Class->IsChildOf(UWorld::StaticClass()))
+        {
+            Why = "\"" + Value.get<std::string>() + "\" is not a class of assets";
+            return nullptr;
+        }
+        return Class;
+    }
+
+    UObject* LoadFromFile(const std::string& PackageName, std::string& OutError)
+    {
+        const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
+        if (FileName.empty())
+        {
+            return Fail(OutError, "\"" + PackageName + "\" is not the name of a /Game package");
+        }
+        if (!fs::exists(FileName))
+        {
+            return Fail(OutError, "no asset " + ObjectPathOf(PackageName) + " (" + FileName + " does not exist)");
+        }
+        nlohmann::ordered_json Document;
+        if (!FJsonFile::Read(FileName, Document, OutError))
+        {
+            return nullptr;
+        }
+        auto Expect = [&](const std::string& Path, const std::string& What) {
+            return Fail(OutError, FileName + ": " + Path + ": " + What);
+        };
+        if (!Document.is_object())
+        {
+            return Expect("", "expected an object");
+        }
+        if (Document.value("format", nlohmann::ordered_json()) != FAssetFiles::FormatName)
+        {
+            return Expect("/format", std::string("expected \"") + FAssetFiles::FormatName + "\"");
+        }
+        if (Document.value("version", nlohmann::ordered_json()) != FAssetFiles::FormatVersion)
+        {
+            return Expect("/version", "expected " + std::to_string(FAssetFiles::FormatVersion));
+        }
+        std::string Why;
+        UClass* Class = AssetClass(Document.value("class", nlohmann::ordered_json()), Why);
+        if (!Class)
+        {
+            return Expect("/class", Why);
+        }
+        const nlohmann::ordered_json Sources = Document.value("source_files", nlohmann::ordered_json::array());
+        if (!Sources.is_array() || std::any_of(Sources.begin(), Sources.end(), [](const auto& Each) { return !Each.is_string(); }))
+        {
+            return Expect("/source_files", "expected an array of file names");
+        }
+        if (!Sources.empty() && !Class->IsChildOf(UStaticMesh::StaticClass()))
+        {
+            return Expect("/source_files", "only static meshes are built from mesh files");
+        }
+
+        UPackage* Package = CreatePackage(PackageName);
+        const std::string Name = FContentPaths::ShortName(PackageName);
+        if (!Package || StaticFindObjectFast(Package, FName(Name)))
+        {
+            return Fail(OutError, FileName + ": the package " + PackageName + " cannot take the asset");
+        }
+        UObject* Asset = NewObject(Package, Class, FName(Name), RF_Public | RF_Standalone | RF_Transactional | RF_WasLoaded);
+        if (!Asset)
+        {
+            return Fail(OutError, FileName + ": an asset of class " + Class->GetName() + " cannot be created");
+        }
+        auto Discard = [&](std::string Message) {
+            Asset->MarkAsGarbage();
+            Asset->Rename("", GetTransientPackage());
+            return Fail(OutError, std::move(Message));
+        };
+        std::string Error;
+        const nlohmann::json Properties = nlohmann::json::parse(Document.value("properties", nlohmann::ordered_json::object()).dump());
+        if (!FObjectSerializer::LoadProperties(Asset, Properties, "/properties", Error))
+        {
+            return Discard(FileName + ": " + Error);
+        }
+        if (UStaticMesh* Mesh = dynamic_cast<UStaticMesh*>(Asset))
+        {
+            std::vector<std::string> Files;
+            for (size_t Lod = 0; Lod < Sources.size(); ++Lod)
+            {
+                const std::string Source = Sources[Lod].get<std::string>();
+                const fs::path SourcePath = fs::path(FileName).parent_path() / Source;
+                FImportedMesh Imported;
+                if (!ImportMeshFile(SourcePath.string(), FMeshImportOptions(), Imported, Error))
+                {
+                    return Discard(FileName + ": /source_files/" + std::to_string(Lod) + ": " + Error);
+                }
+                const bool bNewModel = static_cast<int32_t>(Lod) >= Mesh->GetNumSourceModels();
+                FStaticMeshSourceModel& Model = bNewModel ? Mesh->AddSourceModel() : *Mesh->GetSourceModel(static_cast<int32_t>(Lod));
+                if (bNewModel)
+                {
+                    Model.BuildSettings.BuildScale3D = FVector(Imported.SourceUnitsToCentimetres);
+                }
+                FStaticMeshImport::BuildMeshDescription(
+                    Imported, Model.GetMeshDescription() ? *Model.GetMeshDescription() : Model.CreateMeshDescription());
+                if (Lod == 0)
+                {
+                    for (size_t Section = static_cast<size_t>(Mesh->GetNumMaterials()); Section < Imported.Sections.size(); ++Section)
+                    {
+                        Mesh->AddMaterial(nullptr, FName(Imported.Sections[Section].MaterialName));
+                    }
+                }
+                Files.push_back(Source);
+            }
+            GSourceFiles[Asset->GetPathName()] = Files;
+        }
+        Asset->PostLoad();
+        Package->SetFileName(FileName);
+        Package->SetDirtyFlag(false);
+        return Asset;
+    }
+}
+
+namespace FAssetFiles
+{
+    void InstallLoader()
+    {
+        FSoftObjectPath::SetLoader([](const std::string& ObjectPath, std::string& OutError) -> UObject* {
+            if (ObjectPath.rfind("/Game/", 0) != 0)
+            {
+                return nullptr;
+            }
+            UObject* Asset = LoadAsset(FContentPaths::PackageOfObjectPath(ObjectPath), OutError);
+            if (!Asset)
+            {
+                return nullptr;
+            }
+            // The path may name an object inside the asset.
+            UObject* Found = FindObjectByPath(ObjectPath);
+            if (!Found)
+            {
+                OutError = "the asset " + Asset->GetPathName() + " holds no object " + ObjectPath;
+            }
+            return Found;
+        });
+    }
+
+    UObject* LoadAsset(const std::string& ObjectPath, std::string& OutError)
+    {
+        const std::string PackageName = FContentPaths::PackageOfObjectPath(ObjectPath);
+        if (UPackage* Package = FindPackage(PackageName))
+        {
+            UObject* Asset = StaticFindObjectFast(Package, FName(FContentPaths::ShortName(PackageName)));
+            if (IsValid(Asset))
+            {
+                return Asset;
+            }
+        }
+        if (GLoading.count(PackageName))
+        {
+            return Fail(OutError, "the asset " + ObjectPathOf(PackageName) + " refers back to itself while it loads");
+        }
+        GLoading.insert(PackageName);
+        UObject* Asset = LoadFromFile(PackageName, OutError);
+        GLoading.erase(PackageName);
+        return Asset;
+    }
+
+    bool DoesAssetExist(const std::string& ObjectPath)
+    {
+        const std::string PackageName = FContentPaths::PackageOfObjectPath(ObjectPath);
+        if (UPackage* Package = FindPackage(PackageName))
+        {
+            if (IsValid(StaticFindObjectFast(Package, FName(FContentPaths::ShortName(PackageName)))))
+            {
+                return true;
+            }
+        }
+        const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
+        return !FileName.empty() && fs::exists(FileName);
+    }
+
+    bool SaveAsset(const UObject* Asset, std::string& OutError)
+    {
+        if (!IsValid(Asset) || !Asset->GetPackage())
+        {
+            OutError = "no asset to save";
+            return false;
+        }
+        UPackage* Package = Asset->GetPackage();
+        const std::string FileName = FContentPaths::PackageFile(Package->GetName(), FContentPaths::AssetExtension);
+        if (FileName.empty())
+        {
+            OutError = Asset->GetPathName() + " is not in a /Game package, so it has no file";
+            return false;
+        }
+        nlohmann::ordered_json Document;
+        Document["format"] = FormatName;
+        Document["version"] = FormatVersion;
+        Document["class"] = Asset->GetClass()->GetName();
+        Document["properties"] = nlohmann::ordered_json::parse(FObjectSerializer::SaveProperties(Asset).dump());
+        const auto Sources = GSourceFiles.find(Asset->GetPathName());
+        if (Sources != GSourceFiles.end() && !Sources->second.empty())
+        {
+            Document["source_files"] = Sources->second;
+        }
+        if (!FJsonFile::Write(FileName, Document, OutError))
+        {
+            return false;
+        }
+        Package->SetFileName(FileName);
+        Package->SetDirtyFlag(false);
+        return true;
+    }
+
+    std::vector<std::string> ListAssets(const std::string& Folder, bool bRecursive)
+    {
+        std::vector<std::string> Assets;
+        const std::string Root = FContentPaths::PackageFile(Folder + "/x", "");
+        if (Root.empty())
+        {
+            return Assets;
+        }
+        const fs::path Directory = fs::path(Root).parent_path();
+        std::error_code Error;
+        auto Visit = [&](const fs::directory_entry& Entry) {
+            const std::string File = Entry.path().string();
+            const std::string Extension = FContentPaths::AssetExtension;
+            if (Entry.is_regular_file() && File.size() > Extension.size() &&
+                File.compare(File.size() - Extension.size(), Extension.size(), Extension) == 0)
+            {
+                const std::string Package = FContentPaths::PackageNameOfFile(File);
+                if (!Package.empty())
+                {
+                    Assets.push_back(ObjectPathOf(Package));
+                }
+            }
+        };
+        if (bRecursive)
+        {
+            for (fs::recursive_directory_iterator It(Directory, Error), End; !Error && It != End; It.increment(Error))
+            {
+                Visit(*It);
+            }
+        }
+        else
+        {
+            for (fs::directory_iterator It(Directory, Error), End; !Error && It != End; It.increment(Error))
+            {
+                Visit(*It);
+            }
+        }
+        std::sort(Assets.begin(), Assets.end());
+        return Assets;
+    }
+
+    UStaticMesh* ImportStaticMesh(const std::string& SourceFile, const std::string& DestinationPath,
+                                  const std::string& AssetName, bool bReplaceExisting, std::string& OutError)
+    {
+        const std::string PackageName = DestinationPath + "/" + AssetName;
+        const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
+        std::string Reason;
+        if (FileName.empty() || !IsValidObjectName(AssetName, &Reason))
+        {
+            OutError = "\"" + PackageName + "\" cannot name an asset" + (Reason.empty() ? "" : ": " + Reason);
+            return nullptr;
+        }
+        if (DoesAssetExist(PackageName) && !bReplaceExisting)
+        {
+            OutError = "the asset " + ObjectPathOf(PackageName) + " already exists";
+            return nullptr;
+        }
+        // Build first: a file that does not import leaves the project as it was.
+        FImportedMesh Imported;
+        if (!ImportMeshFile(SourceFile, FMeshImportOptions(), Imported, OutError))
+        {
+            return nullptr;
+        }
+        std::error_code Error;
+        const fs::path Folder = fs::path(FileName).parent_path();
+        fs::create_directories(Folder, Error);
+        const fs::path Source = fs::absolute(SourceFile);
+        const fs::path Copied = Folder / Source.filename();
+        if (!fs::equivalent(Source, Copied, Error))
+        {
+            fs::copy_file(Source, Copied, fs::copy_options::overwrite_existing, Error);
+            if (Error)
+            {
+                OutError = "cannot copy " + Source.string() + " into " + Folder.string() + ": " + Error.message();
+                return nullptr;
+            }
+            // Companion files the mesh file refers to by name (glTF buffers, OBJ material libraries).
+            for (const char* Extension : {".bin", ".mtl"})
+            {
+                const fs::path Companion = fs::path(Source).replace_extension(Extension);
+                if (fs::exists(Companion))
+                {
+                    fs::copy_file(Companion, Folder / Companion.filename(), fs::copy_options::overwrite_existing, Error);
+                }
+            }
+        }
+        if (UPackage* Existing = FindPackage(PackageName))
+        {
+            if (UObject* Old = StaticFindObjectFast(Existing, FName(AssetName)))
+            {
+                Old->MarkAsGarbage();
+                Old->Rename("", GetTransientPackage());
+            }
+        }
+        UPackage* Package = CreatePackage(PackageName);
+        UStaticMesh* Mesh = NewObject<UStaticMesh>(Package, FName(AssetName), RF_Public | RF_Standalone | RF_Transactional);
+        if (!Mesh)
+        {
+            OutError = "the asset " + ObjectPathOf(PackageName) + " cannot be created";
+            return nullptr;
+        }
+        FStaticMeshSourceModel& Model = Mesh->AddSourceModel();
+        Model.BuildSettings.BuildScale3D = FVector(Imported.SourceUnitsToCentimetres);
+        FStaticMeshImport::BuildMeshDescription(Imported, *Model.GetMeshDescription());
+        for (const FImportedMeshSection& Section : Imported.Sections)
+        {
+            Mesh->AddMaterial(nullptr, FName(Section.MaterialName));
+        }
+        GSourceFiles[Mesh->GetPathName()] = {Copied.filename().string()};
+        if (!SaveAsset(Mesh, OutError))
+        {
+            Mesh->MarkAsGarbage();
+            Mesh->Rename("", GetTransientPackage());
+            return nullptr;
+        }
+        return Mesh;
+    }
+}

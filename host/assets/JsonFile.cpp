@@ -1,0 +1,97 @@
+#include "assets/JsonFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace FJsonFile
+{
+    bool Read(const std::string& FileName, nlohmann::ordered_json& Out, std::string& OutError)
+    {
+        std::ifstream Stream(FileName, std::ios::binary);
+        if (!Stream)
+        {
+            OutError = FileName + ": the file cannot be read" + (fs::exists(FileName) ? "" : " (it does not exist)");
+            return false;
+        }
+        std::stringstream Buffer;
+        Buffer << Stream.rdbuf();
+        const std::string Text = Buffer.str();
+        try
+        {
+            Out = nlohmann::ordered_json::parse(Text);
+            return true;
+        }
+        catch (const nlohmann::json::parse_error& Error)
+        {
+            // Line and column of the byte the parser stopped at.
+            const size_t Offset = Error.byte == 0 ? 0 : std::min<size_t>(Error.byte - 1, Text.size());
+            size_t Line = 1;
+            size_t Column = 1;
+            for (size_t Index = 0; Index < Offset; ++Index)
+            {
+                if (Text[Index] == '\n')
+                {
+                    ++Line;
+                    Column = 1;
+                }
+                else
+                {
+                    ++Column;
+                }
+            }
+            std::string What = Error.what();
+            const size_t Colon = What.rfind(": ");
+            OutError = FileName + ": not valid JSON at line " + std::to_string(Line) + ", column " +
+                       std::to_string(Column) + ": " + (Colon == std::string::npos ? What : What.substr(Colon + 2));
+            return false;
+        }
+    }
+
+    bool Write(const std::string& FileName, const nlohmann::ordered_json& Document, std::string& OutError)
+    {
+        std::error_code Error;
+        const fs::path Path(FileName);
+        if (Path.has_parent_path())
+        {
+            fs::create_directories(Path.parent_path(), Error);
+        }
+        const fs::path Temporary = Path.string() + ".saving";
+        {
+            std::ofstream Stream(Temporary, std::ios::binary | std::ios::trunc);
+            if (!Stream)
+            {
+                OutError = FileName + ": the file cannot be written";
+                return false;
+            }
+            Stream << Document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            if (!Stream.flush())
+            {
+                OutError = FileName + ": writing the file failed";
+                fs::remove(Temporary, Error);
+                return false;
+            }
+        }
+        fs::rename(Temporary, Path, Error);
+        if (Error)
+        {
+            OutError = FileName + ": the file cannot be replaced: " + Error.message();
+            fs::remove(Temporary, Error);
+            return false;
+        }
+        return true;
+    }
+
+    std::string Segment(const std::string& Key)
+    {
+        std::string Out;
+        for (const char Character : Key)
+        {
+            Out += Character == '~' ? "~0" : Character == '/' ? "~1" : std::string(1, Character);
+        }
+        return Out;
+    }
+}

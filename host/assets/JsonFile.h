@@ -1,0 +1,17 @@
+#pragma once
+
+// Reading and writing the JSON files of a project's Content folder, with errors that name the file and the place.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace FJsonFile
+{
+    // False with "<file>: <what>" (a syntax error gives its line and column).
+    bool Read(const std::string& FileName, nlohmann::ordered_json& Out, std::string& OutError);
+    // Writes the text beside the file first and renames it into place, so a failed write leaves the old file whole.
+    bool Write(const std::string& FileName, const nlohmann::ordered_json& Document, std::string& OutError);
+    // A JSON pointer segment with '~' and '/' escaped.
+    std::string Segment(const std::string& Key);
+}
