@@ -109,6 +109,12 @@ TEST_F(WorldTest, SpawnNamesPlacesAndIteratesActors)
     }
     EXPECT_EQ(Count, 2);
     EXPECT_EQ(World->GetActors().size(), 3u);
+
+    // The class default object carries its default component too, outside any world.
+    const AStaticMeshActor* Default = AStaticMeshActor::StaticClass()->GetDefaultObject<AStaticMeshActor>();
+    ASSERT_NE(Default, nullptr);
+    EXPECT_NE(Default->GetStaticMeshComponent(), nullptr);
+    EXPECT_EQ(Default->GetWorld(), nullptr);
 }
 
 TEST_F(WorldTest, SpawnAndDestroyAreUndoneAndRedone)
