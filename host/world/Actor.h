@@ -1,6 +1,13 @@
 #pragma once
 
 // AActor: a thing placed in a level, made of components; its root component gives its place in the world.
+// Everything that must survive undo is reflected: the label, folder, tags, the root component and the list of
+// owned components (which also keeps them alive through the collector).
+
+#include "core/Math/Rotator.h"
+#include "core/Math/Transform.h"
+#include "core/Math/Vector.h"
+#include "world/EngineTypes.h"
 
 #include "object/ObjectMacros.h"
 
@@ -16,13 +23,111 @@ class AActor : public UObject
 {
     GENERATED_BODY()
 
-public:
-    USceneComponent* GetRootComponent() const { return RootComponent; }
-    ULevel* GetLevel() const;
+  public:
+    ULevel* GetLevel() const; // the level the actor lives in (its outer)
     UWorld* GetWorld() const;
-    const std::string& GetActorLabel() const { return ActorLabel; }
+
+    // --- identity in the editor
+    // ------------------------------------------------------------------------------- The label shown in the
+    // outliner; the object name while no label was set.
+    const std::string& GetActorLabel() const;
+    // bMarkDirty: record the change for undo and mark the level's package as changed.
     void SetActorLabel(const std::string& NewLabel, bool bMarkDirty = true);
+    FName GetFolderPath() const { return FolderPath; }
+    void SetFolderPath(FName NewFolderPath);
+    bool ActorHasTag(FName Tag) const;
+    bool IsHiddenEd() const { return bHiddenEd; }
+    void SetIsTemporarilyHiddenInEditor(bool bHidden);
+
+    // --- components
+    // -------------------------------------------------------------------------------------------
+    USceneComponent* GetRootComponent() const { return RootComponent; }
+    // Makes Component (owned by this actor) the root. False when it belongs to another actor or is garbage.
+    bool SetRootComponent(USceneComponent* NewRootComponent);
+    // The valid components this actor owns (its outer-children), in creation order.
+    std::vector<UActorComponent*> GetComponents() const;
+    template <class T> std::vector<T*> GetComponentsOfType() const
+    {
+        std::vector<T*> Typed;
+        for (UActorComponent* Component : GetComponents())
+        {
+            if (T* Cast = dynamic_cast<T*>(Component))
+            {
+                Typed.push_back(Cast);
+            }
+        }
+        return Typed;
+    }
+    template <class T> T* FindComponentByClass() const
+    {
+        for (UActorComponent* Component : GetComponents())
+        {
+            if (T* Cast = dynamic_cast<T*>(Component))
+            {
+                return Cast;
+            }
+        }
+        return nullptr;
+    }
+    // Components the user added to this instance (as opposed to the class's own). False when Component
+    // belongs to another actor.
+    bool AddInstanceComponent(UActorComponent* Component);
+    void RemoveInstanceComponent(UActorComponent* Component);
+    std::vector<UActorComponent*> GetInstanceComponents() const;
+    void RegisterAllComponents();
+    void UnregisterAllComponents();
+
+    // For constructors: a component of this actor named Name (flags follow the actor's).
+    template <class T> T* CreateDefaultSubobject(FName Name)
+    {
+        return NewObject<T>(this, std::move(Name), SubobjectFlags());
+    }
+
+    // --- transform (through the root component; identity without one)
+    // -----------------------------------------
+    FTransform GetActorTransform() const;
+    FVector GetActorLocation() const;
+    FRotator GetActorRotation() const;
+    FQuat GetActorQuat() const;
+    FVector GetActorScale3D() const;
+    FVector GetActorForwardVector() const;
+    FVector GetActorRightVector() const;
+    FVector GetActorUpVector() const;
+    // False when the actor has no root component.
+    bool SetActorTransform(const FTransform& NewTransform);
+    bool SetActorLocation(const FVector& NewLocation);
+    bool SetActorRotation(const FRotator& NewRotation);
+    bool SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
+    void SetActorScale3D(const FVector& NewScale);
+    // The actor's root attached to another actor's root or to a component; false when it would make a cycle.
+    bool AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& Rules);
+    bool AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& Rules);
+    void DetachFromActor(const FDetachmentTransformRules& Rules);
+    AActor* GetAttachParentActor() const;
+
+    // --- life
+    // ------------------------------------------------------------------------------------------------- After
+    // the editor moved the actor (a gizmo drag step, or its end when bFinished).
+    virtual void PostEditMove(bool bFinished) { (void)bFinished; }
+    // Just before DestroyActor marks the actor as garbage.
+    virtual void Destroyed() {}
+    // After SpawnActor placed the actor in its level and before its components register.
+    virtual void PostActorCreated() {}
+    // Marks the actor (and its components) as garbage through its world; false when it is in no world.
+    bool Destroy();
+
+    void PostEditUndo() override;
 
     std::string ActorLabel;
+    FName FolderPath;
+    std::vector<FName> Tags;
+    bool bHiddenEd = false;
     USceneComponent* RootComponent = nullptr;
+    // Every component this actor made or was given (creation order); kept in step by the components
+    // themselves.
+    std::vector<UActorComponent*> OwnedComponents;
+    std::vector<UActorComponent*> InstanceComponents;
+
+  protected:
+    EObjectFlags SubobjectFlags() const;
 };

@@ -1,8 +1,11 @@
 #pragma once
 
-// UActorComponent: a part of an actor (the actor is its outer); registered components take part in the world.
+// UActorComponent: a part of an actor. The actor is its outer and lists it in its reflected OwnedComponents,
+// so the actor keeps it alive and undo restores the list. Registered components take part in the world.
 
 #include "object/ObjectMacros.h"
+
+#include <vector>
 
 class AActor;
 class UWorld;
@@ -11,19 +14,31 @@ class UActorComponent : public UObject
 {
     GENERATED_BODY()
 
-public:
+  public:
+    // The actor this component belongs to (its nearest actor outer), or null.
     AActor* GetOwner() const;
     UWorld* GetWorld() const;
+
     bool IsRegistered() const { return bRegistered; }
+    // Makes the component take part in the world (calls OnComponentCreated once, then OnRegister).
     void RegisterComponent();
     void UnregisterComponent();
     virtual void OnRegister() {}
     virtual void OnUnregister() {}
-    virtual void OnComponentCreated() {}
-    void DestroyComponent();
+    virtual void OnComponentCreated() { bHasBeenCreated = true; }
+    bool HasBeenCreated() const { return bHasBeenCreated; }
+
+    // Removes the component from its owner (recorded for undo) and marks it as garbage.
+    virtual void DestroyComponent();
+
+    bool ComponentHasTag(FName Tag) const;
+
+    void PostInitProperties() override;
+    void PostEditUndo() override;
 
     std::vector<FName> ComponentTags;
 
-protected:
+  protected:
     bool bRegistered = false;
+    bool bHasBeenCreated = false;
 };

@@ -1,12 +1,37 @@
 #pragma once
 
-// UPrimitiveComponent: a scene component with geometry the renderer draws and collision can hit.
+// UPrimitiveComponent: a scene component with geometry the renderer draws and collision can hit. Material
+// slots: an override per slot (null keeps the geometry's own material), and editor-only debug materials
+// reported only when asked for.
 
 #include "world/SceneComponent.h"
+
+#include <cstdint>
+#include <vector>
+
+class UMaterialInterface;
 
 class UPrimitiveComponent : public USceneComponent
 {
     GENERATED_BODY()
+
+  public:
+    // Slots: at least the overrides; subclasses with geometry report the geometry's slot count.
+    virtual int32_t GetNumMaterials() const;
+    // The override of the slot, else the geometry's own material (subclasses); null out of range.
+    virtual UMaterialInterface* GetMaterial(int32_t ElementIndex) const;
+    // Sets the override of a slot (growing the override list); false for a negative index.
+    bool SetMaterial(int32_t ElementIndex, UMaterialInterface* Material);
+    // The distinct non-null materials of every slot, then (only with bGetDebugMaterials) the debug materials.
+    void GetUsedMaterials(std::vector<UMaterialInterface*>& OutMaterials,
+                          bool bGetDebugMaterials = false) const;
+
+    std::vector<UMaterialInterface*> OverrideMaterials;
+    // Editor visualisation materials (selection, wireframe, vertex colour views); never saved.
+    std::vector<UMaterialInterface*> DebugMaterials;
+    bool bGenerateOverlapEvents = false;
+    bool bCanEverAffectNavigation = true;
+    bool bCastShadow = true;
 };
 
 // UMeshComponent: a primitive drawn from a mesh with material slots.

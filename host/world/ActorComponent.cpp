@@ -1,0 +1,108 @@
+#include "world/ActorComponent.h"
+
+#include "object/ClassBuilder.h"
+#include "world/Actor.h"
+#include "world/Level.h"
+
+#include <algorithm>
+
+TARVIX_IMPLEMENT_CLASS(UActorComponent, "/Script/Engine")
+{
+    Builder.Super<UObject>()
+        .Flags(CLASS_Abstract)
+        .Property("ComponentTags", &UActorComponent::ComponentTags, CPF_DefaultEdit,
+                  {{"Category", "Tags"},
+                   {"ToolTip", "Names that scripts and tools can look this component up by."}});
+}
+
+AActor* UActorComponent::GetOwner() const
+{
+    return GetTypedOuter<AActor>();
+}
+
+UWorld* UActorComponent::GetWorld() const
+{
+    AActor* Owner = GetOwner();
+    return Owner ? Owner->GetWorld() : nullptr;
+}
+
+void UActorComponent::PostInitProperties()
+{
+    UObject::PostInitProperties();
+    AActor* Owner = GetOwner();
+    if (!Owner)
+    {
+        return;
+    }
+    // A component made later (not in the owner's constructor) changes the owner's list: record it for undo.
+    if (!HasAnyFlags(RF_DefaultSubObject | RF_ClassDefaultObject | RF_ArchetypeObject))
+    {
+        Owner->Modify();
+    }
+    Owner->OwnedComponents.push_back(this);
+}
+
+void UActorComponent::RegisterComponent()
+{
+    if (bRegistered || IsGarbage())
+    {
+        return;
+    }
+    if (!bHasBeenCreated)
+    {
+        OnComponentCreated();
+        bHasBeenCreated = true;
+    }
+    bRegistered = true;
+    OnRegister();
+}
+
+void UActorComponent::UnregisterComponent()
+{
+    if (bRegistered)
+    {
+        bRegistered = false;
+        OnUnregister();
+    }
+}
+
+void UActorComponent::DestroyComponent()
+{
+    if (IsGarbage())
+    {
+        return;
+    }
+    if (AActor* Owner = GetOwner())
+    {
+        Owner->Modify();
+        auto Remove = [this](std::vector<UActorComponent*>& List)
+        { List.erase(std::remove(List.begin(), List.end(), this), List.end()); };
+        Remove(Owner->OwnedComponents);
+        Remove(Owner->InstanceComponents);
+    }
+    UnregisterComponent();
+    MarkAsGarbage();
+}
+
+bool UActorComponent::ComponentHasTag(FName Tag) const
+{
+    return !Tag.IsNone() && std::find(ComponentTags.begin(), ComponentTags.end(), Tag) != ComponentTags.end();
+}
+
+void UActorComponent::PostEditUndo()
+{
+    UObject::PostEditUndo();
+    // Back from the dead (an undone destroy): take part in the world again when the owner is placed in a
+    // level.
+    AActor* Owner = GetOwner();
+    const bool bPlaced =
+        Owner && IsValid(Owner) && Owner->GetLevel() && Owner->GetLevel()->ContainsActor(Owner);
+    if (bPlaced && !bRegistered)
+    {
+        RegisterComponent();
+    }
+    else if (!bPlaced && bRegistered)
+    {
+        UnregisterComponent();
+    }
+}

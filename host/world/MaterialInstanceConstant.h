@@ -1,0 +1,29 @@
+#pragma once
+
+// UMaterialInstanceConstant: a material with some settings overridden; the rest come from its parent chain.
+
+#include "world/MaterialInterface.h"
+
+class UMaterialInstanceConstant : public UMaterialInterface
+{
+    GENERATED_BODY()
+
+  public:
+    // Walks the parents; null when a parent is missing or the chain loops.
+    UMaterial* GetBaseMaterial() override;
+    // The override when set, else the parent's (opaque without a parent).
+    EBlendMode GetBlendMode() const override;
+    FLinearColor GetBaseColor() const override;
+    bool IsDisplacementEnabled() const override;
+
+    UMaterialInterface* GetParent() const { return Parent; }
+    // False (and nothing changes) when NewParent is this instance or has it somewhere up its own parent
+    // chain.
+    bool SetParentEditorOnly(UMaterialInterface* NewParent);
+
+    UMaterialInterface* Parent = nullptr;
+    bool bOverrideBlendMode = false;
+    EBlendMode BlendModeOverride = BLEND_Opaque;
+    bool bOverrideBaseColor = false;
+    FLinearColor BaseColorOverride = FLinearColor::White;
+};

@@ -1,0 +1,83 @@
+#include "world/StaticMesh.h"
+
+#include "object/ClassBuilder.h"
+#include "world/MaterialInterface.h"
+
+TARVIX_IMPLEMENT_CLASS(UStaticMesh, "/Script/Engine")
+{
+    Builder.Super<UObject>()
+        .Property("SourceModels", &UStaticMesh::SourceModels, CPF_Edit,
+                  {{"Category", "LevelOfDetail"},
+                   {"ToolTip", "One source model per LOD, with its build settings."}})
+        .Property("StaticMaterials", &UStaticMesh::StaticMaterials, CPF_DefaultEdit,
+                  {{"Category", "Materials"}, {"ToolTip", "The mesh's material slots."}});
+}
+
+FMeshDescription& FStaticMeshSourceModel::CreateMeshDescription()
+{
+    MeshDescription = std::make_shared<FMeshDescription>();
+    return *MeshDescription;
+}
+
+FStaticMeshSourceModel& UStaticMesh::AddSourceModel()
+{
+    FStaticMeshSourceModel& Model = SourceModels.emplace_back();
+    Model.CreateMeshDescription();
+    return Model;
+}
+
+FStaticMeshSourceModel* UStaticMesh::GetSourceModel(int32_t LODIndex)
+{
+    return LODIndex >= 0 && LODIndex < GetNumSourceModels() ? &SourceModels[static_cast<size_t>(LODIndex)]
+                                                            : nullptr;
+}
+
+const FStaticMeshSourceModel* UStaticMesh::GetSourceModel(int32_t LODIndex) const
+{
+    return LODIndex >= 0 && LODIndex < GetNumSourceModels() ? &SourceModels[static_cast<size_t>(LODIndex)]
+                                                            : nullptr;
+}
+
+FMeshDescription* UStaticMesh::GetMeshDescription(int32_t LODIndex) const
+{
+    const FStaticMeshSourceModel* Model = GetSourceModel(LODIndex);
+    return Model ? Model->GetMeshDescription() : nullptr;
+}
+
+int32_t UStaticMesh::AddMaterial(UMaterialInterface* Material, FName SlotName)
+{
+    StaticMaterials.push_back(FStaticMaterial{Material, std::move(SlotName)});
+    return GetNumMaterials() - 1;
+}
+
+UMaterialInterface* UStaticMesh::GetMaterial(int32_t MaterialIndex) const
+{
+    if (MaterialIndex < 0 || MaterialIndex >= GetNumMaterials())
+    {
+        return nullptr;
+    }
+    UMaterialInterface* Material = StaticMaterials[static_cast<size_t>(MaterialIndex)].MaterialInterface;
+    return IsValid(Material) ? Material : nullptr;
+}
+
+int32_t UStaticMesh::GetMaterialIndex(FName SlotName) const
+{
+    for (size_t Index = 0; Index < StaticMaterials.size(); ++Index)
+    {
+        if (StaticMaterials[Index].MaterialSlotName == SlotName)
+        {
+            return static_cast<int32_t>(Index);
+        }
+    }
+    return -1;
+}
+
+FBox UStaticMesh::GetBoundingBox() const
+{
+    const FStaticMeshSourceModel* Model = GetSourceModel(0);
+    if (!Model || !Model->GetMeshDescription())
+    {
+        return FBox();
+    }
+    return Model->GetMeshDescription()->ComputeBoundingBox(Model->BuildSettings.BuildScale3D);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// UStaticMesh: a mesh asset. One source model per LOD, each with its build settings (reflected, so edits are
+// undone) and its editable mesh description (bulk data, not reflected: asset loading fills it, and undo does
+// not copy it). Material slots are reflected; the meshes' polygon groups index them.
+
+#include "core/Math/Box.h"
+#include "core/Math/Vector.h"
+#include "world/MeshDescription.h"
+
+#include "object/ObjectMacros.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class UMaterialInterface;
+
+struct FMeshBuildSettings
+{
+    // Scale applied to the source positions when the mesh is built.
+    FVector BuildScale3D = FVector::OneVector;
+    bool bRecomputeNormals = false;
+
+    bool operator==(const FMeshBuildSettings&) const = default;
+};
+
+struct FStaticMeshSourceModel
+{
+    FMeshBuildSettings BuildSettings;
+    // Screen size below which the next LOD is drawn.
+    float ScreenSize = 0.0f;
+
+    // The description is shared between copies of the source model (the undo record keeps a copy of the
+    // settings, not of the bulk data). Null until one is created or loaded.
+    FMeshDescription* GetMeshDescription() const { return MeshDescription.get(); }
+    FMeshDescription& CreateMeshDescription();
+    void ClearMeshDescription() { MeshDescription.reset(); }
+
+    // Settings only: the bulk data is not compared.
+    bool operator==(const FStaticMeshSourceModel& Other) const
+    {
+        return BuildSettings == Other.BuildSettings && ScreenSize == Other.ScreenSize;
+    }
+
+  private:
+    std::shared_ptr<FMeshDescription> MeshDescription;
+};
+
+struct FStaticMaterial
+{
+    UMaterialInterface* MaterialInterface = nullptr;
+    FName MaterialSlotName;
+
+    bool operator==(const FStaticMaterial&) const = default;
+};
+
+class UStaticMesh : public UObject
+{
+    GENERATED_BODY()
+
+  public:
+    int32_t GetNumSourceModels() const { return static_cast<int32_t>(SourceModels.size()); }
+    int32_t GetNumLODs() const { return GetNumSourceModels(); }
+    // Adds a source model (with an empty mesh description) and returns it.
+    FStaticMeshSourceModel& AddSourceModel();
+    // Null out of range.
+    FStaticMeshSourceModel* GetSourceModel(int32_t LODIndex);
+    const FStaticMeshSourceModel* GetSourceModel(int32_t LODIndex) const;
+    // The description of a LOD; null out of range or when the LOD has none.
+    FMeshDescription* GetMeshDescription(int32_t LODIndex) const;
+
+    // Adds a material slot and returns its index.
+    int32_t AddMaterial(UMaterialInterface* Material, FName SlotName = NAME_None);
+    int32_t GetNumMaterials() const { return static_cast<int32_t>(StaticMaterials.size()); }
+    // The slot's material; null out of range.
+    UMaterialInterface* GetMaterial(int32_t MaterialIndex) const;
+    // The index of the slot named SlotName, or -1.
+    int32_t GetMaterialIndex(FName SlotName) const;
+
+    // LOD 0's positions scaled by its build scale (invalid without geometry).
+    FBox GetBoundingBox() const;
+
+    std::vector<FStaticMeshSourceModel> SourceModels;
+    std::vector<FStaticMaterial> StaticMaterials;
+};

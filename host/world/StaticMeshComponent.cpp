@@ -1,0 +1,38 @@
+#include "world/StaticMeshComponent.h"
+
+#include "object/ClassBuilder.h"
+#include "world/StaticMesh.h"
+
+#include <algorithm>
+
+TARVIX_IMPLEMENT_CLASS(UStaticMeshComponent, "/Script/Engine")
+{
+    Builder.Super<UMeshComponent>().Property("StaticMesh", &UStaticMeshComponent::StaticMesh, CPF_DefaultEdit,
+                                             {{"Category", "StaticMesh"}, {"ToolTip", "The mesh drawn."}});
+}
+
+bool UStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
+{
+    if (NewMesh == StaticMesh)
+    {
+        return false;
+    }
+    Modify();
+    StaticMesh = NewMesh;
+    return true;
+}
+
+int32_t UStaticMeshComponent::GetNumMaterials() const
+{
+    const int32_t MeshSlots = IsValid(StaticMesh) ? StaticMesh->GetNumMaterials() : 0;
+    return std::max(MeshSlots, UMeshComponent::GetNumMaterials());
+}
+
+UMaterialInterface* UStaticMeshComponent::GetMaterial(int32_t ElementIndex) const
+{
+    if (UMaterialInterface* Override = UMeshComponent::GetMaterial(ElementIndex))
+    {
+        return Override;
+    }
+    return IsValid(StaticMesh) ? StaticMesh->GetMaterial(ElementIndex) : nullptr;
+}
