@@ -163,6 +163,10 @@ namespace
             }
             GSourceFiles[Asset->GetPathName()] = Files;
         }
+        if (std::string Invalid; !Asset->ValidateLoadedState(Invalid))
+        {
+            return Discard(FileName + ": /properties: " + Invalid);
+        }
         Asset->PostLoad();
         Package->SetFileName(FileName);
         Package->SetDirtyFlag(false);
@@ -210,6 +214,7 @@ namespace FAssetFiles
             return Fail(OutError, "the asset " + ObjectPathOf(PackageName) + " refers back to itself while it loads");
         }
         GLoading.insert(PackageName);
+        FLoadScope Loading;
         UObject* Asset = LoadFromFile(PackageName, OutError);
         GLoading.erase(PackageName);
         return Asset;

@@ -89,7 +89,8 @@ struct FGarbageCollector
         };
         for (UObject* Object : Objects)
         {
-            if (Object->bRooted || Object->StrongRefs.load() > 0 || !Object->bOwnedByCollector)
+            if (Object->bRooted || Object->StrongRefs.load() > 0 || !Object->bOwnedByCollector ||
+                Object->HasAnyFlags(RF_Standalone))
             {
                 Reach(Object);
             }

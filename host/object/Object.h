@@ -115,6 +115,9 @@ public:
     virtual void PostInitProperties() {}
     // Called after a level or asset file filled the object's properties (no edit notifications are sent).
     virtual void PostLoad() {}
+    // Whether the state a file gave the object holds together (e.g. no loop of parents); false with the reason,
+    // and the file is refused.
+    virtual bool ValidateLoadedState(std::string& OutWhy) const { (void)OutWhy; return true; }
 
     // The edit pipeline (object/PropertyEdit.h): Modify records the object in the open transaction and marks its
     // package dirty; PreEditChange and PostEditChangeProperty surround a details-panel or script edit.

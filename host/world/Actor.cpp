@@ -19,10 +19,11 @@ TARVIX_IMPLEMENT_CLASS(AActor, "/Script/Engine")
             {{"Category", "Actor"}, {"ToolTip", "Names that scripts and tools can look this actor up by."}})
         .Property("bHiddenEd", &AActor::bHiddenEd, CPF_Edit,
                   {{"Category", "Rendering"}, {"ToolTip", "Hidden in the editor's viewports."}})
-        .Property("RootComponent", &AActor::RootComponent, CPF_BlueprintVisible | CPF_BlueprintReadOnly,
+        .Property("RootComponent", &AActor::RootComponent,
+                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                   {{"ToolTip", "The component that gives the actor its place in the world."}})
-        .Property("OwnedComponents", &AActor::OwnedComponents, CPF_None)
-        .Property("InstanceComponents", &AActor::InstanceComponents, CPF_None);
+        .Property("OwnedComponents", &AActor::OwnedComponents, CPF_SkipSerialization)
+        .Property("InstanceComponents", &AActor::InstanceComponents, CPF_SkipSerialization);
 }
 
 ULevel* AActor::GetLevel() const

@@ -8,7 +8,8 @@
 
 TARVIX_IMPLEMENT_CLASS(ULevel, "/Script/Engine")
 {
-    Builder.Super<UObject>().Property("Actors", &ULevel::Actors, CPF_BlueprintVisible | CPF_BlueprintReadOnly,
+    Builder.Super<UObject>().Property("Actors", &ULevel::Actors,
+                                      CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                                       {{"ToolTip", "The actors placed in the level."}});
 }
 

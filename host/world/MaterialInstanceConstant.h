@@ -20,6 +20,8 @@ class UMaterialInstanceConstant : public UMaterialInterface
     // False (and nothing changes) when NewParent is this instance or has it somewhere up its own parent
     // chain.
     bool SetParentEditorOnly(UMaterialInterface* NewParent);
+    // A file may not give the instance a loop of parents.
+    bool ValidateLoadedState(std::string& OutWhy) const override;
 
     UMaterialInterface* Parent = nullptr;
     bool bOverrideBlendMode = false;

@@ -2,6 +2,8 @@
 #include "world/Material.h"
 #include "world/MaterialInstanceConstant.h"
 
+#include <algorithm>
+
 #include <unordered_set>
 
 TARVIX_IMPLEMENT_CLASS(UMaterialInterface, "/Script/Engine")
@@ -66,6 +68,22 @@ template <class F> const UMaterialInterface* WalkChain(const UMaterialInterface*
     return nullptr;
 }
 } // namespace
+
+bool UMaterialInstanceConstant::ValidateLoadedState(std::string& OutWhy) const
+{
+    std::vector<const UMaterialInterface*> Seen{this};
+    for (const auto* Each = dynamic_cast<const UMaterialInstanceConstant*>(Parent); Each;
+         Each = dynamic_cast<const UMaterialInstanceConstant*>(Each->Parent))
+    {
+        if (std::find(Seen.begin(), Seen.end(), Each) != Seen.end())
+        {
+            OutWhy = "the parents of " + GetPathName() + " loop back to " + Each->GetPathName();
+            return false;
+        }
+        Seen.push_back(Each);
+    }
+    return true;
+}
 
 UMaterial* UMaterialInstanceConstant::GetBaseMaterial()
 {

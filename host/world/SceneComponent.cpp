@@ -24,11 +24,11 @@ TARVIX_IMPLEMENT_CLASS(USceneComponent, "/Script/Engine")
             "bHiddenInGame", &USceneComponent::bHiddenInGame, CPF_DefaultEdit,
             {{"Category", "Rendering"}, {"ToolTip", "Hidden while playing, though drawn in the editor."}})
         .Property("AttachParent", &USceneComponent::AttachParent,
-                  CPF_BlueprintVisible | CPF_BlueprintReadOnly,
+                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                   {{"ToolTip", "The component this one is attached to."}})
         .Property("AttachSocketName", &USceneComponent::AttachSocketName,
                   CPF_BlueprintVisible | CPF_BlueprintReadOnly)
-        .Property("AttachChildren", &USceneComponent::AttachChildren, CPF_None);
+        .Property("AttachChildren", &USceneComponent::AttachChildren, CPF_SkipSerialization);
 }
 
 namespace

@@ -7,7 +7,7 @@ TARVIX_IMPLEMENT_CLASS(AStaticMeshActor, "/Script/Engine")
 {
     Builder.Super<AActor>().Property(
         "StaticMeshComponent", &AStaticMeshActor::StaticMeshComponent,
-        CPF_BlueprintVisible | CPF_BlueprintReadOnly,
+        CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
         {{"Category", "StaticMeshActor"}, {"ToolTip", "The component that draws the mesh."}});
 }
 

@@ -19,7 +19,8 @@ TARVIX_IMPLEMENT_CLASS(UWorld, "/Script/Engine")
                   {{"ToolTip", "What the world is for: editing, playing, previewing."}})
         .Property("OriginLocation", &UWorld::OriginLocation, CPF_BlueprintVisible | CPF_BlueprintReadOnly,
                   {{"Category", "World"}, {"ToolTip", "The world's origin in the full coordinate space."}})
-        .Property("PersistentLevel", &UWorld::PersistentLevel, CPF_BlueprintVisible | CPF_BlueprintReadOnly,
+        .Property("PersistentLevel", &UWorld::PersistentLevel,
+                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                   {{"ToolTip", "The level that is always loaded."}});
 }
 

@@ -27,7 +27,7 @@ REFUSED_SCRIPT = """
 (async () => {
   const bridge = window.ue.tarvix;
   let sentId = null;
-  window.ue.tarvix = {...bridge, CallAction: (a, p, id) => { sentId = id; return bridge.CallAction(a, p, id); }};
+  window.ue.tarvix = {...bridge, CallAction: (a, p, id) => { if (a === 'echo') sentId = id; return bridge.CallAction(a, p, id); }};
   const answer = await window.tarvixStudio.callAction('echo', {not: 'text'});
   window.ue.tarvix = bridge;
   const item = [...document.querySelectorAll('#answers li')].find((li) => li.querySelector('.meta').textContent.startsWith('echo '));

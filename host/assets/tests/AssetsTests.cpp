@@ -1,0 +1,216 @@
+// Levels and assets on disk: round trips, imports, and the table of bad files.
+
+#include "assets/AssetFiles.h"
+#include "assets/ContentPaths.h"
+#include "assets/LevelFiles.h"
+
+#include "core/Paths.h"
+#include "object/CoreUObjectDelegates.h"
+#include "object/GarbageCollection.h"
+#include "object/Package.h"
+#include "object/PropertyChange.h"
+#include "object/Transaction.h"
+#include "world/Actor.h"
+#include "world/Level.h"
+#include "world/Material.h"
+#include "world/MaterialInstanceConstant.h"
+#include "world/SceneComponent.h"
+#include "world/StaticMesh.h"
+#include "world/StaticMeshActor.h"
+#include "world/StaticMeshComponent.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using FJson = nlohmann::ordered_json;
+
+namespace
+{
+    const fs::path ExampleMeshes = fs::path(TARVIX_SOURCE_DIR) / "examples/TarvixExample/Content/Meshes";
+
+    class AssetsTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            Project = fs::temp_directory_path() / ("tarvix_assets_" + std::to_string(::getpid()) + "_" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            fs::remove_all(Project);
+            fs::create_directories(Project / "Content");
+            FPaths::SetProjectDir(Project.string());
+            FAssetFiles::InstallLoader();
+        }
+        void TearDown() override { fs::remove_all(Project); }
+
+        void WriteFile(const std::string& Relative, const std::string& Text)
+        {
+            const fs::path Path = Project / "Content" / Relative;
+            fs::create_directories(Path.parent_path());
+            std::ofstream(Path) << Text;
+        }
+        FJson ReadFile(const std::string& Relative)
+        {
+            std::ifstream Stream(Project / "Content" / Relative);
+            return FJson::parse(Stream);
+        }
+
+        fs::path Project;
+    };
+}
+
+TEST_F(AssetsTest, ImportedMeshesBecomeAssetsThatLoadAgain)
+{
+    std::string Error;
+    UStaticMesh* Mesh = FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cylinder.gltf").string(), "/Game/Meshes",
+                                                      "Cylinder", false, Error);
+    ASSERT_NE(Mesh, nullptr) << Error;
+    EXPECT_EQ(Mesh->GetPathName(), "/Game/Meshes/Cylinder.Cylinder");
+    EXPECT_EQ(Mesh->GetNumMaterials(), 2);   // one slot per section of the file
+    EXPECT_EQ(Mesh->GetSourceModel(0)->BuildSettings.BuildScale3D, FVector(100.0));   // glTF is in metres
+    const int32_t Triangles = Mesh->GetMeshDescription(0)->NumTriangles();
+    EXPECT_GT(Triangles, 0);
+    EXPECT_TRUE(fs::exists(Project / "Content/Meshes/Cylinder.gltf"));
+    EXPECT_EQ(ReadFile("Meshes/Cylinder.asset.json")["source_files"], FJson::array({"Cylinder.gltf"}));
+    EXPECT_EQ(FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cylinder.gltf").string(), "/Game/Meshes", "Cylinder",
+                                            false, Error),
+              nullptr);
+    EXPECT_NE(Error.find("already exists"), std::string::npos) << Error;
+
+    // Drop the loaded asset; a reference in a file loads it again from disk.
+    Mesh->MarkAsGarbage();
+    Mesh->Rename("", GetTransientPackage());
+    CollectGarbage();
+    UStaticMesh* Loaded = Cast<UStaticMesh>(FAssetFiles::LoadAsset("/Game/Meshes/Cylinder.Cylinder", Error));
+    ASSERT_NE(Loaded, nullptr) << Error;
+    EXPECT_EQ(Loaded->GetMeshDescription(0)->NumTriangles(), Triangles);
+    EXPECT_EQ(FAssetFiles::ListAssets("/Game"), std::vector<std::string>{"/Game/Meshes/Cylinder.Cylinder"});
+}
+
+TEST_F(AssetsTest, LevelsRoundTripWithoutLossOrNotifications)
+{
+    std::string Error;
+    ASSERT_TRUE(FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cube.obj").string(), "/Game/Meshes", "Cube", false, Error))
+        << Error;
+    WriteFile("Materials/M_Glass.asset.json",
+              R"({"format": "tarvix.asset", "version": 1, "class": "Material",
+                  "properties": {"BlendMode": "BLEND_Translucent", "BaseColor": {"R": 0.2, "G": 0.4, "B": 1, "A": 0.5}}})");
+
+    UWorld* World = UWorld::CreateWorld(EWorldType::Editor, "RoundTrip", &Error);
+    ASSERT_NE(World, nullptr) << Error;
+    AStaticMeshActor* Crate = World->SpawnActor<AStaticMeshActor>(FVector(100, 200, 0), FRotator(0, 45, 0));
+    Crate->SetActorLabel("Crate");
+    Crate->SetFolderPath("Props");
+    Crate->Tags = {"Evidence"};
+    Crate->GetStaticMeshComponent()->SetStaticMesh(Cast<UStaticMesh>(FAssetFiles::LoadAsset("/Game/Meshes/Cube", Error)));
+    Crate->GetStaticMeshComponent()->SetMaterial(0, Cast<UMaterialInterface>(FAssetFiles::LoadAsset("/Game/Materials/M_Glass", Error)));
+    Crate->SetActorScale3D(FVector(1, 2, 3));
+    AActor* Rig = World->SpawnActor(AActor::StaticClass());
+    USceneComponent* Root = NewObject<USceneComponent>(Rig, "Root", RF_Transactional);
+    Rig->AddInstanceComponent(Root);
+    Rig->SetRootComponent(Root);
+    USceneComponent* Arm = NewObject<USceneComponent>(Rig, "Arm", RF_Transactional);
+    Rig->AddInstanceComponent(Arm);
+    Arm->AttachToComponent(Root, FAttachmentTransformRules::KeepRelativeTransform);
+    Arm->SetRelativeLocation(FVector(0, 0, 50));
+    Crate->GetRootComponent()->AttachToComponent(Arm, FAttachmentTransformRules::KeepWorldTransform);
+    World->OriginLocation = FIntVector(1000, 0, -5);
+    const FTransform CrateWorld = Crate->GetActorTransform();
+    ASSERT_TRUE(FLevelFiles::SaveLevel(World, Error)) << Error;
+    const FJson First = ReadFile("Maps/RoundTrip.level.json");
+
+    int Notifications = 0;
+    const FDelegateHandle Handle = FCoreUObjectDelegates::OnObjectPropertyChanged.AddLambda(
+        [&](UObject*, FPropertyChangedEvent&) { ++Notifications; });
+    const FDelegateHandle Modified =
+        FCoreUObjectDelegates::OnObjectModified.AddLambda([&](UObject*) { ++Notifications; });
+    UWorld* Loaded = FLevelFiles::LoadLevel("/Game/Maps/RoundTrip", Error);
+    FCoreUObjectDelegates::OnObjectPropertyChanged.Remove(Handle);
+    FCoreUObjectDelegates::OnObjectModified.Remove(Modified);
+    ASSERT_NE(Loaded, nullptr) << Error;
+    EXPECT_EQ(Notifications, 0);
+    EXPECT_FALSE(IsValid(World));   // the level that was open made way
+    EXPECT_FALSE(Loaded->GetPackage()->IsDirty());
+    EXPECT_FALSE(FTransactionBuffer::Get().CanUndo());
+
+    AStaticMeshActor* LoadedCrate =
+        Cast<AStaticMeshActor>(FindObjectByPath("/Game/Maps/RoundTrip.RoundTrip:PersistentLevel." + Crate->GetName()));
+    ASSERT_NE(LoadedCrate, nullptr);
+    EXPECT_EQ(LoadedCrate->GetActorLabel(), "Crate");
+    EXPECT_EQ(LoadedCrate->GetFolderPath(), FName("Props"));
+    EXPECT_TRUE(LoadedCrate->GetActorTransform().Equals(CrateWorld, 1e-9));
+    EXPECT_EQ(LoadedCrate->GetStaticMeshComponent()->GetStaticMesh()->GetPathName(), "/Game/Meshes/Cube.Cube");
+    EXPECT_EQ(LoadedCrate->GetStaticMeshComponent()->GetMaterial(0)->GetBlendMode(), BLEND_Translucent);
+    EXPECT_EQ(Loaded->OriginLocation, FIntVector(1000, 0, -5));
+    ASSERT_TRUE(FLevelFiles::SaveLevel(Loaded, Error)) << Error;
+    EXPECT_EQ(ReadFile("Maps/RoundTrip.level.json"), First);
+}
+
+TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
+{
+    std::string Error;
+    WriteFile("Maps/Kept.level.json", R"({"format": "tarvix.level", "version": 1, "actors": [{"name": "Keeper", "class": "Actor"}]})");
+    UWorld* Kept = FLevelFiles::LoadLevel("/Game/Maps/Kept", Error);
+    ASSERT_NE(Kept, nullptr) << Error;
+    WriteFile("Meshes/Broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"buffers\": [{\"uri\": \"missing.bin\", \"byteLength\": 12}]}");
+    WriteFile("Meshes/Broken.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["Broken.gltf"]})");
+    WriteFile("Materials/Loop.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "MaterialInstanceConstant",
+        "properties": {"Parent": "/Game/Materials/Loop.Loop"}})");
+
+    const std::string Actor = R"({"name": "A", "class": "Actor", )";
+    struct FRow
+    {
+        std::string Text;
+        const char* Expect;
+    };
+    const FRow Rows[] = {
+        {"{\"format\": \"tarvix.level\",\n \"version\": 1,\n \"actors\": [}", "not valid JSON at line 3, column 13"},
+        {R"({"format": "tarvix.level", "version": 2, "actors": []})", "/version: expected 1"},
+        {R"({"format": "tarvix.level", "version": 1, "actors": {}})", "/actors: expected an array of actors"},
+        {R"({"format": "tarvix.level", "version": 1, "actors": [{"name": "A", "class": "Teapot"}]})",
+         "/actors/0/class: unknown class \"Teapot\""},
+        {R"({"format": "tarvix.level", "version": 1, "actors": [{"name": "A", "class": "StaticMesh"}]})",
+         "/actors/0/class: \"StaticMesh\" is not a Actor class"},
+        {R"({"format": "tarvix.level", "version": 1, "actors": [{"name": "A", "class": "Actor"}, {"name": "a", "class": "Actor"}]})",
+         "/actors/1/name: another actor of the level is already named \"a\""},
+        {R"({"format": "tarvix.level", "version": 1, "actors": [{"name": "A.B", "class": "Actor"}]})",
+         "/actors/0/name: \"A.B\" cannot name an object"},
+        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
+            {"name": "X", "class": "SceneComponent", "parent": "Y"}, {"name": "Y", "class": "SceneComponent", "parent": "X"}]}]})"),
+         "/actors/0/components/0/parent: the attachment loops: a.x -> a.y -> a.x"},
+        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("properties": {"Tags": [1]}}]})"),
+         "/actors/0/properties/Tags/0: expected a name (a string)"},
+        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
+            {"name": "C", "class": "StaticMeshComponent", "properties": {"StaticMesh": "/Game/Meshes/Nowhere.Nowhere"}}]}]})"),
+         "/actors/0/components/0/properties/StaticMesh: no asset /Game/Meshes/Nowhere.Nowhere"},
+        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
+            {"name": "C", "class": "StaticMeshComponent", "properties": {"StaticMesh": "/Game/Meshes/Broken.Broken"}}]}]})"),
+         "Broken.asset.json: /source_files/0: Cannot import mesh file"},
+        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
+            {"name": "C", "class": "StaticMeshComponent", "properties": {"OverrideMaterials": ["/Game/Materials/Loop.Loop"]}}]}]})"),
+         "Loop.asset.json: /properties: the parents of /Game/Materials/Loop.Loop loop back to /Game/Materials/Loop.Loop"},
+        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("root": "Nope"}]})"),
+         "/actors/0/root: \"Nope\" is not a scene component listed in /actors/0/components"},
+    };
+    for (const FRow& Row : Rows)
+    {
+        WriteFile("Maps/Bad.level.json", Row.Text);
+        Error.clear();
+        EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Bad", Error), nullptr) << Row.Text;
+        EXPECT_NE(Error.find("Bad.level.json: "), std::string::npos) << Error;
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+    }
+    // A bad file under the open level's own name leaves that level whole.
+    WriteFile("Maps/Kept.level.json", Rows[3].Text);
+    EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Kept", Error), nullptr);
+    EXPECT_TRUE(IsValid(Kept));
+    EXPECT_EQ(FindPackage("/Game/Maps/Kept"), Kept->GetPackage());
+    EXPECT_EQ(Kept->GetActors().size(), 1u);
+    EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Missing", Error), nullptr);
+    EXPECT_NE(Error.find("does not exist"), std::string::npos) << Error;
+}
