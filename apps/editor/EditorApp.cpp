@@ -4,14 +4,17 @@
 #include "core/GameThread.h"
 #include "core/Log.h"
 #include "core/ModuleManager.h"
+#include "assets/AssetFiles.h"
 #include "core/Paths.h"
 #include "editor/ConsoleManager.h"
 #include "editor/Editor.h"
 #include "editor/EditorModules.h"
 #include "editor/PluginManager.h"
+#include "editor/ProjectSettings.h"
 #include "editor/SlateApplication.h"
 #include "editor/TabManager.h"
 #include "object/Object.h"
+#include "world/World.h"
 #include "python/PythonScriptPlugin.h"
 #include "web/SWebBrowser.h"
 #include "web/WebBrowserModule.h"
@@ -277,8 +280,30 @@ namespace
                 [this](const std::string& Script) { PendingPageScripts.push_back(Script); });
 
             FireOnPostEngineInit();
+            FAssetFiles::InstallLoader();
+            OpenStartupLevel();
             UE_LOG(LogEditor, Log, "Editor ready: project %s", ProjectDir.string().c_str());
             return 0;
+        }
+
+        // The level the project names in Config/DefaultEngine.ini, else an empty one; a level that cannot load is
+        // reported and an empty level opens instead, so the editor is always usable.
+        void OpenStartupLevel()
+        {
+            const std::string Package = FProjectSettings::EditorStartupMapPackage();
+            if (!Package.empty())
+            {
+                std::string Error;
+                if (GEditor->LoadMap(Package, Error))
+                {
+                    UE_LOG(LogEditor, Log, "Opened level %s (%zu actors)", Package.c_str(),
+                           GEditor->GetEditorWorld()->GetActors().size());
+                    return;
+                }
+                UE_LOG(LogEditor, Error, "The start-up level %s could not be opened: %s", Package.c_str(), Error.c_str());
+            }
+            GEditor->NewMap("Untitled");
+            UE_LOG(LogEditor, Log, "Opened an empty level%s", Package.empty() ? " (the project names no start-up level)" : "");
         }
 
         void ConfigureBrowser()

@@ -49,6 +49,7 @@ std::string FPaths::ProjectSavedDir() { return ProjectDir() + "Saved/"; }
 std::string FPaths::ProjectLogDir() { return ProjectSavedDir() + "Logs/"; }
 std::string FPaths::ProjectPluginsDir() { return ProjectDir() + "Plugins/"; }
 std::string FPaths::ProjectContentDir() { return ProjectDir() + "Content/"; }
+std::string FPaths::ProjectConfigDir() { return ProjectDir() + "Config/"; }
 
 std::string FPaths::Combine(std::string_view First, std::string_view Second)
 {

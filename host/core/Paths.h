@@ -14,6 +14,7 @@ public:
     static std::string ProjectLogDir();       // <Project>/Saved/Logs/
     static std::string ProjectPluginsDir();   // <Project>/Plugins/
     static std::string ProjectContentDir();   // <Project>/Content/
+    static std::string ProjectConfigDir();    // <Project>/Config/
 
     // Joins parts with one "/" between them, unless the left part already ends with "/" or "\" or the right part
     // starts with "/". Empty parts are skipped.

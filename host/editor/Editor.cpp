@@ -1,14 +1,158 @@
 #include "editor/Editor.h"
 
+#include "assets/LevelFiles.h"
+#include "core/Log.h"
+#include "editor/ConsoleManager.h"
+#include "editor/EditorSubsystems.h"
+#include "object/Transaction.h"
+#include "object/WeakObjectPtr.h"
+#include "world/Actor.h"
+#include "world/World.h"
+
+#include <algorithm>
 #include <memory>
 
 UEditorEngine* GEditor = nullptr;
 UUnrealEdEngine* GUnrealEd = nullptr;
 
+FLogCategory LogEditorTransactions("LogEditorTransactions", ELogVerbosity::Log);
+
 namespace
 {
     std::unique_ptr<UUnrealEdEngine> Engine;
+    IConsoleObject* TransactionCommand = nullptr;
+
+    // "TRANSACTION UNDO" / "TRANSACTION REDO", as the editor's console knows them.
+    void RunTransactionCommand(const std::string& Arguments)
+    {
+        const std::string Verb = FName::ToLower(Arguments.substr(0, Arguments.find(' ')));
+        if (!GEditor || (Verb != "undo" && Verb != "redo"))
+        {
+            UE_LOG(LogEditorTransactions, Warning, "Usage: TRANSACTION UNDO | TRANSACTION REDO");
+            return;
+        }
+        const std::string Description = Verb == "undo" ? FTransactionBuffer::Get().GetUndoDescription()
+                                                       : FTransactionBuffer::Get().GetRedoDescription();
+        const bool bDone = Verb == "undo" ? GEditor->UndoTransaction() : GEditor->RedoTransaction();
+        if (bDone)
+        {
+            UE_LOG(LogEditorTransactions, Log, "%s: %s", Verb == "undo" ? "Undid" : "Redid", Description.c_str());
+        }
+        else
+        {
+            UE_LOG(LogEditorTransactions, Warning, "Nothing to %s.", Verb.c_str());
+        }
+    }
 }
+
+UWorld* FWorldContext::World() const { return IsValid(ThisCurrentWorld) ? ThisCurrentWorld : nullptr; }
+
+FWorldContext& UEditorEngine::GetEditorWorldContext(bool) { return EditorContext; }
+
+void UEditorEngine::SetEditorWorld(UWorld* World)
+{
+    UWorld* Previous = EditorContext.World();
+    EditorContext.ThisCurrentWorld = World;
+    Selection.clear();
+    if (Previous && Previous != World)
+    {
+        Previous->DestroyWorld();
+    }
+}
+
+bool UEditorEngine::LoadMap(const std::string& PackageName, std::string& OutError)
+{
+    UWorld* World = FLevelFiles::LoadLevel(PackageName, OutError);
+    if (!World)
+    {
+        return false;
+    }
+    // LoadLevel has already replaced a world of the same package; any other open level makes way now.
+    if (EditorContext.World() && EditorContext.World() != World && IsValid(EditorContext.World()))
+    {
+        SetEditorWorld(World);
+    }
+    else
+    {
+        EditorContext.ThisCurrentWorld = World;
+        Selection.clear();
+    }
+    return true;
+}
+
+UWorld* UEditorEngine::NewMap(const std::string& Name)
+{
+    std::string Error;
+    UWorld* World = UWorld::CreateWorld(EWorldType::Editor, Name, &Error, "/Temp/" + Name);
+    if (!World)
+    {
+        // A second untitled level gets a numbered package.
+        for (int Index = 1; !World && Index < 1000; ++Index)
+        {
+            World = UWorld::CreateWorld(EWorldType::Editor, Name, &Error, "/Temp/" + Name + "_" + std::to_string(Index));
+        }
+    }
+    if (World)
+    {
+        SetEditorWorld(World);
+        FTransactionBuffer::Get().Reset("A new level was opened");
+    }
+    return World;
+}
+
+bool UEditorEngine::SaveCurrentLevel(std::string& OutError)
+{
+    UWorld* World = EditorContext.World();
+    if (!World)
+    {
+        OutError = "no level is open";
+        return false;
+    }
+    return FLevelFiles::SaveLevel(World, OutError);
+}
+
+std::vector<AActor*> UEditorEngine::GetSelectedActors() const
+{
+    std::vector<AActor*> Valid;
+    for (AActor* Actor : Selection)
+    {
+        if (IsValid(Actor) && Actor->GetWorld() == EditorContext.World())
+        {
+            Valid.push_back(Actor);
+        }
+    }
+    return Valid;
+}
+
+void UEditorEngine::SelectNone()
+{
+    for (AActor* Actor : GetSelectedActors())
+    {
+        Actor->SetSelectedFlag(false);
+    }
+    Selection.clear();
+}
+
+void UEditorEngine::SelectActor(AActor* Actor, bool bSelected)
+{
+    if (!IsValid(Actor))
+    {
+        return;
+    }
+    const auto It = std::find(Selection.begin(), Selection.end(), Actor);
+    if (bSelected && It == Selection.end())
+    {
+        Selection.push_back(Actor);
+    }
+    else if (!bSelected && It != Selection.end())
+    {
+        Selection.erase(It);
+    }
+    Actor->SetSelectedFlag(bSelected);
+}
+
+bool UEditorEngine::UndoTransaction() { return FTransactionBuffer::Get().Undo(); }
+bool UEditorEngine::RedoTransaction() { return FTransactionBuffer::Get().Redo(); }
 
 void CreateEditorEngine()
 {
@@ -17,11 +161,23 @@ void CreateEditorEngine()
         Engine = std::make_unique<UUnrealEdEngine>();
         GUnrealEd = Engine.get();
         GEditor = Engine.get();
+        TransactionCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
+            "Transaction", "Undoes or redoes the last transaction: TRANSACTION UNDO | TRANSACTION REDO", &RunTransactionCommand);
     }
 }
 
 void DestroyEditorEngine()
 {
+    DestroyEditorSubsystems();
+    if (TransactionCommand)
+    {
+        IConsoleManager::Get().UnregisterConsoleObject(TransactionCommand, false);
+        TransactionCommand = nullptr;
+    }
+    if (Engine && Engine->GetEditorWorld())
+    {
+        Engine->GetEditorWorld()->DestroyWorld();
+    }
     GEditor = nullptr;
     GUnrealEd = nullptr;
     Engine.reset();
@@ -32,6 +188,7 @@ void FireOnPostEngineInit()
     if (Engine)
     {
         Engine->bPostEngineInitDone = true;
+        CreateEditorSubsystems();   // together with the engine, once every module's classes are registered
     }
     FCoreDelegates::OnPostEngineInit.Broadcast();
 }

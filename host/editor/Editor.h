@@ -4,15 +4,54 @@
 
 #include "core/CoreDelegates.h"
 
+#include <string>
+#include <vector>
+
+class AActor;
+class UWorld;
+
+// Which world a context holds: the level being edited.
+struct FWorldContext
+{
+    UWorld* World() const;
+    UWorld* ThisCurrentWorld = nullptr;
+};
+
 class UEditorEngine
 {
 public:
     virtual ~UEditorEngine() = default;
     bool IsPostEngineInitDone() const { return bPostEngineInitDone; }
 
+    // The editor world: the level open in the editor (null before one is opened).
+    FWorldContext& GetEditorWorldContext(bool bEnsureIsGWorld = false);
+    UWorld* GetEditorWorld() const { return EditorContext.World(); }
+
+    // Opens the level of a /Game package ("/Game/Maps/Example"); on failure the open level stays and OutError
+    // says why (the file, the JSON path, what was expected).
+    bool LoadMap(const std::string& PackageName, std::string& OutError);
+    // Opens a new, empty level that lives in memory until it is saved under a name.
+    UWorld* NewMap(const std::string& Name = "Untitled");
+    // Writes the open level to its file (a level in memory has none: false).
+    bool SaveCurrentLevel(std::string& OutError);
+
+    // The actors selected in the level editor (valid ones, in selection order).
+    std::vector<AActor*> GetSelectedActors() const;
+    void SelectNone();
+    void SelectActor(AActor* Actor, bool bSelected);
+
+    // Undo and redo of the transaction buffer, as the editor's Edit menu does them.
+    bool UndoTransaction();
+    bool RedoTransaction();
+
+    // Makes World the level open in the editor; the previous one is destroyed.
+    void SetEditorWorld(UWorld* World);
+
 private:
     friend void FireOnPostEngineInit();
     bool bPostEngineInitDone = false;
+    FWorldContext EditorContext;
+    std::vector<AActor*> Selection;
 };
 
 class UUnrealEdEngine : public UEditorEngine

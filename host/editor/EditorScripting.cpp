@@ -1,0 +1,256 @@
+#include "editor/EditorScripting.h"
+
+#include "assets/AssetFiles.h"
+#include "assets/ContentPaths.h"
+#include "core/Log.h"
+#include "editor/ConsoleManager.h"
+#include "editor/EditorSubsystems.h"
+#include "object/ClassBuilder.h"
+#include "object/Package.h"
+#include "object/ScriptFunctions.h"
+#include "object/Transaction.h"
+#include "world/StaticMesh.h"
+
+#include <filesystem>
+
+FLogCategory LogAssetTools("LogAssetTools", ELogVerbosity::Log);
+FLogCategory LogEditorScripting("LogEditorScripting", ELogVerbosity::Log);
+
+namespace
+{
+    constexpr const char* EditorPackage = "/Script/UnrealEd";
+
+    FMetadataMap Meta(const char* Category, const char* ToolTip) { return {{"Category", Category}, {"ToolTip", ToolTip}}; }
+
+    // unreal.load_object(outer, name): name is a path when outer is None.
+    UObject* LoadObjectByName(UObject* Outer, const std::string& Name)
+    {
+        if (Outer)
+        {
+            UObject* Found = StaticFindObject(nullptr, Outer, Name);
+            return IsValid(Found) ? Found : nullptr;
+        }
+        std::string Error;
+        UObject* Loaded = FSoftObjectPath(Name).TryLoad(&Error);
+        if (!Loaded)
+        {
+            UE_LOG(LogEditorScripting, Error, "load_object: %s", Error.c_str());
+        }
+        return Loaded;
+    }
+
+    UObject* FindObjectByName(UObject* Outer, const std::string& Name)
+    {
+        UObject* Found = StaticFindObject(nullptr, Outer, Name);
+        return IsValid(Found) ? Found : nullptr;
+    }
+
+    UObject* LoadAssetByPath(const std::string& Name) { return UEditorAssetLibrary::LoadAsset(Name); }
+
+    UEditorSubsystem* GetEditorSubsystemScript(TSubclassOf<UEditorSubsystem> Class)
+    {
+        return GetEditorSubsystemByClass(Class.Get());
+    }
+
+    // The module-level functions of `unreal` that the editor provides.
+    struct FRegisterScriptFunctions
+    {
+        FRegisterScriptFunctions()
+        {
+            FScriptFunctions::Register("get_editor_subsystem",
+                                       MakeFunction("GetEditorSubsystem", &GetEditorSubsystemScript, {Param("Class")}));
+            FScriptFunctions::Register("load_object",
+                                       MakeFunction("LoadObject", &LoadObjectByName, {Param("Outer"), Param("Name")}));
+            FScriptFunctions::Register("find_object",
+                                       MakeFunction("FindObject", &FindObjectByName, {Param("Outer"), Param("Name")}));
+            FScriptFunctions::Register("load_asset", MakeFunction("LoadAsset", &LoadAssetByPath, {Param("Name")}));
+        }
+        ~FRegisterScriptFunctions()
+        {
+            for (const char* Name : {"get_editor_subsystem", "load_object", "find_object", "load_asset"})
+            {
+                FScriptFunctions::Unregister(Name);
+            }
+        }
+    };
+    const FRegisterScriptFunctions RegisterScriptFunctions;
+}
+
+TARVIX_IMPLEMENT_CLASS(UEditorAssetLibrary, EditorPackage)
+{
+    Builder.Super<UObject>()
+        .Function("LoadAsset", &UEditorAssetLibrary::LoadAsset, {Param("AssetPath")}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Asset", "The asset of that path, loaded from its file when needed."))
+        .Function("DoesAssetExist", &UEditorAssetLibrary::DoesAssetExist, {Param("AssetPath")}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Asset", "Whether the asset is loaded or has a file."))
+        .Function("SaveAsset", &UEditorAssetLibrary::SaveAsset, {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)},
+                  FUNC_BlueprintCallable, Meta("Editor Scripting | Asset", "Writes the asset of that path to its file."))
+        .Function("SaveLoadedAsset", &UEditorAssetLibrary::SaveLoadedAsset,
+                  {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Asset", "Writes the asset to its file."))
+        .Function("ListAssets", &UEditorAssetLibrary::ListAssets,
+                  {Param("DirectoryPath"), Param("bRecursive", true), Param("bIncludeFolder", false)},
+                  FUNC_BlueprintCallable, Meta("Editor Scripting | Asset", "The asset paths under a /Game folder."));
+}
+
+TARVIX_IMPLEMENT_CLASS(UAssetImportTask, EditorPackage)
+{
+    Builder.Super<UObject>()
+        .Meta("ToolTip", "One file to import: set filename and destination_path, then hand it to import_asset_tasks.")
+        .Property("Filename", &UAssetImportTask::Filename, CPF_DefaultEdit, {{"ToolTip", "The mesh file to import."}})
+        .Property("DestinationPath", &UAssetImportTask::DestinationPath, CPF_DefaultEdit,
+                  {{"ToolTip", "The /Game folder that receives the asset."}})
+        .Property("DestinationName", &UAssetImportTask::DestinationName, CPF_DefaultEdit,
+                  {{"ToolTip", "The asset's name; the file's name when empty."}})
+        .Property("bReplaceExisting", &UAssetImportTask::bReplaceExisting, CPF_DefaultEdit)
+        .Property("bAutomated", &UAssetImportTask::bAutomated, CPF_DefaultEdit)
+        .Property("bSave", &UAssetImportTask::bSave, CPF_DefaultEdit)
+        .Property("ImportedObjectPaths", &UAssetImportTask::ImportedObjectPaths,
+                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_Transient);
+}
+
+TARVIX_IMPLEMENT_CLASS(UAssetTools, EditorPackage)
+{
+    Builder.Super<UObject>().Function("ImportAssetTasks", &UAssetTools::ImportAssetTasks, {Param("ImportTasks")},
+                                      FUNC_BlueprintCallable,
+                                      Meta("Editor Scripting | Asset Tools", "Imports the files the tasks name."));
+}
+
+TARVIX_IMPLEMENT_CLASS(UAssetToolsHelpers, EditorPackage)
+{
+    Builder.Super<UObject>().Function("GetAssetTools", &UAssetToolsHelpers::GetAssetTools, {}, FUNC_BlueprintCallable,
+                                      Meta("Editor Scripting | Asset Tools", "The asset tools."));
+}
+
+TARVIX_IMPLEMENT_CLASS(UKismetSystemLibrary, "/Script/Engine")
+{
+    Builder.Super<UObject>()
+        .Meta("ScriptName", "SystemLibrary")
+        .Function("BeginTransaction", &UKismetSystemLibrary::BeginTransaction,
+                  {Param("Context"), Param("Description"), Param("PrimaryObject")}, FUNC_BlueprintCallable,
+                  Meta("Transactions", "Opens an undoable transaction; returns its depth."))
+        .Function("EndTransaction", &UKismetSystemLibrary::EndTransaction, {}, FUNC_BlueprintCallable,
+                  Meta("Transactions", "Closes the transaction; returns the depth left."))
+        .Function("CancelTransaction", &UKismetSystemLibrary::CancelTransaction, {Param("Index")},
+                  FUNC_BlueprintCallable, Meta("Transactions", "Abandons the open transaction and rolls it back."))
+        .Function("TransactObject", &UKismetSystemLibrary::TransactObject, {Param("Object")}, FUNC_BlueprintCallable,
+                  Meta("Transactions", "Records the object in the open transaction."))
+        .Function("ExecuteConsoleCommand", &UKismetSystemLibrary::ExecuteConsoleCommand,
+                  {Param("WorldContextObject"), Param("Command"), Param("SpecificPlayer", nullptr)},
+                  FUNC_BlueprintCallable, Meta("Development", "Runs a console command."));
+}
+
+UObject* UEditorAssetLibrary::LoadAsset(const std::string& AssetPath)
+{
+    std::string Error;
+    UObject* Asset = FAssetFiles::LoadAsset(AssetPath, Error);
+    if (!Asset)
+    {
+        UE_LOG(LogEditorScripting, Error, "LoadAsset: %s", Error.c_str());
+    }
+    return Asset;
+}
+
+bool UEditorAssetLibrary::DoesAssetExist(const std::string& AssetPath) { return FAssetFiles::DoesAssetExist(AssetPath); }
+
+bool UEditorAssetLibrary::SaveAsset(const std::string& AssetToSave, bool bOnlyIfIsDirty)
+{
+    UObject* Asset = LoadAsset(AssetToSave);
+    return Asset && SaveLoadedAsset(Asset, bOnlyIfIsDirty);
+}
+
+bool UEditorAssetLibrary::SaveLoadedAsset(UObject* AssetToSave, bool bOnlyIfIsDirty)
+{
+    if (!IsValid(AssetToSave))
+    {
+        return false;
+    }
+    if (bOnlyIfIsDirty && AssetToSave->GetPackage() && !AssetToSave->GetPackage()->IsDirty())
+    {
+        return true;
+    }
+    std::string Error;
+    if (!FAssetFiles::SaveAsset(AssetToSave, Error))
+    {
+        UE_LOG(LogEditorScripting, Error, "SaveAsset: %s", Error.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> UEditorAssetLibrary::ListAssets(const std::string& DirectoryPath, bool bRecursive, bool)
+{
+    std::string Folder = DirectoryPath;
+    while (Folder.size() > 1 && Folder.back() == '/')
+    {
+        Folder.pop_back();
+    }
+    return FAssetFiles::ListAssets(Folder, bRecursive);
+}
+
+void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportTasks)
+{
+    for (UAssetImportTask* Task : ImportTasks)
+    {
+        if (!IsValid(Task))
+        {
+            continue;
+        }
+        Task->ImportedObjectPaths.clear();
+        std::string Destination = Task->DestinationPath;
+        while (Destination.size() > 1 && Destination.back() == '/')
+        {
+            Destination.pop_back();
+        }
+        const std::string Name =
+            Task->DestinationName.empty() ? std::filesystem::path(Task->Filename).stem().string() : Task->DestinationName;
+        std::string Error;
+        UStaticMesh* Mesh = FAssetFiles::ImportStaticMesh(Task->Filename, Destination, Name, Task->bReplaceExisting, Error);
+        if (!Mesh)
+        {
+            UE_LOG(LogAssetTools, Error, "Import of %s failed: %s", Task->Filename.c_str(), Error.c_str());
+            continue;
+        }
+        UE_LOG(LogAssetTools, Log, "Imported %s as %s", Task->Filename.c_str(), Mesh->GetPathName().c_str());
+        Task->ImportedObjectPaths.push_back(Mesh->GetPathName());
+    }
+}
+
+UAssetTools* UAssetToolsHelpers::GetAssetTools()
+{
+    static TWeakObjectPtr<UAssetTools> Tools;
+    if (!Tools.Get())
+    {
+        UAssetTools* Made = NewObject<UAssetTools>(GetTransientPackage(), NAME_None, RF_Transient);
+        Made->AddToRoot();
+        Tools = Made;
+    }
+    return Tools.Get();
+}
+
+int32_t UKismetSystemLibrary::BeginTransaction(const std::string&, const std::string& Description, UObject* PrimaryObject)
+{
+    const int32_t Depth = FTransactionBuffer::Get().Begin(Description);
+    if (IsValid(PrimaryObject))
+    {
+        PrimaryObject->Modify();
+    }
+    return Depth;
+}
+
+int32_t UKismetSystemLibrary::EndTransaction() { return FTransactionBuffer::Get().End(); }
+
+void UKismetSystemLibrary::CancelTransaction(int32_t) { FTransactionBuffer::Get().Cancel(); }
+
+void UKismetSystemLibrary::TransactObject(UObject* Object)
+{
+    if (IsValid(Object))
+    {
+        Object->Modify();
+    }
+}
+
+void UKismetSystemLibrary::ExecuteConsoleCommand(UObject*, const std::string& Command, UObject*)
+{
+    IConsoleManager::Get().ExecuteCommandLine(Command);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// The editor's script libraries: assets (load, check, save, list, import with AssetImportTask), transactions and
+// console commands, with the names the real editor's Python API gives them.
+
+#include "object/ObjectMacros.h"
+
+#include <string>
+#include <vector>
+
+class UEditorAssetLibrary : public UObject
+{
+    GENERATED_BODY()
+public:
+    static UObject* LoadAsset(const std::string& AssetPath);
+    static bool DoesAssetExist(const std::string& AssetPath);
+    static bool SaveAsset(const std::string& AssetToSave, bool bOnlyIfIsDirty);
+    static bool SaveLoadedAsset(UObject* AssetToSave, bool bOnlyIfIsDirty);
+    static std::vector<std::string> ListAssets(const std::string& DirectoryPath, bool bRecursive, bool bIncludeFolder);
+};
+
+// One file to import: the importer fills ImportedObjectPaths.
+class UAssetImportTask : public UObject
+{
+    GENERATED_BODY()
+public:
+    std::string Filename;
+    std::string DestinationPath;
+    std::string DestinationName;
+    bool bReplaceExisting = false;
+    bool bAutomated = false;
+    bool bSave = false;
+    std::vector<std::string> ImportedObjectPaths;
+};
+
+class UAssetTools : public UObject
+{
+    GENERATED_BODY()
+public:
+    // Imports each task's file; a task that fails is logged and keeps an empty ImportedObjectPaths.
+    void ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportTasks);
+};
+
+class UAssetToolsHelpers : public UObject
+{
+    GENERATED_BODY()
+public:
+    static UAssetTools* GetAssetTools();
+};
+
+class UKismetSystemLibrary : public UObject
+{
+    GENERATED_BODY()
+public:
+    // Opens a transaction (or joins the open one) and returns its depth.
+    static int32_t BeginTransaction(const std::string& Context, const std::string& Description, UObject* PrimaryObject);
+    static int32_t EndTransaction();
+    static void CancelTransaction(int32_t Index);
+    // Records the object in the open transaction before a change.
+    static void TransactObject(UObject* Object);
+    // Runs a console command ("TRANSACTION UNDO", "py print(1)").
+    static void ExecuteConsoleCommand(UObject* WorldContextObject, const std::string& Command, UObject* SpecificPlayer);
+};

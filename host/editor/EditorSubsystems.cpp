@@ -1,0 +1,268 @@
+#include "editor/EditorSubsystems.h"
+
+#include "assets/ContentPaths.h"
+#include "core/Log.h"
+#include "editor/Editor.h"
+#include "object/Class.h"
+#include "object/ClassBuilder.h"
+#include "object/Package.h"
+#include "object/Transaction.h"
+#include "world/Actor.h"
+#include "world/Level.h"
+#include "world/World.h"
+
+#include <map>
+
+FLogCategory LogEditorSubsystem("LogEditorSubsystem", ELogVerbosity::Log);
+
+namespace
+{
+    constexpr const char* EditorPackage = "/Script/UnrealEd";
+
+    std::map<const UClass*, UEditorSubsystem*>& Subsystems()
+    {
+        static auto* Instance = new std::map<const UClass*, UEditorSubsystem*>();
+        return *Instance;
+    }
+
+    FMetadataMap Meta(const char* Category, const char* ToolTip) { return {{"Category", Category}, {"ToolTip", ToolTip}}; }
+
+    UWorld* EditorWorld() { return GEditor ? GEditor->GetEditorWorld() : nullptr; }
+
+    // "/Game/Maps/Example.Example" and "/Game/Maps/Example" both name the level's package.
+    std::string LevelPackage(const std::string& AssetPath) { return FContentPaths::PackageOfObjectPath(AssetPath); }
+}
+
+TARVIX_IMPLEMENT_CLASS(UEditorSubsystem, EditorPackage)
+{
+    Builder.Super<UObject>().Flags(CLASS_Abstract);
+}
+
+TARVIX_IMPLEMENT_CLASS(UUnrealEditorSubsystem, EditorPackage)
+{
+    Builder.Super<UEditorSubsystem>().Function("GetEditorWorld", &UUnrealEditorSubsystem::GetEditorWorld, {},
+                                               FUNC_BlueprintCallable,
+                                               Meta("Editor Scripting", "The world of the level open in the editor."));
+}
+
+TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
+{
+    Builder.Super<UEditorSubsystem>()
+        .Function("GetAllLevelActors", &UEditorActorSubsystem::GetAllLevelActors, {}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "Every actor of the open level."))
+        .Function("SpawnActorFromClass", &UEditorActorSubsystem::SpawnActorFromClass,
+                  {Param("ActorClass"), Param("Location"), Param("Rotation", nlohmann::json::object()),
+                   Param("bTransient", false)},
+                  FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "Places a new actor of the class in the open level (undoable)."))
+        .Function("DestroyActor", &UEditorActorSubsystem::DestroyActor, {Param("ActorToDestroy")},
+                  FUNC_BlueprintCallable, Meta("Editor Scripting | Level Utility", "Deletes the actor (undoable)."))
+        .Function("GetSelectedLevelActors", &UEditorActorSubsystem::GetSelectedLevelActors, {}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "The actors selected in the level editor."))
+        .Function("SetSelectedLevelActors", &UEditorActorSubsystem::SetSelectedLevelActors, {Param("ActorsToSelect")},
+                  FUNC_BlueprintCallable, Meta("Editor Scripting | Level Utility", "Selects exactly these actors."))
+        .Function("SelectNothing", &UEditorActorSubsystem::SelectNothing, {}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "Clears the selection."))
+        .Function("SetActorSelectionState", &UEditorActorSubsystem::SetActorSelectionState,
+                  {Param("Actor"), Param("bShouldBeSelected")}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "Adds the actor to the selection or removes it."))
+        .Function("GetActorReference", &UEditorActorSubsystem::GetActorReference, {Param("PathToActor")},
+                  FUNC_BlueprintCallable, Meta("Editor Scripting | Level Utility", "The actor of that path, or None."));
+}
+
+TARVIX_IMPLEMENT_CLASS(ULevelEditorSubsystem, EditorPackage)
+{
+    Builder.Super<UEditorSubsystem>()
+        .Function("LoadLevel", &ULevelEditorSubsystem::LoadLevel, {Param("AssetPath")}, FUNC_BlueprintCallable,
+                  Meta("Level Utility", "Opens the level (\"/Game/Maps/Example\"); false, and the open level stays, "
+                                        "when its file cannot be loaded."))
+        .Function("SaveCurrentLevel", &ULevelEditorSubsystem::SaveCurrentLevel, {}, FUNC_BlueprintCallable,
+                  Meta("Level Utility", "Writes the open level to its file."))
+        .Function("NewLevel", &ULevelEditorSubsystem::NewLevel, {Param("AssetPath")}, FUNC_BlueprintCallable,
+                  Meta("Level Utility", "Opens a new, empty level that saves to that path."))
+        .Function("GetCurrentLevel", &ULevelEditorSubsystem::GetCurrentLevel, {}, FUNC_BlueprintCallable,
+                  Meta("Level Utility", "The level actors are placed in."));
+}
+
+UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class)
+{
+    if (!Class || !Class->IsChildOf(UEditorSubsystem::StaticClass()) || !Class->CanCreateObject())
+    {
+        return nullptr;
+    }
+    UEditorSubsystem*& Subsystem = Subsystems()[Class];
+    if (!IsValid(Subsystem))
+    {
+        Subsystem = Cast<UEditorSubsystem>(NewObject(GetTransientPackage(), const_cast<UClass*>(Class), NAME_None, RF_Transient));
+        if (Subsystem)
+        {
+            Subsystem->AddToRoot();
+            Subsystem->Initialize();
+        }
+    }
+    return Subsystem;
+}
+
+void CreateEditorSubsystems()
+{
+    for (const UClass* Class : UClass::GetAllClasses())
+    {
+        GetEditorSubsystemByClass(Class);
+    }
+}
+
+void DestroyEditorSubsystems()
+{
+    for (auto& [Class, Subsystem] : Subsystems())
+    {
+        if (IsValid(Subsystem))
+        {
+            Subsystem->Deinitialize();
+            Subsystem->RemoveFromRoot();
+            Subsystem->MarkAsGarbage();
+        }
+    }
+    Subsystems().clear();
+}
+
+UWorld* UUnrealEditorSubsystem::GetEditorWorld() { return EditorWorld(); }
+
+std::vector<AActor*> UEditorActorSubsystem::GetAllLevelActors()
+{
+    UWorld* World = EditorWorld();
+    return World ? World->GetActors() : std::vector<AActor*>();
+}
+
+AActor* UEditorActorSubsystem::SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location, FRotator Rotation,
+                                                   bool bTransient)
+{
+    UWorld* World = EditorWorld();
+    if (!World || !ActorClass.Get())
+    {
+        UE_LOG(LogEditorSubsystem, Error, "SpawnActorFromClass: %s", !World ? "no level is open" : "no actor class given");
+        return nullptr;
+    }
+    FScopedTransaction Transaction("Spawn Actor");
+    FActorSpawnParameters Parameters;
+    Parameters.ObjectFlags = bTransient ? (RF_Transactional | RF_Transient) : RF_Transactional;
+    AActor* Actor = World->SpawnActor(ActorClass.Get(), &Location, &Rotation, Parameters);
+    if (!Actor)
+    {
+        UE_LOG(LogEditorSubsystem, Error, "SpawnActorFromClass: %s cannot be placed in the level",
+               ActorClass.Get()->GetName().c_str());
+        Transaction.Cancel();
+    }
+    return Actor;
+}
+
+bool UEditorActorSubsystem::DestroyActor(AActor* ActorToDestroy)
+{
+    UWorld* World = EditorWorld();
+    if (!World || !IsValid(ActorToDestroy) || ActorToDestroy->GetWorld() != World)
+    {
+        return false;
+    }
+    FScopedTransaction Transaction("Delete Actor");
+    if (GEditor)
+    {
+        GEditor->SelectActor(ActorToDestroy, false);
+    }
+    return World->DestroyActor(ActorToDestroy);
+}
+
+std::vector<AActor*> UEditorActorSubsystem::GetSelectedLevelActors()
+{
+    return GEditor ? GEditor->GetSelectedActors() : std::vector<AActor*>();
+}
+
+void UEditorActorSubsystem::SetSelectedLevelActors(const std::vector<AActor*>& ActorsToSelect)
+{
+    if (!GEditor)
+    {
+        return;
+    }
+    GEditor->SelectNone();
+    for (AActor* Actor : ActorsToSelect)
+    {
+        if (IsValid(Actor) && Actor->GetWorld() == EditorWorld())
+        {
+            GEditor->SelectActor(Actor, true);
+        }
+    }
+}
+
+void UEditorActorSubsystem::SelectNothing()
+{
+    if (GEditor)
+    {
+        GEditor->SelectNone();
+    }
+}
+
+void UEditorActorSubsystem::SetActorSelectionState(AActor* Actor, bool bShouldBeSelected)
+{
+    if (GEditor && IsValid(Actor) && Actor->GetWorld() == EditorWorld())
+    {
+        GEditor->SelectActor(Actor, bShouldBeSelected);
+    }
+}
+
+AActor* UEditorActorSubsystem::GetActorReference(const std::string& PathToActor)
+{
+    AActor* Actor = Cast<AActor>(FindObjectByPath(PathToActor));
+    return IsValid(Actor) ? Actor : nullptr;
+}
+
+bool ULevelEditorSubsystem::LoadLevel(const std::string& AssetPath)
+{
+    std::string Error;
+    if (!GEditor || !GEditor->LoadMap(LevelPackage(AssetPath), Error))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "LoadLevel: %s", GEditor ? Error.c_str() : "there is no editor");
+        return false;
+    }
+    return true;
+}
+
+bool ULevelEditorSubsystem::SaveCurrentLevel()
+{
+    std::string Error;
+    if (!GEditor || !GEditor->SaveCurrentLevel(Error))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "SaveCurrentLevel: %s", GEditor ? Error.c_str() : "there is no editor");
+        return false;
+    }
+    return true;
+}
+
+bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
+{
+    const std::string Package = LevelPackage(AssetPath);
+    if (!GEditor || !FContentPaths::IsGamePackageName(Package))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevel: \"%s\" is not a level path under /Game", AssetPath.c_str());
+        return false;
+    }
+    if (FindPackage(Package))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevel: %s is already loaded", Package.c_str());
+        return false;
+    }
+    std::string Error;
+    UWorld* World = UWorld::CreateWorld(EWorldType::Editor, FContentPaths::ShortName(Package), &Error, Package);
+    if (!World)
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevel: %s", Error.c_str());
+        return false;
+    }
+    GEditor->SetEditorWorld(World);
+    World->GetPackage()->SetDirtyFlag(true);
+    FTransactionBuffer::Get().Reset("A new level was opened");
+    return true;
+}
+
+ULevel* ULevelEditorSubsystem::GetCurrentLevel()
+{
+    UWorld* World = EditorWorld();
+    return World ? World->GetCurrentLevel() : nullptr;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// Editor subsystems: one object per subsystem class for the life of the editor, reached from scripts with
+// unreal.get_editor_subsystem(unreal.EditorActorSubsystem), as users of the real editor reach them.
+
+#include "core/Math/Rotator.h"
+#include "core/Math/Vector.h"
+#include "object/ObjectMacros.h"
+#include "object/SubclassOf.h"
+
+#include <string>
+#include <vector>
+
+class AActor;
+class ULevel;
+class UWorld;
+
+// The base of every editor subsystem (the product's own subsystems derive from it too).
+class UEditorSubsystem : public UObject
+{
+    GENERATED_BODY()
+public:
+    virtual void Initialize() {}
+    virtual void Deinitialize() {}
+};
+
+// The subsystem of Class (a UEditorSubsystem class), made on first use; null for other classes.
+UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class);
+template <class T> T* GetEditorSubsystem() { return static_cast<T*>(GetEditorSubsystemByClass(T::StaticClass())); }
+// Makes every registered subsystem (the editor calls it once its modules are loaded); Deinitialize and release all.
+void CreateEditorSubsystems();
+void DestroyEditorSubsystems();
+
+class UUnrealEditorSubsystem : public UEditorSubsystem
+{
+    GENERATED_BODY()
+public:
+    UWorld* GetEditorWorld();
+};
+
+// Actors of the open level: list, spawn, destroy, select. Spawning and destroying are undoable.
+class UEditorActorSubsystem : public UEditorSubsystem
+{
+    GENERATED_BODY()
+public:
+    std::vector<AActor*> GetAllLevelActors();
+    AActor* SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location, FRotator Rotation, bool bTransient);
+    bool DestroyActor(AActor* ActorToDestroy);
+    std::vector<AActor*> GetSelectedLevelActors();
+    void SetSelectedLevelActors(const std::vector<AActor*>& ActorsToSelect);
+    void SelectNothing();
+    void SetActorSelectionState(AActor* Actor, bool bShouldBeSelected);
+    AActor* GetActorReference(const std::string& PathToActor);
+};
+
+// Levels: open, save, start a new one.
+class ULevelEditorSubsystem : public UEditorSubsystem
+{
+    GENERATED_BODY()
+public:
+    bool LoadLevel(const std::string& AssetPath);
+    bool SaveCurrentLevel();
+    bool NewLevel(const std::string& AssetPath);
+    ULevel* GetCurrentLevel();
+};
