@@ -111,9 +111,12 @@ TARVIX_IMPLEMENT_CLASS(UAssetImportTask, EditorPackage)
 
 TARVIX_IMPLEMENT_CLASS(UAssetTools, EditorPackage)
 {
-    Builder.Super<UObject>().Function("ImportAssetTasks", &UAssetTools::ImportAssetTasks, {Param("ImportTasks")},
-                                      FUNC_BlueprintCallable,
-                                      Meta("Editor Scripting | Asset Tools", "Imports the files the tasks name."));
+    Builder.Super<UObject>()
+        .Function("ImportAssetTasks", &UAssetTools::ImportAssetTasks, {Param("ImportTasks")}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Asset Tools", "Imports the files the tasks name."))
+        .Function("CreateAsset", &UAssetTools::CreateAsset,
+                  {Param("AssetName"), Param("PackagePath"), Param("AssetClass"), Param("Factory", nullptr)},
+                  FUNC_BlueprintCallable, Meta("Editor Scripting | Asset Tools", "Creates a new asset in memory."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UAssetToolsHelpers, EditorPackage)
@@ -214,6 +217,41 @@ void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportT
         UE_LOG(LogAssetTools, Log, "Imported %s as %s", Task->Filename.c_str(), Mesh->GetPathName().c_str());
         Task->ImportedObjectPaths.push_back(Mesh->GetPathName());
     }
+}
+
+UObject* UAssetTools::CreateAsset(const std::string& AssetName, const std::string& PackagePath, UClass* AssetClass,
+                                  UObject*)
+{
+    std::string Folder = PackagePath;
+    while (Folder.size() > 1 && Folder.back() == '/')
+    {
+        Folder.pop_back();
+    }
+    const std::string PackageName = Folder + "/" + AssetName;
+    std::string Reason;
+    if (!FContentPaths::IsGamePackageName(PackageName) || !IsValidObjectName(AssetName, &Reason))
+    {
+        UE_LOG(LogAssetTools, Error, "CreateAsset: \"%s\" cannot name an asset%s", PackageName.c_str(),
+               Reason.empty() ? "" : (": " + Reason).c_str());
+        return nullptr;
+    }
+    if (!AssetClass || !AssetClass->CanCreateObject())
+    {
+        UE_LOG(LogAssetTools, Error, "CreateAsset: %s makes no assets", AssetClass ? AssetClass->GetName().c_str() : "None");
+        return nullptr;
+    }
+    if (FAssetFiles::DoesAssetExist(PackageName))
+    {
+        UE_LOG(LogAssetTools, Error, "CreateAsset: the asset %s already exists", PackageName.c_str());
+        return nullptr;
+    }
+    UPackage* Package = CreatePackage(PackageName);
+    UObject* Asset = NewObject(Package, AssetClass, FName(AssetName), RF_Public | RF_Standalone | RF_Transactional);
+    if (Asset)
+    {
+        Package->SetDirtyFlag(true);
+    }
+    return Asset;
 }
 
 UAssetTools* UAssetToolsHelpers::GetAssetTools()

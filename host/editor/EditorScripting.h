@@ -39,6 +39,10 @@ class UAssetTools : public UObject
 public:
     // Imports each task's file; a task that fails is logged and keeps an empty ImportedObjectPaths.
     void ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportTasks);
+    // A new asset of AssetClass named AssetName in the /Game folder PackagePath, in memory until it is saved;
+    // None (and a logged reason) when the name is taken or the class makes no assets. Factory is not used.
+    UObject* CreateAsset(const std::string& AssetName, const std::string& PackagePath, UClass* AssetClass,
+                         UObject* Factory);
 };
 
 class UAssetToolsHelpers : public UObject

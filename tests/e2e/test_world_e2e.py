@@ -1,0 +1,124 @@
+"""End to end: the editor world as users script it, on the example project.
+
+Each test copies the example project to a temporary folder, starts the real `editor` with a Python script or the
+Studio page, and reads the exit status and the log.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+EXAMPLE = REPO / "examples" / "TarvixExample"
+EDITOR = os.environ.get("TARVIX_EDITOR", str(REPO / "build" / "default" / "bin" / "editor"))
+
+
+def run_editor(project, *args, timeout=120):
+    command = [EDITOR, "--project", str(project), *args]
+    done = subprocess.run(command, capture_output=True, text=True, timeout=timeout + 60)
+    return done.returncode, done.stdout + done.stderr
+
+
+class WorldEndToEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not Path(EDITOR).exists():
+            raise unittest.SkipTest(f"editor program not built: {EDITOR}")
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="tarvix-world-")
+        self.project = Path(self._tmp.name) / "TarvixExample"
+        shutil.copytree(EXAMPLE, self.project, ignore=shutil.ignore_patterns("Saved"))
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def run_script(self, body):
+        script = Path(self._tmp.name) / "script.py"
+        script.write_text("import unreal\n" + textwrap.dedent(body) + "\nprint('SCRIPT-DONE')\n")
+        code, log = run_editor(self.project, "--python", str(script))
+        self.assertEqual(code, 0, log[-4000:])
+        self.assertIn("SCRIPT-DONE", log)
+        return log
+
+    def test_the_start_up_level_opens_and_subsystems_edit_it_with_undo(self):
+        log = self.run_script("""
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            world = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world()
+            assert world.get_path_name() == "/Game/Maps/Example.Example", world.get_path_name()
+            level_actors = actors.get_all_level_actors()
+            labels = sorted(a.get_actor_label() for a in level_actors)
+            assert "Pillar" in labels and "Crate" in labels, labels
+            pillar = [a for a in level_actors if a.get_actor_label() == "Pillar"][0]
+            assert pillar.get_actor_location().is_near_equal(unreal.Vector(150, 300, 100)), pillar.get_actor_location()
+            assert isinstance(pillar.get_actor_rotation(), unreal.Rotator)
+
+            # Spawning and deleting are undoable; so is a property edit inside a transaction.
+            count = len(level_actors)
+            box = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(0, 0, 500))
+            assert len(actors.get_all_level_actors()) == count + 1
+            assert actors.destroy_actor(box)
+            assert len(actors.get_all_level_actors()) == count
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert len(actors.get_all_level_actors()) == count + 1
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert len(actors.get_all_level_actors()) == count
+            with unreal.ScopedEditorTransaction("Raise the pillar"):
+                pillar.set_actor_location(unreal.Vector(150, 300, 400), False, False)
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert pillar.get_actor_location().z == 100, pillar.get_actor_location()
+
+            actors.set_selected_level_actors([pillar])
+            assert actors.get_selected_level_actors() == [pillar]
+
+            # Wrong argument types name the parameter.
+            try:
+                actors.spawn_actor_from_class(unreal.StaticMeshActor, "here")
+            except TypeError as error:
+                assert "'location'" in str(error), error
+            else:
+                raise AssertionError("no TypeError")
+
+            # Assets load by path and answer as typed values.
+            material = unreal.load_asset("/Game/Materials/M_Translucent")
+            assert material.get_editor_property("blend_mode") == unreal.BlendMode.BLEND_TRANSLUCENT
+            assert unreal.EditorAssetLibrary.does_asset_exist("/Game/Meshes/SM_Cube")
+            assert not unreal.EditorAssetLibrary.does_asset_exist("/Game/Meshes/Nothing")
+        """)
+        self.assertIn("Opened level /Game/Maps/Example", log)
+
+    def test_a_bad_level_file_keeps_the_open_level_and_says_why(self):
+        bad = self.project / "Content" / "Maps" / "Broken.level.json"
+        bad.write_text('{"format": "tarvix.level", "version": 1, "actors": [{"name": "A", "class": "Teapot"}]}')
+        log = self.run_script("""
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            assert not levels.load_level("/Game/Maps/Broken")
+            world = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world()
+            assert world.get_path_name() == "/Game/Maps/Example.Example"
+            assert len(unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()) > 0
+        """)
+        self.assertIn("Broken.level.json: /actors/0/class: unknown class \"Teapot\"", log)
+
+    def test_the_example_level_script_rebuilds_the_shipped_level(self):
+        shipped = json.loads((EXAMPLE / "Content" / "Maps" / "Example.level.json").read_text())
+        code, log = run_editor(self.project, "--python", str(self.project / "Scripts" / "make_example_level.py"))
+        self.assertEqual(code, 0, log[-4000:])
+        rebuilt = json.loads((self.project / "Content" / "Maps" / "Example.level.json").read_text())
+        self.assertEqual(rebuilt, shipped)
+
+    def test_the_studio_scene_panel_lists_the_level(self):
+        code, log = run_editor(self.project, "--studio", "--until-log", "Tarvix Studio scene:", "--timeout", "60")
+        self.assertEqual(code, 0, log[-3000:])
+        shipped = json.loads((EXAMPLE / "Content" / "Maps" / "Example.level.json").read_text())
+        actors = len(shipped["actors"])
+        components = sum(len(actor["components"]) for actor in shipped["actors"])
+        self.assertIn(f"Tarvix Studio scene: {actors} actors, {components} components", log)
+
+
+if __name__ == "__main__":
+    unittest.main()
