@@ -1,13 +1,15 @@
-"""Checks docs/schemas against the project's level and asset files.
+"""Checks docs/schemas and docs/level-files.md against the project's level and asset files.
 
-Every *.level.json and *.asset.json under docs/examples and examples/ must validate, and broken variants of the
-documented example must not. Run with Debian's python3 (python3-jsonschema):
+Every *.level.json and *.asset.json under docs/examples and examples/ must validate, the guide must show the
+example files as they are, and broken variants of the documented example must not validate. Run with Debian's
+python3 (python3-jsonschema):
     /usr/bin/python3 host/assets/tests/validate_schemas.py <repository root>
 """
 
 import copy
 import json
 import pathlib
+import re
 import sys
 
 try:
@@ -51,6 +53,21 @@ seen = {p.relative_to(ROOT / "docs/examples/Content").as_posix() for p in files
         if (ROOT / "docs/examples/Content") in p.parents}
 if not EXPECTED <= seen:
     FAILURES.append(f"the documented example files are missing: {sorted(EXPECTED - seen)}")
+
+# The guide shows the example files as they are: each JSON block introduced by `Content/<file>` equals that file.
+guide = (ROOT / "docs/level-files.md").read_text(encoding="utf-8")
+shown = set()
+for match in re.finditer(r"```json\n(.*?)```", guide, re.DOTALL):
+    before = guide[:match.start()]
+    intro = before[before.rfind("```") + 3:]
+    named = re.search(r"`(Content/[^`]+\.json)`", intro)
+    if named:
+        name = named.group(1)
+        shown.add(name.removeprefix("Content/"))
+        if json.loads(match.group(1)) != load(ROOT / "docs/examples" / name):
+            FAILURES.append(f"docs/level-files.md shows {name} differently from docs/examples/{name}")
+if shown != EXPECTED:
+    FAILURES.append(f"docs/level-files.md shows {sorted(shown)}, not every example file {sorted(EXPECTED)}")
 
 level = load(ROOT / "docs/examples/Content/Maps/DocExample.level.json")
 mesh = load(ROOT / "docs/examples/Content/Meshes/Cube.asset.json")
