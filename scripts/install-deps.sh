@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dev python3-numpy pybind11-dev
   nlohmann-json3-dev libpng-dev libassimp-dev
+  python3-jsonschema
   chromium
 )
 if [[ "${1:-}" == "--bench" ]]; then
