@@ -86,6 +86,14 @@ namespace
         {
             return Expect("", "expected an object");
         }
+        for (auto It = Document.begin(); It != Document.end(); ++It)
+        {
+            static const char* const Known[] = {"$schema", "format", "version", "class", "properties", "source_files"};
+            if (std::none_of(std::begin(Known), std::end(Known), [&](const char* Key) { return It.key() == Key; }))
+            {
+                return Expect("/" + FJsonFile::Segment(It.key()), "unknown key");
+            }
+        }
         if (Document.value("format", nlohmann::ordered_json()) != FAssetFiles::FormatName)
         {
             return Expect("/format", std::string("expected \"") + FAssetFiles::FormatName + "\"");

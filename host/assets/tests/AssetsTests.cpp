@@ -159,6 +159,7 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
     ASSERT_NE(Kept, nullptr) << Error;
     WriteFile("Meshes/Broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"buffers\": [{\"uri\": \"missing.bin\", \"byteLength\": 12}]}");
     WriteFile("Meshes/Broken.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["Broken.gltf"]})");
+    WriteFile("Meshes/Extra.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "colour": 1})");
     WriteFile("Materials/Loop.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "MaterialInstanceConstant",
         "properties": {"Parent": "/Game/Materials/Loop.Loop"}})");
 
@@ -194,6 +195,9 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
         {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
             {"name": "C", "class": "StaticMeshComponent", "properties": {"OverrideMaterials": ["/Game/Materials/Loop.Loop"]}}]}]})"),
          "Loop.asset.json: /properties: the parents of /Game/Materials/Loop.Loop loop back to /Game/Materials/Loop.Loop"},
+        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
+            {"name": "C", "class": "StaticMeshComponent", "properties": {"StaticMesh": "/Game/Meshes/Extra.Extra"}}]}]})"),
+         "Extra.asset.json: /colour: unknown key"},
         {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("root": "Nope"}]})"),
          "/actors/0/root: \"Nope\" is not a scene component listed in /actors/0/components"},
     };
