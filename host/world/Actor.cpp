@@ -3,6 +3,7 @@
 #include "object/ClassBuilder.h"
 #include "world/Level.h"
 #include "world/SceneComponent.h"
+#include "world/ScriptMetadata.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -24,6 +25,111 @@ TARVIX_IMPLEMENT_CLASS(AActor, "/Script/Engine")
                   {{"ToolTip", "The component that gives the actor its place in the world."}})
         .Property("OwnedComponents", &AActor::OwnedComponents, CPF_SkipSerialization)
         .Property("InstanceComponents", &AActor::InstanceComponents, CPF_SkipSerialization);
+
+    using namespace WorldScript;
+    const std::vector<FReflectedParam> SweepTeleport{Param("bSweep", false), Param("bTeleport", false)};
+    auto With = [](std::vector<FReflectedParam> First, const std::vector<FReflectedParam>& Rest)
+    {
+        First.insert(First.end(), Rest.begin(), Rest.end());
+        return First;
+    };
+    const char* const Transformation = "Transformation";
+
+    // Identity in the editor.
+    Builder
+        .Function("GetActorLabel", &AActor::GetActorLabel, {}, Pure,
+                  Meta("Actor", "The name shown in the outliner (the object name while no label is set)."))
+        .Function("SetActorLabel", &AActor::SetActorLabel,
+                  {Param("NewActorLabel"), Param("bMarkDirty", true)}, Callable,
+                  Meta("Actor",
+                       "Sets the name shown in the outliner; with mark_dirty the change is recorded for "
+                       "undo and the level is marked as changed."))
+        .Function("GetFolderPath", &AActor::GetFolderPath, {}, Pure,
+                  Meta("Actor", "The outliner folder that holds the actor (None at the top)."))
+        .Function("SetFolderPath", &AActor::SetFolderPath, {Param("NewFolderPath")}, Callable,
+                  Meta("Actor", "Moves the actor to an outliner folder (None for the top)."))
+        .Function("IsHiddenEd", &AActor::IsHiddenEd, {}, Pure,
+                  Meta("Rendering", "Whether the actor is hidden in the editor's viewports."))
+        .Function("SetIsTemporarilyHiddenInEditor", &AActor::SetIsTemporarilyHiddenInEditor,
+                  {Param("bIsHidden")}, Callable,
+                  Meta("Rendering", "Hides or shows the actor in the editor's viewports."))
+        .Function("ActorHasTag", &AActor::ActorHasTag, {Param("Tag")}, Pure,
+                  Meta("Actor", "Whether the actor's tags hold Tag."));
+
+    // Transform.
+    Builder
+        .Function("K2_GetActorLocation", &AActor::GetActorLocation, {}, Pure,
+                  Meta(Transformation, "The actor's location in the world (its root component's).",
+                       "get_actor_location"))
+        .Function("K2_SetActorLocation", &AActor::K2_SetActorLocation,
+                  With({Param("NewLocation")}, SweepTeleport), Callable,
+                  Meta(Transformation,
+                       "Moves the actor to a location in the world; false without a root component.",
+                       "set_actor_location"))
+        .Function("K2_GetActorRotation", &AActor::GetActorRotation, {}, Pure,
+                  Meta(Transformation, "The actor's rotation in the world.", "get_actor_rotation"))
+        .Function("K2_SetActorRotation", &AActor::K2_SetActorRotation,
+                  {Param("NewRotation"), Param("bTeleportPhysics", false)}, Callable,
+                  Meta(Transformation,
+                       "Turns the actor to a rotation in the world; false without a root component.",
+                       "set_actor_rotation"))
+        .Function("GetActorTransform", &AActor::GetActorTransform, {}, Pure,
+                  Meta(Transformation, "The actor's transform in the world."))
+        .Function("K2_SetActorTransform", &AActor::K2_SetActorTransform,
+                  With({Param("NewTransform")}, SweepTeleport), Callable,
+                  Meta(Transformation,
+                       "Places the actor by a world transform; false without a root component.",
+                       "set_actor_transform"))
+        .Function("K2_SetActorLocationAndRotation", &AActor::K2_SetActorLocationAndRotation,
+                  With({Param("NewLocation"), Param("NewRotation")}, SweepTeleport), Callable,
+                  Meta(Transformation,
+                       "Moves and turns the actor in one step; false without a root component.",
+                       "set_actor_location_and_rotation"))
+        .Function("GetActorScale3D", &AActor::GetActorScale3D, {}, Pure,
+                  Meta(Transformation, "The actor's scale in the world."))
+        .Function("SetActorScale3D", &AActor::SetActorScale3D, {Param("NewScale3D")}, Callable,
+                  Meta(Transformation, "Sets the actor's scale in the world."))
+        .Function("GetActorForwardVector", &AActor::GetActorForwardVector, {}, Pure,
+                  Meta(Transformation, "The actor's X axis in the world (unit length)."))
+        .Function("GetActorRightVector", &AActor::GetActorRightVector, {}, Pure,
+                  Meta(Transformation, "The actor's Y axis in the world (unit length)."))
+        .Function("GetActorUpVector", &AActor::GetActorUpVector, {}, Pure,
+                  Meta(Transformation, "The actor's Z axis in the world (unit length)."));
+
+    // Components and attachment.
+    Builder
+        .Function("K2_GetRootComponent", &AActor::GetRootComponent, {}, Pure,
+                  Meta("Components", "The component that gives the actor its place in the world.",
+                       "get_root_component"))
+        .Function(
+            "K2_GetComponentsByClass", &AActor::K2_GetComponentsByClass, {Param("ComponentClass")}, Pure,
+            Meta("Components",
+                 "The actor's components of a class or its children (all of them for None), in creation "
+                 "order.",
+                 "get_components_by_class"))
+        .Function("GetComponentByClass", &AActor::GetComponentByClass, {Param("ComponentClass")}, Pure,
+                  Meta("Components", "The actor's first component of a class or its children, or None."))
+        .Function("GetAttachParentActor", &AActor::GetAttachParentActor, {}, Pure,
+                  Meta("Attachment", "The actor whose component the root is attached to, or None."))
+        .Function(
+            "K2_AttachToActor", &AActor::K2_AttachToActor,
+            {Param("ParentActor"), Param("SocketName", "None"), Param("LocationRule"), Param("RotationRule"),
+             Param("ScaleRule"), Param("bWeldSimulatedBodies", false)},
+            Callable,
+            Meta("Attachment",
+                 "Attaches the actor's root to another actor's root, each part of the transform by its rule; "
+                 "false when either has no root or the attachment would make a loop.",
+                 "attach_to_actor"))
+        .Function("K2_DetachFromActor", &AActor::K2_DetachFromActor,
+                  {Param("LocationRule", "KeepRelative"), Param("RotationRule", "KeepRelative"),
+                   Param("ScaleRule", "KeepRelative")},
+                  Callable,
+                  Meta("Attachment",
+                       "Detaches the actor's root from its parent, each part of the transform by its rule.",
+                       "detach_from_actor"))
+        .Function("K2_DestroyActor", &AActor::K2_DestroyActor, {}, Callable,
+                  Meta("Actor", "Removes the actor and its components from the level (undoable).",
+                       "destroy_actor"));
 }
 
 ULevel* AActor::GetLevel() const
@@ -265,14 +371,16 @@ void AActor::SetActorScale3D(const FVector& NewScale)
     }
 }
 
-bool AActor::AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& Rules)
+bool AActor::AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& Rules, FName SocketName)
 {
-    return IsValid(ParentActor) && AttachToComponent(ParentActor->RootComponent, Rules);
+    return IsValid(ParentActor) &&
+           AttachToComponent(ParentActor->RootComponent, Rules, std::move(SocketName));
 }
 
-bool AActor::AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& Rules)
+bool AActor::AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& Rules,
+                               FName SocketName)
 {
-    return RootComponent && RootComponent->AttachToComponent(Parent, Rules);
+    return RootComponent && RootComponent->AttachToComponent(Parent, Rules, std::move(SocketName));
 }
 
 void AActor::DetachFromActor(const FDetachmentTransformRules& Rules)
@@ -286,6 +394,66 @@ void AActor::DetachFromActor(const FDetachmentTransformRules& Rules)
 AActor* AActor::GetAttachParentActor() const
 {
     return RootComponent && RootComponent->AttachParent ? RootComponent->AttachParent->GetOwner() : nullptr;
+}
+
+// --- scripting
+// -------------------------------------------------------------------------------------------------
+
+bool AActor::K2_SetActorLocation(FVector NewLocation, bool, bool)
+{
+    return SetActorLocation(NewLocation);
+}
+
+bool AActor::K2_SetActorRotation(FRotator NewRotation, bool)
+{
+    return SetActorRotation(NewRotation);
+}
+
+bool AActor::K2_SetActorTransform(FTransform NewTransform, bool, bool)
+{
+    return SetActorTransform(NewTransform);
+}
+
+bool AActor::K2_SetActorLocationAndRotation(FVector NewLocation, FRotator NewRotation, bool, bool)
+{
+    return SetActorLocationAndRotation(NewLocation, NewRotation);
+}
+
+std::vector<UActorComponent*>
+AActor::K2_GetComponentsByClass(TSubclassOf<UActorComponent> ComponentClass) const
+{
+    std::vector<UActorComponent*> Matching = GetComponents();
+    if (ComponentClass.Get())
+    {
+        std::erase_if(Matching,
+                      [&](UActorComponent* Component) { return !Component->IsA(ComponentClass.Get()); });
+    }
+    return Matching;
+}
+
+UActorComponent* AActor::GetComponentByClass(TSubclassOf<UActorComponent> ComponentClass) const
+{
+    for (UActorComponent* Component : GetComponents())
+    {
+        if (!ComponentClass.Get() || Component->IsA(ComponentClass.Get()))
+        {
+            return Component;
+        }
+    }
+    return nullptr;
+}
+
+bool AActor::K2_AttachToActor(AActor* ParentActor, FName SocketName, EAttachmentRule LocationRule,
+                              EAttachmentRule RotationRule, EAttachmentRule ScaleRule, bool)
+{
+    return AttachToActor(ParentActor, FAttachmentTransformRules(LocationRule, RotationRule, ScaleRule),
+                         std::move(SocketName));
+}
+
+void AActor::K2_DetachFromActor(EDetachmentRule LocationRule, EDetachmentRule RotationRule,
+                                EDetachmentRule ScaleRule)
+{
+    DetachFromActor(FDetachmentTransformRules(LocationRule, RotationRule, ScaleRule));
 }
 
 // --- life

@@ -10,6 +10,7 @@
 #include "world/EngineTypes.h"
 
 #include "object/ObjectMacros.h"
+#include "object/SubclassOf.h"
 
 #include <string>
 #include <vector>
@@ -100,8 +101,10 @@ class AActor : public UObject
     bool SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
     void SetActorScale3D(const FVector& NewScale);
     // The actor's root attached to another actor's root or to a component; false when it would make a cycle.
-    bool AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& Rules);
-    bool AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& Rules);
+    bool AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& Rules,
+                       FName SocketName = NAME_None);
+    bool AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& Rules,
+                           FName SocketName = NAME_None);
     void DetachFromActor(const FDetachmentTransformRules& Rules);
     AActor* GetAttachParentActor() const;
 
@@ -117,6 +120,24 @@ class AActor : public UObject
     bool Destroy();
 
     void PostEditUndo() override;
+
+    // --- scripting: the signatures scripts call (registered under their script names). The host has no
+    // physics, so a sweep never stops a move and teleporting changes nothing; the flags are accepted so that
+    // scripts read as they do in the editor.
+    bool K2_SetActorLocation(FVector NewLocation, bool bSweep, bool bTeleport);
+    bool K2_SetActorRotation(FRotator NewRotation, bool bTeleportPhysics);
+    bool K2_SetActorTransform(FTransform NewTransform, bool bSweep, bool bTeleport);
+    bool K2_SetActorLocationAndRotation(FVector NewLocation, FRotator NewRotation, bool bSweep,
+                                        bool bTeleport);
+    // The components that are ComponentClass or a child of it (every component for null), in creation order.
+    std::vector<UActorComponent*> K2_GetComponentsByClass(TSubclassOf<UActorComponent> ComponentClass) const;
+    // The first of them, or null.
+    UActorComponent* GetComponentByClass(TSubclassOf<UActorComponent> ComponentClass) const;
+    bool K2_AttachToActor(AActor* ParentActor, FName SocketName, EAttachmentRule LocationRule,
+                          EAttachmentRule RotationRule, EAttachmentRule ScaleRule, bool bWeldSimulatedBodies);
+    void K2_DetachFromActor(EDetachmentRule LocationRule, EDetachmentRule RotationRule,
+                            EDetachmentRule ScaleRule);
+    bool K2_DestroyActor() { return Destroy(); }
 
     std::string ActorLabel;
     FName FolderPath;

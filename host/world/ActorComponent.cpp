@@ -3,6 +3,7 @@
 #include "object/ClassBuilder.h"
 #include "world/Actor.h"
 #include "world/Level.h"
+#include "world/ScriptMetadata.h"
 
 #include <algorithm>
 
@@ -13,6 +14,19 @@ TARVIX_IMPLEMENT_CLASS(UActorComponent, "/Script/Engine")
         .Property("ComponentTags", &UActorComponent::ComponentTags, CPF_DefaultEdit,
                   {{"Category", "Tags"},
                    {"ToolTip", "Names that scripts and tools can look this component up by."}});
+
+    using namespace WorldScript;
+    Builder
+        .Function("GetOwner", &UActorComponent::GetOwner, {}, Pure,
+                  Meta("Components", "The actor this component belongs to, or None."))
+        .Function("IsRegistered", &UActorComponent::IsRegistered, {}, Pure,
+                  Meta("Components", "Whether the component takes part in the world."))
+        .Function("ComponentHasTag", &UActorComponent::ComponentHasTag, {Param("Tag")}, Pure,
+                  Meta("Components", "Whether the component's tags hold Tag."))
+        .Function("K2_DestroyComponent", &UActorComponent::K2_DestroyComponent, {Param("Object", nullptr)},
+                  Callable,
+                  Meta("Components", "Removes the component from its owner and destroys it (undoable).",
+                       "destroy_component"));
 }
 
 AActor* UActorComponent::GetOwner() const

@@ -33,6 +33,13 @@ class UActorComponent : public UObject
 
     bool ComponentHasTag(FName Tag) const;
 
+    // Scripts pass the caller along (destroy_component(self)); the component is destroyed either way.
+    void K2_DestroyComponent(UObject* Object)
+    {
+        (void)Object;
+        DestroyComponent();
+    }
+
     void PostInitProperties() override;
     void PostEditUndo() override;
 

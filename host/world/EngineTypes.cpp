@@ -1,5 +1,5 @@
 // The enums and structs of the world room, registered while the library loads so that level files, scripts,
-// undo and change events reach them by name (Mobility, BlendMode,
+// undo and change events reach them by name (Mobility, attachment rules, BlendMode,
 // SourceModels[0].BuildSettings.BuildScale3D).
 
 #include "world/EngineTypes.h"
@@ -25,6 +25,13 @@ bool RegisterEngineTypes()
         .Value("Static", EComponentMobility::Static)
         .Value("Stationary", EComponentMobility::Stationary)
         .Value("Movable", EComponentMobility::Movable);
+    RegisterEnum<EAttachmentRule>("EAttachmentRule", EnginePackage)
+        .Value("KeepRelative", EAttachmentRule::KeepRelative)
+        .Value("KeepWorld", EAttachmentRule::KeepWorld)
+        .Value("SnapToTarget", EAttachmentRule::SnapToTarget);
+    RegisterEnum<EDetachmentRule>("EDetachmentRule", EnginePackage)
+        .Value("KeepRelative", EDetachmentRule::KeepRelative)
+        .Value("KeepWorld", EDetachmentRule::KeepWorld);
     RegisterEnum<EBlendMode>("EBlendMode", EnginePackage)
         .Value("BLEND_Opaque", BLEND_Opaque)
         .Value("BLEND_Masked", BLEND_Masked)

@@ -57,7 +57,8 @@ inline constexpr FAttachmentTransformRules FAttachmentTransformRules::SnapToTarg
 inline constexpr FAttachmentTransformRules FAttachmentTransformRules::SnapToTargetIncludingScale{
     EAttachmentRule::SnapToTarget};
 
-// Detaching keeps either the relative or the world transform (snapping makes no sense without a parent).
+// Detaching keeps, for each part of the transform, either its relative or its world value (snapping makes no
+// sense without a parent).
 enum class EDetachmentRule : uint8_t
 {
     KeepRelative,
@@ -66,10 +67,20 @@ enum class EDetachmentRule : uint8_t
 
 struct FDetachmentTransformRules
 {
-    EDetachmentRule Rule = EDetachmentRule::KeepRelative;
+    EDetachmentRule LocationRule = EDetachmentRule::KeepRelative;
+    EDetachmentRule RotationRule = EDetachmentRule::KeepRelative;
+    EDetachmentRule ScaleRule = EDetachmentRule::KeepRelative;
 
     constexpr FDetachmentTransformRules() = default;
-    constexpr explicit FDetachmentTransformRules(EDetachmentRule InRule) : Rule(InRule) {}
+    constexpr explicit FDetachmentTransformRules(EDetachmentRule Rule)
+        : LocationRule(Rule), RotationRule(Rule), ScaleRule(Rule)
+    {
+    }
+    constexpr FDetachmentTransformRules(EDetachmentRule Location, EDetachmentRule Rotation,
+                                        EDetachmentRule Scale)
+        : LocationRule(Location), RotationRule(Rotation), ScaleRule(Scale)
+    {
+    }
 
     static const FDetachmentTransformRules KeepRelativeTransform;
     static const FDetachmentTransformRules KeepWorldTransform;

@@ -1,6 +1,7 @@
 #include "object/ClassBuilder.h"
 #include "world/Material.h"
 #include "world/MaterialInstanceConstant.h"
+#include "world/ScriptMetadata.h"
 
 #include <algorithm>
 
@@ -8,7 +9,16 @@
 
 TARVIX_IMPLEMENT_CLASS(UMaterialInterface, "/Script/Engine")
 {
-    Builder.Super<UObject>().Flags(CLASS_Abstract);
+    Builder.Super<UObject>()
+        .Flags(CLASS_Abstract)
+        .Function("GetBaseMaterial", &UMaterialInterface::GetBaseMaterial, {}, WorldScript::Pure,
+                  WorldScript::Meta("Material",
+                                    "The material at the root of the parent chain; None when the chain "
+                                    "is broken or loops."))
+        .Function("GetBlendMode", &UMaterialInterface::GetBlendMode, {}, WorldScript::Pure,
+                  WorldScript::Meta("Material",
+                                    "How the surface combines with what lies behind it, following the "
+                                    "parent chain."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UMaterial, "/Script/Engine")

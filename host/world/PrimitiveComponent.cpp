@@ -2,6 +2,7 @@
 
 #include "object/ClassBuilder.h"
 #include "world/MaterialInterface.h"
+#include "world/ScriptMetadata.h"
 
 #include <algorithm>
 
@@ -23,6 +24,26 @@ TARVIX_IMPLEMENT_CLASS(UPrimitiveComponent, "/Script/Engine")
             {{"Category", "Navigation"}, {"ToolTip", "Whether the component changes the navigation mesh."}})
         .Property("bCastShadow", &UPrimitiveComponent::bCastShadow, CPF_DefaultEdit,
                   {{"Category", "Lighting"}, {"ToolTip", "Whether the component casts a shadow."}});
+
+    using namespace WorldScript;
+    Builder
+        .Function("GetNumMaterials", &UPrimitiveComponent::GetNumMaterials, {}, Pure,
+                  Meta("Materials", "How many material slots the component has."))
+        .Function("GetMaterial", &UPrimitiveComponent::GetMaterial, {Param("ElementIndex")}, Pure,
+                  Meta("Materials",
+                       "The material drawn in a slot: its override, else the geometry's own; None "
+                       "out of range."))
+        .Function("SetMaterial", &UPrimitiveComponent::SetMaterial,
+                  {Param("ElementIndex"), Param("Material")}, Callable,
+                  Meta("Materials", "Overrides the material of a slot (None restores the geometry's own)."))
+        .Function("GetMaterialSlotNames", &UPrimitiveComponent::GetMaterialSlotNames, {}, Pure,
+                  Meta("Materials", "The names of the material slots, by slot index."))
+        .Function("GetMaterialIndex", &UPrimitiveComponent::GetMaterialIndex, {Param("MaterialSlotName")},
+                  Pure, Meta("Materials", "The index of the slot with this name, or -1."))
+        .Function("SetMaterialByName", &UPrimitiveComponent::SetMaterialByName,
+                  {Param("MaterialSlotName"), Param("Material")}, Callable,
+                  Meta("Materials",
+                       "Overrides the material of the slot with this name; false when there is none."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UMeshComponent, "/Script/Engine")
@@ -63,6 +84,23 @@ bool UPrimitiveComponent::SetMaterial(int32_t ElementIndex, UMaterialInterface* 
     }
     OverrideMaterials[Index] = Material;
     return true;
+}
+
+int32_t UPrimitiveComponent::GetMaterialIndex(FName MaterialSlotName) const
+{
+    if (MaterialSlotName.IsNone())
+    {
+        return -1;
+    }
+    const std::vector<FName> Names = GetMaterialSlotNames();
+    const auto It = std::find(Names.begin(), Names.end(), MaterialSlotName);
+    return It == Names.end() ? -1 : static_cast<int32_t>(It - Names.begin());
+}
+
+bool UPrimitiveComponent::SetMaterialByName(FName MaterialSlotName, UMaterialInterface* Material)
+{
+    const int32_t Index = GetMaterialIndex(MaterialSlotName);
+    return Index >= 0 && SetMaterial(Index, Material);
 }
 
 void UPrimitiveComponent::GetUsedMaterials(std::vector<UMaterialInterface*>& OutMaterials,

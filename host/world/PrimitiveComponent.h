@@ -22,6 +22,12 @@ class UPrimitiveComponent : public USceneComponent
     virtual UMaterialInterface* GetMaterial(int32_t ElementIndex) const;
     // Sets the override of a slot (growing the override list); false for a negative index.
     bool SetMaterial(int32_t ElementIndex, UMaterialInterface* Material);
+    // The slots' names, by slot index; none here (subclasses with geometry name their slots).
+    virtual std::vector<FName> GetMaterialSlotNames() const { return {}; }
+    // The index of the slot named MaterialSlotName, or -1 (also for None).
+    int32_t GetMaterialIndex(FName MaterialSlotName) const;
+    // Sets the override of the slot named MaterialSlotName; false when no slot has that name.
+    bool SetMaterialByName(FName MaterialSlotName, UMaterialInterface* Material);
     // The distinct non-null materials of every slot, then (only with bGetDebugMaterials) the debug materials.
     void GetUsedMaterials(std::vector<UMaterialInterface*>& OutMaterials,
                           bool bGetDebugMaterials = false) const;

@@ -2,6 +2,7 @@
 
 #include "object/ClassBuilder.h"
 #include "world/Actor.h"
+#include "world/ScriptMetadata.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -29,6 +30,108 @@ TARVIX_IMPLEMENT_CLASS(USceneComponent, "/Script/Engine")
         .Property("AttachSocketName", &USceneComponent::AttachSocketName,
                   CPF_BlueprintVisible | CPF_BlueprintReadOnly)
         .Property("AttachChildren", &USceneComponent::AttachChildren, CPF_SkipSerialization);
+
+    using namespace WorldScript;
+    auto With = [](std::vector<FReflectedParam> First)
+    {
+        First.push_back(Param("bSweep", false));
+        First.push_back(Param("bTeleport", false));
+        return First;
+    };
+    const char* const Transformation = "Transformation";
+
+    // Relative transform (also readable as the properties relative_location, relative_rotation,
+    // relative_scale3d).
+    Builder
+        .Function("GetRelativeTransform", &USceneComponent::GetRelativeTransform, {}, Pure,
+                  Meta(Transformation, "The transform relative to the parent (or the world without one)."))
+        .Function("K2_SetRelativeLocation", &USceneComponent::K2_SetRelativeLocation,
+                  With({Param("NewLocation")}), Callable,
+                  Meta(Transformation, "Sets the location relative to the parent.", "set_relative_location"))
+        .Function("K2_SetRelativeRotation", &USceneComponent::K2_SetRelativeRotation,
+                  With({Param("NewRotation")}), Callable,
+                  Meta(Transformation, "Sets the rotation relative to the parent.", "set_relative_rotation"))
+        .Function("SetRelativeScale3D", &USceneComponent::SetRelativeScale3D, {Param("NewScale3D")}, Callable,
+                  Meta(Transformation, "Sets the scale relative to the parent."))
+        .Function(
+            "K2_SetRelativeTransform", &USceneComponent::K2_SetRelativeTransform,
+            With({Param("NewTransform")}), Callable,
+            Meta(Transformation, "Sets the transform relative to the parent.", "set_relative_transform"));
+
+    // World transform.
+    Builder
+        .Function("K2_GetComponentLocation", &USceneComponent::GetComponentLocation, {}, Pure,
+                  Meta(Transformation, "The component's location in the world.", "get_world_location"))
+        .Function("K2_GetComponentRotation", &USceneComponent::GetComponentRotation, {}, Pure,
+                  Meta(Transformation, "The component's rotation in the world.", "get_world_rotation"))
+        .Function("K2_GetComponentScale", &USceneComponent::GetComponentScale, {}, Pure,
+                  Meta(Transformation, "The component's scale in the world.", "get_world_scale"))
+        .Function("K2_GetComponentToWorld", &USceneComponent::GetComponentTransform, {}, Pure,
+                  Meta(Transformation, "The component's transform in the world.", "get_world_transform"))
+        .Function(
+            "K2_SetWorldLocation", &USceneComponent::K2_SetWorldLocation, With({Param("NewLocation")}),
+            Callable,
+            Meta(Transformation, "Moves the component to a location in the world.", "set_world_location"))
+        .Function(
+            "K2_SetWorldRotation", &USceneComponent::K2_SetWorldRotation, With({Param("NewRotation")}),
+            Callable,
+            Meta(Transformation, "Turns the component to a rotation in the world.", "set_world_rotation"))
+        .Function("SetWorldScale3D", &USceneComponent::SetWorldScale3D, {Param("NewScale")}, Callable,
+                  Meta(Transformation, "Sets the component's scale in the world."))
+        .Function("K2_SetWorldTransform", &USceneComponent::K2_SetWorldTransform,
+                  With({Param("NewTransform")}), Callable,
+                  Meta(Transformation, "Places the component by a world transform.", "set_world_transform"))
+        .Function("GetForwardVector", &USceneComponent::GetForwardVector, {}, Pure,
+                  Meta(Transformation, "The component's X axis in the world (unit length)."))
+        .Function("GetRightVector", &USceneComponent::GetRightVector, {}, Pure,
+                  Meta(Transformation, "The component's Y axis in the world (unit length)."))
+        .Function("GetUpVector", &USceneComponent::GetUpVector, {}, Pure,
+                  Meta(Transformation, "The component's Z axis in the world (unit length)."));
+
+    // Attachment.
+    Builder
+        .Function("GetAttachParent", &USceneComponent::GetAttachParent, {}, Pure,
+                  Meta("Attachment", "The component this one is attached to, or None."))
+        .Function("GetChildrenComponents", &USceneComponent::GetChildrenComponents,
+                  {Param("bIncludeAllDescendants")}, Pure,
+                  Meta("Attachment",
+                       "The components attached to this one; with include_all_descendants every "
+                       "component below it, depth first."))
+        .Function("GetNumChildrenComponents", &USceneComponent::GetNumChildrenComponents, {}, Pure,
+                  Meta("Attachment", "How many components are attached directly to this one."))
+        .Function(
+            "K2_AttachToComponent", &USceneComponent::K2_AttachToComponent,
+            {Param("Parent"), Param("SocketName", "None"), Param("LocationRule"), Param("RotationRule"),
+             Param("ScaleRule"), Param("bWeldSimulatedBodies", false)},
+            Callable,
+            Meta("Attachment",
+                 "Attaches the component to a parent, each part of the transform by its rule; false (and "
+                 "nothing changes) when the parent is None, this component or one of its descendants.",
+                 "attach_to_component"))
+        .Function("K2_DetachFromComponent", &USceneComponent::K2_DetachFromComponent,
+                  {Param("LocationRule", "KeepRelative"), Param("RotationRule", "KeepRelative"),
+                   Param("ScaleRule", "KeepRelative")},
+                  Callable,
+                  Meta("Attachment",
+                       "Detaches the component from its parent, each part of the transform by its rule.",
+                       "detach_from_component"));
+
+    // Visibility and mobility.
+    Builder
+        .Function("SetVisibility", &USceneComponent::SetVisibility,
+                  {Param("bNewVisibility"), Param("bPropagateToChildren", false)}, Callable,
+                  Meta("Rendering",
+                       "Shows or hides the component, and with propagate_to_children everything below it."))
+        .Function("IsVisible", &USceneComponent::IsVisible, {}, Pure,
+                  Meta("Rendering", "Whether the component is drawn."))
+        .Function("SetHiddenInGame", &USceneComponent::SetHiddenInGame,
+                  {Param("bNewHidden"), Param("bPropagateToChildren", false)}, Callable,
+                  Meta("Rendering",
+                       "Hides the component while playing, and with propagate_to_children everything "
+                       "below it."))
+        .Function("SetMobility", &USceneComponent::SetMobility, {Param("NewMobility")}, Callable,
+                  Meta("Mobility",
+                       "Sets whether the component may move once placed: Static, Stationary or Movable."));
 }
 
 namespace
@@ -177,9 +280,19 @@ void USceneComponent::DetachFromComponent(const FDetachmentTransformRules& Rules
     AttachParent->RemoveChild(this);
     AttachParent = nullptr;
     AttachSocketName = NAME_None;
-    if (Rules.Rule == EDetachmentRule::KeepWorld)
+    // Without a parent the relative transform is the world transform: a part kept in the world takes its
+    // world value, a part kept relative stays as it was.
+    if (Rules.LocationRule == EDetachmentRule::KeepWorld)
     {
-        SetRelativeTransformNoNotify(WorldBefore);
+        RelativeLocation = WorldBefore.GetLocation();
+    }
+    if (Rules.RotationRule == EDetachmentRule::KeepWorld)
+    {
+        RelativeRotation = WorldBefore.Rotator();
+    }
+    if (Rules.ScaleRule == EDetachmentRule::KeepWorld)
+    {
+        RelativeScale3D = WorldBefore.GetScale3D();
     }
 }
 
@@ -398,4 +511,51 @@ void USceneComponent::SetMobility(EComponentMobility::Type NewMobility)
         Modify();
         Mobility = NewMobility;
     }
+}
+
+// --- scripting
+// -----------------------------------------------------------------------------------------------
+
+void USceneComponent::K2_SetRelativeLocation(FVector NewLocation, bool, bool)
+{
+    SetRelativeLocation(NewLocation);
+}
+
+void USceneComponent::K2_SetRelativeRotation(FRotator NewRotation, bool, bool)
+{
+    SetRelativeRotation(NewRotation);
+}
+
+void USceneComponent::K2_SetRelativeTransform(FTransform NewTransform, bool, bool)
+{
+    SetRelativeTransform(NewTransform);
+}
+
+void USceneComponent::K2_SetWorldLocation(FVector NewLocation, bool, bool)
+{
+    SetWorldLocation(NewLocation);
+}
+
+void USceneComponent::K2_SetWorldRotation(FRotator NewRotation, bool, bool)
+{
+    SetWorldRotation(NewRotation);
+}
+
+void USceneComponent::K2_SetWorldTransform(FTransform NewTransform, bool, bool)
+{
+    SetWorldTransform(NewTransform);
+}
+
+bool USceneComponent::K2_AttachToComponent(USceneComponent* Parent, FName SocketName,
+                                           EAttachmentRule LocationRule, EAttachmentRule RotationRule,
+                                           EAttachmentRule ScaleRule, bool)
+{
+    return AttachToComponent(Parent, FAttachmentTransformRules(LocationRule, RotationRule, ScaleRule),
+                             std::move(SocketName));
+}
+
+void USceneComponent::K2_DetachFromComponent(EDetachmentRule LocationRule, EDetachmentRule RotationRule,
+                                             EDetachmentRule ScaleRule)
+{
+    DetachFromComponent(FDetachmentTransformRules(LocationRule, RotationRule, ScaleRule));
 }

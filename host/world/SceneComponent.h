@@ -12,6 +12,7 @@
 #include "world/ActorComponent.h"
 #include "world/EngineTypes.h"
 
+#include <cstdint>
 #include <vector>
 
 class USceneComponent : public UActorComponent
@@ -85,6 +86,21 @@ class USceneComponent : public UActorComponent
 
     void PostLoad() override;
     void DestroyComponent() override;
+
+    // --- scripting: the signatures scripts call (registered under their script names). The host has no
+    // physics, so a sweep never stops a move and teleporting changes nothing.
+    int32_t GetNumChildrenComponents() const { return static_cast<int32_t>(GetAttachChildren().size()); }
+    void K2_SetRelativeLocation(FVector NewLocation, bool bSweep, bool bTeleport);
+    void K2_SetRelativeRotation(FRotator NewRotation, bool bSweep, bool bTeleport);
+    void K2_SetRelativeTransform(FTransform NewTransform, bool bSweep, bool bTeleport);
+    void K2_SetWorldLocation(FVector NewLocation, bool bSweep, bool bTeleport);
+    void K2_SetWorldRotation(FRotator NewRotation, bool bSweep, bool bTeleport);
+    void K2_SetWorldTransform(FTransform NewTransform, bool bSweep, bool bTeleport);
+    bool K2_AttachToComponent(USceneComponent* Parent, FName SocketName, EAttachmentRule LocationRule,
+                              EAttachmentRule RotationRule, EAttachmentRule ScaleRule,
+                              bool bWeldSimulatedBodies);
+    void K2_DetachFromComponent(EDetachmentRule LocationRule, EDetachmentRule RotationRule,
+                                EDetachmentRule ScaleRule);
 
     FVector RelativeLocation = FVector::ZeroVector;
     FRotator RelativeRotation = FRotator::ZeroRotator;

@@ -2,6 +2,7 @@
 
 #include "object/ClassBuilder.h"
 #include "world/MaterialInterface.h"
+#include "world/ScriptMetadata.h"
 
 TARVIX_IMPLEMENT_CLASS(UStaticMesh, "/Script/Engine")
 {
@@ -11,6 +12,21 @@ TARVIX_IMPLEMENT_CLASS(UStaticMesh, "/Script/Engine")
                    {"ToolTip", "One source model per LOD, with its build settings."}})
         .Property("StaticMaterials", &UStaticMesh::StaticMaterials, CPF_DefaultEdit,
                   {{"Category", "Materials"}, {"ToolTip", "The mesh's material slots."}});
+
+    using namespace WorldScript;
+    Builder
+        .Function("GetNumLODs", &UStaticMesh::GetNumLODs, {}, Pure,
+                  Meta("StaticMesh", "How many levels of detail the mesh has.", "get_num_lods"))
+        .Function("GetNumTriangles", &UStaticMesh::GetNumTriangles, {Param("LODIndex")}, Pure,
+                  Meta("StaticMesh", "The triangles of a level of detail (0 when it does not exist)."))
+        .Function("GetNumVertices", &UStaticMesh::GetNumVertices, {Param("LODIndex")}, Pure,
+                  Meta("StaticMesh", "The vertices of a level of detail (0 when it does not exist)."))
+        .Function("GetBoundingBox", &UStaticMesh::GetBoundingBox, {}, Pure,
+                  Meta("StaticMesh", "The box around the first level of detail, scaled by its build scale."))
+        .Function("GetMaterial", &UStaticMesh::GetMaterial, {Param("MaterialIndex")}, Pure,
+                  Meta("Materials", "The material of a slot; None out of range."))
+        .Function("GetMaterialIndex", &UStaticMesh::GetMaterialIndex, {Param("MaterialSlotName")}, Pure,
+                  Meta("Materials", "The index of the slot with this name, or -1."));
 }
 
 FMeshDescription& FStaticMeshSourceModel::CreateMeshDescription()
@@ -80,4 +96,16 @@ FBox UStaticMesh::GetBoundingBox() const
         return FBox();
     }
     return Model->GetMeshDescription()->ComputeBoundingBox(Model->BuildSettings.BuildScale3D);
+}
+
+int32_t UStaticMesh::GetNumTriangles(int32_t LODIndex) const
+{
+    const FMeshDescription* Description = GetMeshDescription(LODIndex);
+    return Description ? Description->NumTriangles() : 0;
+}
+
+int32_t UStaticMesh::GetNumVertices(int32_t LODIndex) const
+{
+    const FMeshDescription* Description = GetMeshDescription(LODIndex);
+    return Description ? Description->NumVertices() : 0;
 }

@@ -80,6 +80,9 @@ class UStaticMesh : public UObject
 
     // LOD 0's positions scaled by its build scale (invalid without geometry).
     FBox GetBoundingBox() const;
+    // The triangles and vertices of a LOD's mesh description; 0 out of range or without one.
+    int32_t GetNumTriangles(int32_t LODIndex) const;
+    int32_t GetNumVertices(int32_t LODIndex) const;
 
     std::vector<FStaticMeshSourceModel> SourceModels;
     std::vector<FStaticMaterial> StaticMaterials;

@@ -1,14 +1,19 @@
 #include "world/StaticMeshComponent.h"
 
 #include "object/ClassBuilder.h"
+#include "world/ScriptMetadata.h"
 #include "world/StaticMesh.h"
 
 #include <algorithm>
 
 TARVIX_IMPLEMENT_CLASS(UStaticMeshComponent, "/Script/Engine")
 {
-    Builder.Super<UMeshComponent>().Property("StaticMesh", &UStaticMeshComponent::StaticMesh, CPF_DefaultEdit,
-                                             {{"Category", "StaticMesh"}, {"ToolTip", "The mesh drawn."}});
+    Builder.Super<UMeshComponent>()
+        .Property("StaticMesh", &UStaticMeshComponent::StaticMesh, CPF_DefaultEdit,
+                  {{"Category", "StaticMesh"}, {"ToolTip", "The mesh drawn."}})
+        .Function(
+            "SetStaticMesh", &UStaticMeshComponent::SetStaticMesh, {Param("NewMesh")}, WorldScript::Callable,
+            WorldScript::Meta("StaticMesh", "Sets the mesh drawn; false when it is already the one set."));
 }
 
 bool UStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
@@ -35,4 +40,17 @@ UMaterialInterface* UStaticMeshComponent::GetMaterial(int32_t ElementIndex) cons
         return Override;
     }
     return IsValid(StaticMesh) ? StaticMesh->GetMaterial(ElementIndex) : nullptr;
+}
+
+std::vector<FName> UStaticMeshComponent::GetMaterialSlotNames() const
+{
+    std::vector<FName> Names;
+    if (IsValid(StaticMesh))
+    {
+        for (const FStaticMaterial& Slot : StaticMesh->StaticMaterials)
+        {
+            Names.push_back(Slot.MaterialSlotName);
+        }
+    }
+    return Names;
 }

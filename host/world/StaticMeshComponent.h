@@ -19,6 +19,8 @@ class UStaticMeshComponent : public UMeshComponent
     int32_t GetNumMaterials() const override;
     // The override of the slot, else the mesh's material of that slot.
     UMaterialInterface* GetMaterial(int32_t ElementIndex) const override;
+    // The mesh's slot names (none without a mesh).
+    std::vector<FName> GetMaterialSlotNames() const override;
 
     UStaticMesh* StaticMesh = nullptr;
 };
