@@ -243,10 +243,12 @@ bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
         UE_LOG(LogEditorSubsystem, Error, "NewLevel: \"%s\" is not a level path under /Game", AssetPath.c_str());
         return false;
     }
-    if (FindPackage(Package))
+    // The level open under that name makes way (as when a user starts over under the same name); a package whose
+    // world is gone is moved aside.
+    if (UPackage* Existing = FindPackage(Package))
     {
-        UE_LOG(LogEditorSubsystem, Error, "NewLevel: %s is already loaded", Package.c_str());
-        return false;
+        static int Replaced = 0;
+        Existing->Rename("/Temp/Replaced_" + std::to_string(++Replaced));
     }
     std::string Error;
     UWorld* World = UWorld::CreateWorld(EWorldType::Editor, FContentPaths::ShortName(Package), &Error, Package);

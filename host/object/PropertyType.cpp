@@ -9,6 +9,8 @@
 #include "object/WeakObjectPtr.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 std::string FPropertyType::GetDisplayName() const
 {
@@ -81,6 +83,24 @@ namespace TypeDetail
             return Enum->GetCppName();
         }
         return std::string(1, Prefix) + "Unregistered";
+    }
+
+    double ShortestFloat(float Value)
+    {
+        if (!std::isfinite(Value))
+        {
+            return static_cast<double>(Value);
+        }
+        char Text[32];
+        for (int Digits = 6; Digits < 9; ++Digits)
+        {
+            std::snprintf(Text, sizeof(Text), "%.*g", Digits, static_cast<double>(Value));
+            if (std::strtof(Text, nullptr) == Value)
+            {
+                return std::strtod(Text, nullptr);
+            }
+        }
+        return static_cast<double>(Value);
     }
 
     nlohmann::json ObjectToValue(const UObject* Object, EValueFormOptions Options)

@@ -49,6 +49,8 @@ namespace TypeDetail
     bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, bool bSigned, int64_t& OutSigned,
                           uint64_t& OutUnsigned, std::string& Error);
     std::string TypeNameOf(std::type_index Type, char Prefix);
+    // The double with the fewest digits that still reads back as exactly this float.
+    double ShortestFloat(float Value);
 
     // The class of C++ type T: its registration, or (for classes that register themselves on first use) the one
     // T::StaticClass() makes, provided it really is T's.
@@ -166,7 +168,11 @@ template <class T> struct TTypeOf<T, std::enable_if_t<std::is_arithmetic_v<T> &&
         nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
         {
             const T Number = *static_cast<const T*>(Value);
-            if constexpr (std::is_floating_point_v<T>)
+            if constexpr (std::is_same_v<T, float>)
+            {
+                return TypeDetail::ShortestFloat(Number);   // 0.6f reads as 0.6, not 0.6000000238418579
+            }
+            else if constexpr (std::is_floating_point_v<T>)
             {
                 return static_cast<double>(Number);
             }

@@ -285,7 +285,7 @@ class EnumBase(int):
 
     @property
     def name(self):
-        return self._tarvix_native_name.upper()
+        return _enum_member_name(self._tarvix_native_name)
 
     @property
     def value(self):
@@ -324,6 +324,17 @@ def _struct_class(name):
     return cls
 
 
+def _enum_member_name(native_name):
+    """The script name of an enum entry: "BLEND_AlphaComposite" -> "BLEND_ALPHA_COMPOSITE", "KeepRelative" ->
+    "KEEP_RELATIVE" (words split where a lower-case letter or digit meets an upper-case one)."""
+    out = []
+    for index, char in enumerate(native_name):
+        if index and char.isupper() and (native_name[index - 1].islower() or native_name[index - 1].isdigit()):
+            out.append("_")
+        out.append(char)
+    return "".join(out).upper()
+
+
 def _enum_class(name):
     if name in _enums:
         return _enums[name]
@@ -335,8 +346,8 @@ def _enum_class(name):
     for native_name, value in description["entries"]:
         member = int.__new__(cls, value)
         member._tarvix_native_name = native_name
-        members[native_name.upper()] = member
-        setattr(cls, native_name.upper(), member)
+        members[_enum_member_name(native_name)] = member
+        setattr(cls, _enum_member_name(native_name), member)
     cls._tarvix_members = members
     _enums[name] = cls
     _enums[description["name"]] = cls

@@ -84,8 +84,6 @@ def place(actors, label, mesh, material, location, rotation=(0, 0, 0), folder="P
 
 def main():
     levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
-    if os.path.exists(os.path.join(CONTENT, "Maps", "Example.level.json")):
-        os.remove(os.path.join(CONTENT, "Maps", "Example.level.json"))
     if not levels.new_level(LEVEL):
         raise RuntimeError("could not start the level " + LEVEL)
     meshes = import_meshes()
