@@ -41,7 +41,7 @@ namespace
     }
 
     // The class of an asset: registered, creatable, and neither an actor, a component nor a world.
-    UClass* AssetClass(const nlohmann::ordered_json& Value, std::string& Why)
+    UClass* AssetClass(const nlohmann::json& Value, std::string& Why)
     {
         if (!Value.is_string())
         {
@@ -74,7 +74,7 @@ namespace
         {
             return Fail(OutError, "no asset " + ObjectPathOf(PackageName) + " (" + FileName + " does not exist)");
         }
-        nlohmann::ordered_json Document;
+        nlohmann::json Document;
         if (!FJsonFile::Read(FileName, Document, OutError))
         {
             return nullptr;
@@ -94,21 +94,21 @@ namespace
                 return Expect("/" + FJsonFile::Segment(It.key()), "unknown key");
             }
         }
-        if (Document.value("format", nlohmann::ordered_json()) != FAssetFiles::FormatName)
+        if (Document.value("format", nlohmann::json()) != FAssetFiles::FormatName)
         {
             return Expect("/format", std::string("expected \"") + FAssetFiles::FormatName + "\"");
         }
-        if (Document.value("version", nlohmann::ordered_json()) != FAssetFiles::FormatVersion)
+        if (Document.value("version", nlohmann::json()) != FAssetFiles::FormatVersion)
         {
             return Expect("/version", "expected " + std::to_string(FAssetFiles::FormatVersion));
         }
         std::string Why;
-        UClass* Class = AssetClass(Document.value("class", nlohmann::ordered_json()), Why);
+        UClass* Class = AssetClass(Document.value("class", nlohmann::json()), Why);
         if (!Class)
         {
             return Expect("/class", Why);
         }
-        const nlohmann::ordered_json Sources = Document.value("source_files", nlohmann::ordered_json::array());
+        const nlohmann::json Sources = Document.value("source_files", nlohmann::json::array());
         if (!Sources.is_array() || std::any_of(Sources.begin(), Sources.end(), [](const auto& Each) { return !Each.is_string(); }))
         {
             return Expect("/source_files", "expected an array of file names");
@@ -135,7 +135,7 @@ namespace
             return Fail(OutError, std::move(Message));
         };
         std::string Error;
-        const nlohmann::json Properties = nlohmann::json::parse(Document.value("properties", nlohmann::ordered_json::object()).dump());
+        const nlohmann::json Properties = Document.value("properties", nlohmann::json::object());
         if (!FObjectSerializer::LoadProperties(Asset, Properties, "/properties", Error))
         {
             return Discard(FileName + ": " + Error);
@@ -260,7 +260,7 @@ namespace FAssetFiles
         Document["format"] = FormatName;
         Document["version"] = FormatVersion;
         Document["class"] = Asset->GetClass()->GetName();
-        Document["properties"] = nlohmann::ordered_json::parse(FObjectSerializer::SaveProperties(Asset).dump());
+        Document["properties"] = FJsonFile::Ordered(FObjectSerializer::SaveProperties(Asset));
         const auto Sources = GSourceFiles.find(Asset->GetPathName());
         if (Sources != GSourceFiles.end() && !Sources->second.empty())
         {

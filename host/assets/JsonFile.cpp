@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace FJsonFile
 {
-    bool Read(const std::string& FileName, nlohmann::ordered_json& Out, std::string& OutError)
+    bool Read(const std::string& FileName, nlohmann::json& Out, std::string& OutError)
     {
         std::ifstream Stream(FileName, std::ios::binary);
         if (!Stream)
@@ -22,7 +22,7 @@ namespace FJsonFile
         const std::string Text = Buffer.str();
         try
         {
-            Out = nlohmann::ordered_json::parse(Text);
+            Out = nlohmann::json::parse(Text);
             return true;
         }
         catch (const nlohmann::json::parse_error& Error)
@@ -83,6 +83,37 @@ namespace FJsonFile
             return false;
         }
         return true;
+    }
+
+    nlohmann::ordered_json Ordered(const nlohmann::json& Value)
+    {
+        if (Value.is_object())
+        {
+            nlohmann::ordered_json Object = nlohmann::ordered_json::object();
+            for (auto It = Value.begin(); It != Value.end(); ++It)
+            {
+                Object[It.key()] = Ordered(It.value());
+            }
+            return Object;
+        }
+        if (Value.is_array())
+        {
+            nlohmann::ordered_json Array = nlohmann::ordered_json::array();
+            for (const nlohmann::json& Element : Value)
+            {
+                Array.push_back(Ordered(Element));
+            }
+            return Array;
+        }
+        switch (Value.type())
+        {
+        case nlohmann::json::value_t::boolean: return Value.get<bool>();
+        case nlohmann::json::value_t::number_integer: return Value.get<int64_t>();
+        case nlohmann::json::value_t::number_unsigned: return Value.get<uint64_t>();
+        case nlohmann::json::value_t::number_float: return Value.get<double>();
+        case nlohmann::json::value_t::string: return Value.get_ref<const std::string&>();
+        default: return nullptr;
+        }
     }
 
     std::string Segment(const std::string& Key)

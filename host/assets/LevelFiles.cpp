@@ -18,7 +18,7 @@
 #include <set>
 
 namespace fs = std::filesystem;
-using FJson = nlohmann::ordered_json;
+using FJson = nlohmann::json;
 
 namespace
 {
@@ -41,9 +41,10 @@ namespace
         std::string Path;
     };
 
-    nlohmann::json ToPlain(const FJson* Value)
+    const nlohmann::json& PropertiesOrNone(const FJson* Value)
     {
-        return Value ? nlohmann::json::parse(Value->dump()) : nlohmann::json::object();
+        static const nlohmann::json None;
+        return Value ? *Value : None;
     }
 
     // Checks a name field: a string that can name an object.
@@ -313,7 +314,7 @@ namespace
     // Builds the planned actors into World; false with an error naming the JSON path.
     bool Build(UWorld* World, const std::vector<FActorPlan>& Plans, const FJson* WorldProperties, std::string& Error)
     {
-        if (!FObjectSerializer::LoadProperties(World, ToPlain(WorldProperties), "/world/properties", Error))
+        if (!FObjectSerializer::LoadProperties(World, PropertiesOrNone(WorldProperties), "/world/properties", Error))
         {
             return false;
         }
@@ -355,14 +356,14 @@ namespace
         for (const FActorPlan& Plan : Plans)
         {
             AActor* Actor = Actors[FName::ToLower(Plan.Name)];
-            if (!FObjectSerializer::LoadProperties(Actor, ToPlain(Plan.Properties), Plan.Path + "/properties", Error))
+            if (!FObjectSerializer::LoadProperties(Actor, PropertiesOrNone(Plan.Properties), Plan.Path + "/properties", Error))
             {
                 return false;
             }
             for (const FComponentPlan& Component : Plan.Components)
             {
                 UObject* Object = StaticFindObjectFast(Actor, FName(Component.Name));
-                if (!FObjectSerializer::LoadProperties(Object, ToPlain(Component.Properties), Component.Path + "/properties",
+                if (!FObjectSerializer::LoadProperties(Object, PropertiesOrNone(Component.Properties), Component.Path + "/properties",
                                                        Error))
                 {
                     return false;
@@ -493,8 +494,8 @@ namespace FLevelFiles
             OutError = World->GetPathName() + " is not in a /Game package, so it has no level file";
             return false;
         }
-        auto Plain = [](const nlohmann::json& Value) { return FJson::parse(Value.dump()); };
-        FJson Document;
+        auto Plain = [](const nlohmann::json& Value) { return FJsonFile::Ordered(Value); };
+        nlohmann::ordered_json Document;
         Document["format"] = FormatName;
         Document["version"] = FormatVersion;
         const nlohmann::json WorldProperties = FObjectSerializer::SaveProperties(World);
@@ -502,10 +503,10 @@ namespace FLevelFiles
         {
             Document["world"]["properties"] = Plain(WorldProperties);
         }
-        Document["actors"] = FJson::array();
+        Document["actors"] = nlohmann::ordered_json::array();
         for (AActor* Actor : World->GetPersistentLevel()->GetActors())
         {
-            FJson Entry;
+            nlohmann::ordered_json Entry;
             Entry["name"] = Actor->GetName();
             Entry["class"] = Actor->GetClass()->GetName();
             if (USceneComponent* Root = Actor->GetRootComponent())
@@ -514,10 +515,10 @@ namespace FLevelFiles
             }
             Entry["properties"] = Plain(FObjectSerializer::SaveProperties(Actor));
             const UObject* ClassDefault = Actor->GetClass()->GetDefaultObject();
-            Entry["components"] = FJson::array();
+            Entry["components"] = nlohmann::ordered_json::array();
             for (UActorComponent* Component : Actor->GetComponents())
             {
-                FJson Item;
+                nlohmann::ordered_json Item;
                 Item["name"] = Component->GetName();
                 Item["class"] = Component->GetClass()->GetName();
                 const USceneComponent* Scene = dynamic_cast<USceneComponent*>(Component);
