@@ -10,6 +10,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 UEditorEngine* GEditor = nullptr;
@@ -21,6 +22,21 @@ namespace
 {
     std::unique_ptr<UUnrealEdEngine> Engine;
     IConsoleObject* TransactionCommand = nullptr;
+    IConsoleObject* MoveCommand = nullptr;
+
+    // "Editor.MoveSelected X Y Z [Steps]": drags the selected actors as the move gizmo would.
+    void RunMoveCommand(const std::string& Arguments)
+    {
+        double X = 0, Y = 0, Z = 0;
+        int Steps = 4;
+        const int Read = std::sscanf(Arguments.c_str(), "%lf %lf %lf %d", &X, &Y, &Z, &Steps);
+        if (!GEditor || Read < 3)
+        {
+            UE_LOG(LogEditorTransactions, Warning, "Usage: Editor.MoveSelected X Y Z [Steps]");
+            return;
+        }
+        GEditor->MoveActorsInteractively(GEditor->GetSelectedActors(), FVector(X, Y, Z), Steps);
+    }
 
     // "TRANSACTION UNDO" / "TRANSACTION REDO", as the editor's console knows them.
     void RunTransactionCommand(const std::string& Arguments)
@@ -151,6 +167,37 @@ void UEditorEngine::SelectActor(AActor* Actor, bool bSelected)
     Actor->SetSelectedFlag(bSelected);
 }
 
+void UEditorEngine::MoveActorsInteractively(const std::vector<AActor*>& Actors, const FVector& Delta, int Steps)
+{
+    std::vector<AActor*> Moving;
+    for (AActor* Actor : Actors)
+    {
+        if (IsValid(Actor) && Actor->GetRootComponent())
+        {
+            Moving.push_back(Actor);
+        }
+    }
+    if (Moving.empty())
+    {
+        return;
+    }
+    Steps = std::max(Steps, 1);
+    FScopedTransaction Transaction("Move Actors");
+    std::vector<FVector> Start;
+    for (AActor* Actor : Moving)
+    {
+        Start.push_back(Actor->GetActorLocation());
+    }
+    for (int Step = 1; Step <= Steps; ++Step)
+    {
+        for (size_t Index = 0; Index < Moving.size(); ++Index)
+        {
+            Moving[Index]->SetActorLocation(Start[Index] + Delta * (static_cast<double>(Step) / Steps));
+            Moving[Index]->PostEditMove(Step == Steps);
+        }
+    }
+}
+
 bool UEditorEngine::UndoTransaction() { return FTransactionBuffer::Get().Undo(); }
 bool UEditorEngine::RedoTransaction() { return FTransactionBuffer::Get().Redo(); }
 
@@ -163,16 +210,22 @@ void CreateEditorEngine()
         GEditor = Engine.get();
         TransactionCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
             "Transaction", "Undoes or redoes the last transaction: TRANSACTION UNDO | TRANSACTION REDO", &RunTransactionCommand);
+        MoveCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
+            "Editor.MoveSelected", "Drags the selected actors as the move gizmo does: Editor.MoveSelected X Y Z [Steps]",
+            &RunMoveCommand);
     }
 }
 
 void DestroyEditorEngine()
 {
     DestroyEditorSubsystems();
-    if (TransactionCommand)
+    for (IConsoleObject** Command : {&TransactionCommand, &MoveCommand})
     {
-        IConsoleManager::Get().UnregisterConsoleObject(TransactionCommand, false);
-        TransactionCommand = nullptr;
+        if (*Command)
+        {
+            IConsoleManager::Get().UnregisterConsoleObject(*Command, false);
+            *Command = nullptr;
+        }
     }
     if (Engine && Engine->GetEditorWorld())
     {

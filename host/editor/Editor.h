@@ -4,6 +4,8 @@
 
 #include "core/CoreDelegates.h"
 
+#include "core/Math/Vector.h"
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,11 @@ public:
     std::vector<AActor*> GetSelectedActors() const;
     void SelectNone();
     void SelectActor(AActor* Actor, bool bSelected);
+
+    // Moves the actors by Delta as a drag of the viewport's move gizmo does: one undoable transaction, Steps
+    // intermediate positions, each actor told PostEditMove(false) after every step but the last and
+    // PostEditMove(true) at the end.
+    void MoveActorsInteractively(const std::vector<AActor*>& Actors, const FVector& Delta, int Steps = 4);
 
     // Undo and redo of the transaction buffer, as the editor's Edit menu does them.
     bool UndoTransaction();

@@ -1,0 +1,72 @@
+// The editor's world: the open level, selection, moves as the gizmo makes them, undo commands, start-up settings.
+
+#include "editor/ConsoleManager.h"
+#include "editor/Editor.h"
+#include "editor/EditorSubsystems.h"
+#include "editor/ProjectSettings.h"
+#include "object/ClassBuilder.h"
+#include "object/ObjectMacros.h"
+#include "object/Transaction.h"
+#include "world/Actor.h"
+#include "world/SceneComponent.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // Records the moves the editor reports.
+    class AMoveProbe : public AActor
+    {
+        GENERATED_BODY()
+    public:
+        AMoveProbe()
+        {
+            USceneComponent* Root = CreateDefaultSubobject<USceneComponent>("Root");
+            SetRootComponent(Root);
+        }
+        void PostEditMove(bool bFinished) override { Moves.push_back(bFinished ? "done" : "moving"); }
+        std::vector<std::string> Moves;
+    };
+}
+
+TARVIX_IMPLEMENT_CLASS(AMoveProbe, "/Script/HostTests") { Builder.Super<AActor>(); }
+
+TEST(EditorWorld, AGizmoDragMovesInStepsTellsTheActorAndUndoesInOne)
+{
+    CreateEditorEngine();
+    UWorld* World = GEditor->NewMap("MoveTest");
+    ASSERT_NE(World, nullptr);
+    AMoveProbe* Probe = World->SpawnActor<AMoveProbe>(FVector(10, 0, 0));
+    GEditor->SelectActor(Probe, true);
+    EXPECT_EQ(GEditor->GetSelectedActors(), std::vector<AActor*>{Probe});
+
+    IConsoleManager::Get().ExecuteCommandLine("Editor.MoveSelected 0 0 90 3");
+    EXPECT_EQ(Probe->Moves, (std::vector<std::string>{"moving", "moving", "done"}));
+    EXPECT_EQ(Probe->GetActorLocation(), FVector(10, 0, 90));
+    IConsoleManager::Get().ExecuteCommandLine("TRANSACTION UNDO");
+    EXPECT_EQ(Probe->GetActorLocation(), FVector(10, 0, 0));
+    IConsoleManager::Get().ExecuteCommandLine("TRANSACTION REDO");
+    EXPECT_EQ(Probe->GetActorLocation(), FVector(10, 0, 90));
+
+    // Subsystems come from their class; other classes give none.
+    UEditorActorSubsystem* Actors = GetEditorSubsystem<UEditorActorSubsystem>();
+    ASSERT_NE(Actors, nullptr);
+    EXPECT_EQ(Actors, GetEditorSubsystemByClass(UEditorActorSubsystem::StaticClass()));
+    EXPECT_EQ(GetEditorSubsystemByClass(UWorld::StaticClass()), nullptr);
+    EXPECT_EQ(Actors->GetAllLevelActors(), std::vector<AActor*>{Probe});
+    DestroyEditorEngine();
+}
+
+TEST(EditorWorld, TheStartUpLevelIsReadFromIniText)
+{
+    const char* Text = "; comment\n[/Script/Other]\nEditorStartupMap=/Game/Wrong.Wrong\n"
+                       "[/Script/EngineSettings.GameMapsSettings]\r\n  editorstartupmap = \"/Game/Maps/A.A\"  \r\n"
+                       "EditorStartupMap=/Game/Maps/B.B\n";
+    EXPECT_EQ(FProjectSettings::FindIniValue(Text, "/Script/EngineSettings.GameMapsSettings", "EditorStartupMap"),
+              "/Game/Maps/B.B");
+    EXPECT_EQ(FProjectSettings::FindIniValue("[/Script/EngineSettings.GameMapsSettings]\nEditorStartupMap=\"/Game/A.A\"",
+                                             "/Script/EngineSettings.GameMapsSettings", "EditorStartupMap"),
+              "/Game/A.A");
+    EXPECT_EQ(FProjectSettings::FindIniValue(Text, "/Script/Missing", "EditorStartupMap"), std::nullopt);
+}
