@@ -85,6 +85,32 @@ namespace TypeDetail
         return std::string(1, Prefix) + "Unregistered";
     }
 
+    bool SoftPathFromValue(const nlohmann::json& Form, const UClass* Required, FSoftObjectPath& Out, std::string& Error)
+    {
+        if (Form.is_null())
+        {
+            Out = FSoftObjectPath();
+            return true;
+        }
+        if (Form.is_object() && (Form.contains("$object") || Form.contains("$id")))
+        {
+            UObject* Object = nullptr;
+            if (!ObjectFromValue(Form, Required, Object, Error))
+            {
+                return false;
+            }
+            Out = FSoftObjectPath(Object);
+            return true;
+        }
+        if (!Form.is_string())
+        {
+            Error = "expected an object path";
+            return false;
+        }
+        Out = FSoftObjectPath(Form.get<std::string>());
+        return true;
+    }
+
     double ShortestFloat(float Value)
     {
         if (!std::isfinite(Value))
@@ -415,18 +441,7 @@ namespace
         }
         bool FromValue(const nlohmann::json& Form, void* Value, std::string& Error) const override
         {
-            if (Form.is_null())
-            {
-                *static_cast<FSoftObjectPath*>(Value) = FSoftObjectPath();
-                return true;
-            }
-            if (!Form.is_string())
-            {
-                Error = "expected an object path";
-                return false;
-            }
-            *static_cast<FSoftObjectPath*>(Value) = FSoftObjectPath(Form.get<std::string>());
-            return true;
+            return TypeDetail::SoftPathFromValue(Form, nullptr, *static_cast<FSoftObjectPath*>(Value), Error);
         }
 
     protected:

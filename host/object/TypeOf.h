@@ -49,6 +49,8 @@ namespace TypeDetail
     bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, bool bSigned, int64_t& OutSigned,
                           uint64_t& OutUnsigned, std::string& Error);
     std::string TypeNameOf(std::type_index Type, char Prefix);
+    // null, a path name, or an object reference ({"$object"} or {"$id"}, which must be a Required).
+    bool SoftPathFromValue(const nlohmann::json& Form, const UClass* Required, FSoftObjectPath& Out, std::string& Error);
     // The double with the fewest digits that still reads back as exactly this float.
     double ShortestFloat(float Value);
 
@@ -439,27 +441,12 @@ template <class T> struct TTypeOf<TSoftObjectPtr<T>>
         }
         bool FromValue(const nlohmann::json& Form, void* Value, std::string& Error) const override
         {
-            if (Form.is_null())
+            FSoftObjectPath Path;
+            if (!TypeDetail::SoftPathFromValue(Form, GetClass(), Path, Error))
             {
-                *static_cast<TSoftObjectPtr<T>*>(Value) = TSoftObjectPtr<T>();
-                return true;
-            }
-            if (Form.is_object() && (Form.contains("$object") || Form.contains("$id")))
-            {
-                UObject* Object = nullptr;
-                if (!TypeDetail::ObjectFromValue(Form, GetClass(), Object, Error))
-                {
-                    return false;
-                }
-                *static_cast<TSoftObjectPtr<T>*>(Value) = TSoftObjectPtr<T>(FSoftObjectPath(Object));
-                return true;
-            }
-            if (!Form.is_string())
-            {
-                Error = "expected an object path";
                 return false;
             }
-            *static_cast<TSoftObjectPtr<T>*>(Value) = TSoftObjectPtr<T>(FSoftObjectPath(Form.get<std::string>()));
+            *static_cast<TSoftObjectPtr<T>*>(Value) = TSoftObjectPtr<T>(std::move(Path));
             return true;
         }
 
