@@ -194,11 +194,17 @@ def _check_argument(function_name, param, value):
 
 
 def _coerce(value, vtype):
-    """Sequences given for struct parameters become the struct (Vector given as (1, 2, 3))."""
-    if vtype and vtype.get("kind") == "struct" and isinstance(value, (list, tuple)):
+    """Sequences given where a struct is expected become the struct (a Vector given as (1, 2, 3)), also inside
+    arrays and map values."""
+    kind = vtype.get("kind") if vtype else None
+    if kind == "struct" and isinstance(value, (list, tuple)):
         cls = _struct_class(vtype.get("struct", ""))
         if cls is not None:
             return cls(*value)
+    if kind == "array" and isinstance(value, (list, tuple)):
+        return [_coerce(item, vtype.get("inner")) for item in value]
+    if kind == "map" and isinstance(value, dict):
+        return {key: _coerce(item, vtype.get("inner")) for key, item in value.items()}
     return value
 
 

@@ -74,6 +74,7 @@ namespace
         int64_t Counter = 0;
         double BoxSizeMeters = 1.5;
         FVector Offset{0, 0, 0};
+        std::map<int32_t, FVector> Points;
         bool bShowHelper = true;
         std::string LastChanged;
     };
@@ -97,6 +98,7 @@ namespace
                 .Function("Bump", &UScriptSample::Bump, {Param("Step", 1)})
                 .Function("Scale", &UScriptSample::Scale, {Param("V"), Param("Factor", 1.0)})
                 .Property("Offset", &UScriptSample::Offset, CPF_DefaultEdit, {{"ClampMax", "50"}})
+                .Property("Points", &UScriptSample::Points)
                 .Property("BoxSizeMeters", &UScriptSample::BoxSizeMeters)
                 .Property("bShowHelper", &UScriptSample::bShowHelper)
                 .Property("Counter", &UScriptSample::Counter, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
@@ -318,6 +320,9 @@ TEST_F(PythonTest, StructsAreValueTypesAndEditsAreUndoable)
     EXPECT_TRUE(Exec("s.set_editor_property('offset', unreal.Vector(1, 2, 99))"));
     EXPECT_EQ(Eval("s.offset"), "<Struct 'Vector' (x=1.0, y=2.0, z=50.0)>");   // clamped as the panel clamps
     EXPECT_EQ(Eval("isinstance(s.get_editor_property('offset'), unreal.Vector)"), "True");
+    EXPECT_TRUE(Exec("s.set_editor_property('points', {3: unreal.Vector(1, 2, 3), -1: (0, 0, 1)})"));
+    EXPECT_EQ(Eval("sorted(s.points), s.points[3].z, s.points[-1]"), "([-1, 3], 3.0, <Struct 'Vector' (x=0.0, y=0.0, z=1.0)>)");
+    EXPECT_FALSE(Exec("s.set_editor_property('points', {'three': unreal.Vector()})"));
 
     EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Move') as t:\n    s.set_editor_property('box_size_meters', 9)"));
     EXPECT_EQ(Eval("s.box_size_meters"), "9.0");
