@@ -13,8 +13,10 @@
 #include "world/SceneComponent.h"
 #include "world/World.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -318,7 +320,10 @@ namespace
         {
             return false;
         }
-        std::map<std::string, AActor*> Actors;   // lower-case name
+        std::map<std::string, AActor*> Actors;   // lower-case name, for parents in other actors
+        std::vector<AActor*> Spawned;             // per plan
+        std::vector<UObject*> Components;         // per planned component, plan after plan
+        Spawned.reserve(Plans.size());
         for (const FActorPlan& Plan : Plans)
         {
             FActorSpawnParameters Parameters;
@@ -329,7 +334,8 @@ namespace
                 Error = Plan.Path + ": the actor could not be placed in the level";
                 return false;
             }
-            Actors[FName::ToLower(Plan.Name)] = Actor;
+            Actors.emplace(FName::ToLower(Plan.Name), Actor);
+            Spawned.push_back(Actor);
             for (const FComponentPlan& Component : Plan.Components)
             {
                 UObject* Existing = StaticFindObjectFast(Actor, FName(Component.Name));
@@ -341,6 +347,7 @@ namespace
                                 "\" as a " + Existing->GetClass()->GetName() + ", not a " + Component.Class->GetName();
                         return false;
                     }
+                    Components.push_back(Existing);
                     continue;
                 }
                 UActorComponent* Created = Cast<UActorComponent>(
@@ -350,19 +357,22 @@ namespace
                     Error = Component.Path + ": the component could not be created";
                     return false;
                 }
+                Components.push_back(Created);
             }
         }
         // Every object exists now, so references between them resolve.
-        for (const FActorPlan& Plan : Plans)
+        size_t NextComponent = 0;
+        for (size_t Index = 0; Index < Plans.size(); ++Index)
         {
-            AActor* Actor = Actors[FName::ToLower(Plan.Name)];
+            const FActorPlan& Plan = Plans[Index];
+            AActor* Actor = Spawned[Index];
             if (!FObjectSerializer::LoadProperties(Actor, PropertiesOrNone(Plan.Properties), Plan.Path + "/properties", Error))
             {
                 return false;
             }
             for (const FComponentPlan& Component : Plan.Components)
             {
-                UObject* Object = StaticFindObjectFast(Actor, FName(Component.Name));
+                UObject* Object = Components[NextComponent++];
                 if (!FObjectSerializer::LoadProperties(Object, PropertiesOrNone(Component.Properties), Component.Path + "/properties",
                                                        Error))
                 {
@@ -391,9 +401,8 @@ namespace
                 Actor->SetRootComponent(FindComponentOf(Actor, Plan.Root));
             }
         }
-        for (const FActorPlan& Plan : Plans)
+        for (AActor* Actor : Spawned)
         {
-            AActor* Actor = Actors[FName::ToLower(Plan.Name)];
             for (UActorComponent* Component : Actor->GetComponents())
             {
                 Component->PostLoad();
@@ -403,6 +412,35 @@ namespace
         }
         World->PostLoad();
         return true;
+    }
+
+    // Reads and parses the level file in one sized read. Anything unusual (a file that cannot be read, text that
+    // is not JSON) goes through FJsonFile::Read, which words the error.
+    bool ReadDocument(const std::string& FileName, FJson& Out, std::string& OutError)
+    {
+        std::string Text;
+        bool bRead = false;
+        if (const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(FileName.c_str(), "rb"), &std::fclose);
+            File && std::fseek(File.get(), 0, SEEK_END) == 0)
+        {
+            const long Size = std::ftell(File.get());
+            if (Size >= 0 && std::fseek(File.get(), 0, SEEK_SET) == 0)
+            {
+                Text.resize(static_cast<size_t>(Size));
+                bRead = std::fread(Text.data(), 1, Text.size(), File.get()) == Text.size() &&
+                        std::fgetc(File.get()) == EOF;
+            }
+        }
+        if (bRead)
+        {
+            Out = FJson::parse(Text, nullptr, false);
+            if (!Out.is_discarded())
+            {
+                return true;
+            }
+        }
+        Out = FJson();
+        return FJsonFile::Read(FileName, Out, OutError);
     }
 
     UPackage* MoveAside(UPackage* Package, const char* Purpose)
@@ -432,7 +470,7 @@ namespace FLevelFiles
             return nullptr;
         }
         FJson Document;
-        if (!FJsonFile::Read(FileName, Document, OutError))
+        if (!ReadDocument(FileName, Document, OutError))
         {
             return nullptr;
         }

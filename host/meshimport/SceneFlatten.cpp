@@ -1,5 +1,7 @@
 #include "meshimport/SceneFlatten.h"
 
+#include "meshimport/LargeBuffer.h"
+
 #include <assimp/scene.h>
 
 #include <algorithm>
@@ -162,9 +164,10 @@ class FPositionWelder
         {
             Capacity *= 2;
         }
+        LargeBuffer::Reserve(Slots, Capacity);
         Slots.assign(Capacity, FSlot{0, NoIndex});
         Mask = Capacity - 1;
-        Positions.reserve(MaxPositions);
+        LargeBuffer::Reserve(Positions, MaxPositions);
     }
 
     // P must have been through Canonical.
@@ -536,17 +539,17 @@ bool FlattenScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_t MaxTr
                      [](const FPlacement& A, const FPlacement& B)
                      { return A.MaterialIndex < B.MaterialIndex; });
 
-    Out.Triangles.reserve(TotalTriangles * 3);
-    Out.InstancePositions.reserve(MostInstances);
-    Out.InstanceNormals.reserve(MostInstances);
+    LargeBuffer::Reserve(Out.Triangles, TotalTriangles * 3);
+    LargeBuffer::Reserve(Out.InstancePositions, MostInstances);
+    LargeBuffer::Reserve(Out.InstanceNormals, MostInstances);
     Out.InstanceUVs.resize(UVChannels);
     for (auto& Channel : Out.InstanceUVs)
     {
-        Channel.reserve(MostInstances);
+        LargeBuffer::Reserve(Channel, MostInstances);
     }
     if (bAnyColors)
     {
-        Out.InstanceColors.reserve(MostInstances);
+        LargeBuffer::Reserve(Out.InstanceColors, MostInstances);
     }
     FPositionWelder Welder(Out.Positions, MostInstances);
 

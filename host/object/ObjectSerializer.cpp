@@ -3,6 +3,7 @@
 #include "object/Class.h"
 #include "object/PropertyType.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -14,19 +15,45 @@ namespace
         return Property.Type && !Property.HasAnyPropertyFlags(CPF_Transient | CPF_SkipSerialization);
     }
 
-    // A parsed value waiting to be written.
+    // A parsed value waiting to be written. Small values live inside it; larger or over-aligned ones on the heap.
     struct FPending
     {
+        static constexpr size_t InlineSize = 64;
+        static constexpr size_t InlineAlignment = 16;
+
         const FProperty* Property = nullptr;
         void* Memory = nullptr;
+        alignas(InlineAlignment) unsigned char Inline[InlineSize];
+
+        FPending() = default;
+        FPending(const FPending&) = delete;
+        FPending& operator=(const FPending&) = delete;
+
+        // Constructs Property's type in this slot.
+        void Construct(const FProperty* InProperty)
+        {
+            Property = InProperty;
+            const FPropertyType* Type = Property->Type;
+            Memory = IsInline() ? static_cast<void*>(Inline)
+                                : ::operator new(std::max<size_t>(Type->Size, 1), std::align_val_t(Alignment()));
+            Type->Construct(Memory);
+        }
+
         ~FPending()
         {
             if (Memory)
             {
                 Property->Type->Destroy(Memory);
-                ::operator delete(Memory, std::align_val_t(std::max<size_t>(Property->Type->Alignment, 1)));
+                if (!IsInline())
+                {
+                    ::operator delete(Memory, std::align_val_t(Alignment()));
+                }
             }
         }
+
+    private:
+        size_t Alignment() const { return std::max<size_t>(Property->Type->Alignment, 1); }
+        bool IsInline() const { return Property->Type->Size <= InlineSize && Alignment() <= InlineAlignment; }
     };
 }
 
@@ -116,34 +143,34 @@ namespace FObjectSerializer
             OutError = JsonPath + ": expected an object of properties";
             return false;
         }
-        std::vector<std::unique_ptr<FPending>> Parsed;
+        // All values are parsed before any is written, so a failure leaves the object as it was.
+        const std::unique_ptr<FPending[]> Parsed(new FPending[Properties.size()]);
+        size_t Count = 0;
+        const UClass* Class = Object->GetClass();
         for (auto It = Properties.begin(); It != Properties.end(); ++It)
         {
-            const FProperty* Property = Object->GetClass()->FindProperty(It.key());
+            const FProperty* Property = Class->FindProperty(It.key());
             if (!Property || !IsSaved(*Property))
             {
-                OutError = JsonPath + "/" + It.key() + ": " + Object->GetClass()->GetName() +
-                           " has no saved property of that name";
+                OutError = JsonPath + "/" + It.key() + ": " + Class->GetName() + " has no saved property of that name";
                 return false;
             }
-            auto Pending = std::make_unique<FPending>();
-            Pending->Property = Property;
+            FPending& Pending = Parsed[Count++];
+            Pending.Construct(Property);
             const FPropertyType* Type = Property->Type;
-            Pending->Memory = ::operator new(std::max<size_t>(Type->Size, 1), std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
-            Type->Construct(Pending->Memory);
-            Type->Copy(Pending->Memory, Property->ContainerPtrToValuePtr(static_cast<void*>(Object)));
+            Type->Copy(Pending.Memory, Property->ContainerPtrToValuePtr(static_cast<void*>(Object)));
             std::string Error;
-            if (!Type->FromValue(It.value(), Pending->Memory, Error))
+            if (!Type->FromValue(It.value(), Pending.Memory, Error))
             {
                 OutError = FObjectSerializer::JoinErrorPath(JsonPath + "/" + It.key(), Error);
                 return false;
             }
-            Parsed.push_back(std::move(Pending));
         }
-        for (const std::unique_ptr<FPending>& Pending : Parsed)
+        for (size_t Index = 0; Index < Count; ++Index)
         {
-            Pending->Property->Type->Copy(Pending->Property->ContainerPtrToValuePtr(static_cast<void*>(Object)),
-                                          Pending->Memory);
+            const FPending& Pending = Parsed[Index];
+            Pending.Property->Type->Copy(Pending.Property->ContainerPtrToValuePtr(static_cast<void*>(Object)),
+                                         Pending.Memory);
         }
         return true;
     }
