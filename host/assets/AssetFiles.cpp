@@ -7,6 +7,7 @@
 #include "meshimport/MeshImport.h"
 
 #include "object/Class.h"
+#include "object/GarbageCollection.h"
 #include "object/ObjectSerializer.h"
 #include "object/Package.h"
 #include "object/SoftObjectPath.h"
@@ -314,6 +315,30 @@ namespace FAssetFiles
         }
         std::sort(Assets.begin(), Assets.end());
         return Assets;
+    }
+
+    void UnloadGamePackages()
+    {
+        static int Unloaded = 0;
+        for (UObject* Object : GetObjectsOfClass(UPackage::StaticClass(), true))
+        {
+            UPackage* Package = static_cast<UPackage*>(Object);
+            if (Package->GetName().rfind("/Game/", 0) != 0)
+            {
+                continue;
+            }
+            for (UObject* Inner : GetObjectsWithOuter(Package))
+            {
+                if (UWorld* World = Cast<UWorld>(Inner))
+                {
+                    World->DestroyWorld();
+                }
+                Inner->MarkAsGarbage();
+            }
+            Package->Rename("/Temp/Unloaded_" + std::to_string(++Unloaded));
+        }
+        GSourceFiles.clear();
+        CollectGarbage();
     }
 
     UStaticMesh* ImportStaticMesh(const std::string& SourceFile, const std::string& DestinationPath,

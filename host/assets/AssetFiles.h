@@ -31,6 +31,10 @@ namespace FAssetFiles
     // The object paths of the asset files under a /Game folder ("/Game/Meshes"), sorted.
     std::vector<std::string> ListAssets(const std::string& Folder, bool bRecursive = true);
 
+    // Forgets every loaded /Game package (worlds destroyed, assets marked as garbage and collected), so that the next
+    // load reads the files again: for a change of project folder.
+    void UnloadGamePackages();
+
     // Imports a mesh file as the static mesh asset <DestinationPath>/<AssetName> (e.g. "/Game/Meshes", "Crate"):
     // copies the mesh file (and its .bin/.mtl companions) into the destination folder, builds the mesh and
     // writes the asset file. An existing asset is replaced only with bReplaceExisting.

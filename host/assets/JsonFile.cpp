@@ -1,8 +1,9 @@
 #include "assets/JsonFile.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -11,15 +12,22 @@ namespace FJsonFile
 {
     bool Read(const std::string& FileName, nlohmann::json& Out, std::string& OutError)
     {
-        std::ifstream Stream(FileName, std::ios::binary);
-        if (!Stream)
+        // One sized read: level files run to megabytes.
+        std::string Text;
         {
-            OutError = FileName + ": the file cannot be read" + (fs::exists(FileName) ? "" : " (it does not exist)");
-            return false;
+            const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(FileName.c_str(), "rb"), &std::fclose);
+            long Size = -1;
+            if (File && std::fseek(File.get(), 0, SEEK_END) == 0 && (Size = std::ftell(File.get())) >= 0 &&
+                std::fseek(File.get(), 0, SEEK_SET) == 0)
+            {
+                Text.resize(static_cast<size_t>(Size));
+            }
+            if (!File || Size < 0 || std::fread(Text.data(), 1, Text.size(), File.get()) != Text.size())
+            {
+                OutError = FileName + ": the file cannot be read" + (fs::exists(FileName) ? "" : " (it does not exist)");
+                return false;
+            }
         }
-        std::stringstream Buffer;
-        Buffer << Stream.rdbuf();
-        const std::string Text = Buffer.str();
         try
         {
             Out = nlohmann::json::parse(Text);

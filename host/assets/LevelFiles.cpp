@@ -416,33 +416,6 @@ namespace
 
     // Reads and parses the level file in one sized read. Anything unusual (a file that cannot be read, text that
     // is not JSON) goes through FJsonFile::Read, which words the error.
-    bool ReadDocument(const std::string& FileName, FJson& Out, std::string& OutError)
-    {
-        std::string Text;
-        bool bRead = false;
-        if (const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(FileName.c_str(), "rb"), &std::fclose);
-            File && std::fseek(File.get(), 0, SEEK_END) == 0)
-        {
-            const long Size = std::ftell(File.get());
-            if (Size >= 0 && std::fseek(File.get(), 0, SEEK_SET) == 0)
-            {
-                Text.resize(static_cast<size_t>(Size));
-                bRead = std::fread(Text.data(), 1, Text.size(), File.get()) == Text.size() &&
-                        std::fgetc(File.get()) == EOF;
-            }
-        }
-        if (bRead)
-        {
-            Out = FJson::parse(Text, nullptr, false);
-            if (!Out.is_discarded())
-            {
-                return true;
-            }
-        }
-        Out = FJson();
-        return FJsonFile::Read(FileName, Out, OutError);
-    }
-
     UPackage* MoveAside(UPackage* Package, const char* Purpose)
     {
         static int Counter = 0;
@@ -470,7 +443,7 @@ namespace FLevelFiles
             return nullptr;
         }
         FJson Document;
-        if (!ReadDocument(FileName, Document, OutError))
+        if (!FJsonFile::Read(FileName, Document, OutError))
         {
             return nullptr;
         }

@@ -39,6 +39,7 @@ namespace
     protected:
         void SetUp() override
         {
+            FAssetFiles::UnloadGamePackages();   // each test reads its own project's files
             Project = fs::temp_directory_path() / ("tarvix_assets_" + std::to_string(::getpid()) + "_" +
                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
             fs::remove_all(Project);

@@ -30,6 +30,7 @@ class AssetsDocExample : public ::testing::Test
   protected:
     void SetUp() override
     {
+            FAssetFiles::UnloadGamePackages();   // each test reads its own project's files
         Project = fs::temp_directory_path() / ("tarvix_doc_example_" + std::to_string(::getpid()));
         fs::remove_all(Project);
         fs::copy(fs::path(TARVIX_SOURCE_DIR) / "docs/examples", Project, fs::copy_options::recursive);
