@@ -69,6 +69,23 @@ namespace TarvixSnapshot
         return Vertex;
     }
 
+    std::vector<std::string> FidelityReasons(const std::vector<FMaterialFacts>& Materials, bool bLandscape)
+    {
+        std::vector<std::string> Reasons;
+        for (const FMaterialFacts& Material : Materials)
+        {
+            if (Material.bBaseWorldPositionOffset || Material.bDisplacement)
+            {
+                Reasons.push_back(std::string(DisplacementReason) + Material.PathName);
+            }
+            if (Material.Blend != EBlendClass::Opaque && !(Material.Blend == EBlendClass::Masked && bLandscape))
+            {
+                Reasons.push_back(std::string(TransparencyReason) + Material.PathName);
+            }
+        }
+        return Reasons;
+    }
+
     bool IsMirrored(const FVector& Scale) { return Scale.X * Scale.Y * Scale.Z < 0.0; }
 
     bool IsSingularScale(const FVector& Scale)

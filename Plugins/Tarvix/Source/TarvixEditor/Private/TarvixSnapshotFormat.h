@@ -51,6 +51,24 @@ namespace TarvixSnapshot
     // Every position, normal and uv (widened) is finite.
     bool IsFinite(const FSurfaceGeometry& Geometry);
 
+    // What the fidelity scan asks of one material: its path name, whether its base material has world position
+    // offset connected, whether it reports shader displacement, and its blend mode class.
+    enum class EBlendClass : uint8_t { Opaque, Masked, Other };
+    struct FMaterialFacts
+    {
+        std::string PathName;
+        bool bBaseWorldPositionOffset = false;
+        bool bDisplacement = false;
+        EBlendClass Blend = EBlendClass::Opaque;
+    };
+    inline constexpr std::string_view DisplacementReason = "shader displacement/WPO requires baked geometry: ";
+    inline constexpr std::string_view TransparencyReason =
+        "masked/transparent surface requires an explicit opaque reconstruction proxy: ";
+
+    // The reasons, in material order: displacement/WPO first, then a non-opaque blend mode (a masked material on
+    // a Landscape component adds none).
+    std::vector<std::string> FidelityReasons(const std::vector<FMaterialFacts>& Materials, bool bLandscape);
+
     // The snapshot file's compact JSON: keys in their fixed order, positions and normals as "%.17g", uvs as "%g"
     // of the widened float, integers as "%lld", "vertex_colors" only when the geometry has colours.
     std::string Serialize(std::string_view ComponentPath, int32_t LODIndex, const FSurfaceGeometry& Geometry);

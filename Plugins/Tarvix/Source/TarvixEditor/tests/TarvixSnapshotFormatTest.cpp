@@ -115,3 +115,32 @@ TEST(TarvixSnapshotFormat, TheWorldVertexRule)
     Geometry.Vertices[1].UV[1] = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(IsFinite(Geometry));
 }
+
+TEST(TarvixSnapshotFormat, FidelityReasonsFollowTheMaterials)
+{
+    const FMaterialFacts Glass{"/Game/M_Glass.M_Glass", false, false, EBlendClass::Other};
+    const FMaterialFacts Hole{"/Game/M_Hole.M_Hole", false, false, EBlendClass::Masked};
+    const FMaterialFacts Wavy{"/Game/M_Wavy.M_Wavy", true, false, EBlendClass::Other};
+    const FMaterialFacts Bumpy{"/Game/M_Bumpy.M_Bumpy", false, true, EBlendClass::Opaque};
+    const FMaterialFacts Plain{"/Game/M_Plain.M_Plain", false, false, EBlendClass::Opaque};
+    struct FRow
+    {
+        std::vector<FMaterialFacts> Materials;
+        bool bLandscape;
+        std::vector<std::string> Expect;
+    };
+    const std::string D(DisplacementReason);
+    const std::string T(TransparencyReason);
+    const FRow Rows[] = {
+        {{Glass}, false, {T + Glass.PathName}},
+        {{Hole}, true, {}},                                  // a masked hole material on a Landscape is fine
+        {{Hole}, false, {T + Hole.PathName}},                // the same material on a static mesh is not
+        {{Wavy}, false, {D + Wavy.PathName, T + Wavy.PathName}},   // both, displacement first
+        {{Plain, Bumpy, Glass}, false, {D + Bumpy.PathName, T + Glass.PathName}},
+        {{}, false, {}},
+    };
+    for (const FRow& Row : Rows)
+    {
+        EXPECT_EQ(FidelityReasons(Row.Materials, Row.bLandscape), Row.Expect);
+    }
+}
