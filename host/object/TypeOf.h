@@ -6,6 +6,7 @@
 // std::map with any key that converts to text (TMap), and nlohmann::json (passed through).
 
 #include "core/Name.h"
+#include "object/Object.h"
 #include "object/PropertyType.h"
 #include "object/SoftObjectPath.h"
 #include "object/SubclassOf.h"
@@ -54,21 +55,8 @@ namespace TypeDetail
     // The double with the fewest digits that still reads back as exactly this float.
     double ShortestFloat(float Value);
 
-    // The class of C++ type T: its registration, or (for classes that register themselves on first use) the one
-    // T::StaticClass() makes, provided it really is T's.
-    template <class T> UClass* ClassOf()
-    {
-        if (UClass* Class = ClassOfType(typeid(T)))
-        {
-            return Class;
-        }
-        if constexpr (requires { T::StaticClass(); })
-        {
-            UClass* Class = T::StaticClass();
-            return Class && ClassOfType(typeid(T)) == Class ? Class : nullptr;
-        }
-        return nullptr;
-    }
+    // The class of C++ type T (object/Object.h: registered, or registering itself on first use).
+    template <class T> UClass* ClassOf() { return ObjectDetail::ClassOf<T>(); }
 
     // Class templates with descriptors of their own; every other class type is a struct.
     template <class T> struct TIsWrapper : std::false_type {};
