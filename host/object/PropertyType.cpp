@@ -64,7 +64,6 @@ TMulticastDelegate<> FCoreUObjectDelegates::OnUndoRedo;
 
 namespace TypeDetail
 {
-    UClass* ClassOfType(std::type_index Type) { return UClass::FindByType(Type); }
     UScriptStruct* StructOfType(std::type_index Type) { return UScriptStruct::FindByType(Type); }
     UEnum* EnumOfType(std::type_index Type) { return UEnum::FindByType(Type); }
 

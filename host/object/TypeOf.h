@@ -37,7 +37,6 @@ namespace TypeDetail
     bool ObjectFromValue(const nlohmann::json& Form, const UClass* Required, UObject*& Out, std::string& Error);
     nlohmann::json ClassToValue(const UClass* Class, EValueFormOptions Options);
     bool ClassFromValue(const nlohmann::json& Form, const UClass* Required, UClass*& Out, std::string& Error);
-    UClass* ClassOfType(std::type_index Type);
     UScriptStruct* StructOfType(std::type_index Type);
     UEnum* EnumOfType(std::type_index Type);
     nlohmann::json StructToValue(const UScriptStruct* Struct, const void* Value, EValueFormOptions Options);
