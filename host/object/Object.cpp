@@ -181,6 +181,12 @@ bool UObject::IsIn(const UObject* SomeOuter) const
     return false;
 }
 
+bool UObject::IsAsset() const
+{
+    return HasAnyFlags(RF_Public) && !HasAnyFlags(RF_Transient | RF_ClassDefaultObject | RF_ArchetypeObject) &&
+           Outer && dynamic_cast<const UPackage*>(Outer) != nullptr && !IsGarbage();
+}
+
 bool UObject::Rename(std::string_view NewName, UObject* NewOuter, std::string* OutError)
 {
     FObjectTable& Table = FObjectTable::Get();

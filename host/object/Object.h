@@ -76,6 +76,8 @@ public:
     }
     UObject* GetTypedOuter(const UClass* Class) const;
     bool IsIn(const UObject* SomeOuter) const;     // SomeOuter is somewhere in the outer chain
+    // A public, non-transient top-level object of a package (a mesh, a material, a world), not a default object.
+    bool IsAsset() const;
 
     // Renames the object and/or moves it to another outer. False (nothing changes) when the name is taken in the
     // target outer or is not a valid object name. An empty NewName keeps the name (or makes a unique one when it

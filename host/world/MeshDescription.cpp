@@ -26,9 +26,16 @@ int32_t FMeshDescription::AddVertex(const FVector3f& Position)
 
 int32_t FMeshDescription::AddVertexInstance(int32_t VertexIndex)
 {
+    // An optional attribute that was removed stays absent.
+    if (HasVertexInstanceNormals())
+    {
+        VertexInstanceNormals.push_back(FVector3f(0.0f, 0.0f, 0.0f));
+    }
+    if (HasVertexInstanceColors())
+    {
+        VertexInstanceColors.push_back(FVector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    }
     VertexInstanceVertices.push_back(VertexIndex);
-    VertexInstanceNormals.push_back(FVector3f(0.0f, 0.0f, 0.0f));
-    VertexInstanceColors.push_back(FVector4f(1.0f, 1.0f, 1.0f, 1.0f));
     for (std::vector<FVector2f>& Channel : VertexInstanceUVs)
     {
         Channel.push_back(FVector2f(0.0f, 0.0f));
@@ -70,7 +77,9 @@ FBox FMeshDescription::ComputeBoundingBox(const FVector& Scale) const
 bool FMeshDescription::Validate(std::string& OutError) const
 {
     const size_t Instances = VertexInstanceVertices.size();
-    if (VertexInstanceNormals.size() != Instances || VertexInstanceColors.size() != Instances)
+    const auto Absent = [](size_t Size) { return Size == 0; };
+    if ((VertexInstanceNormals.size() != Instances && !Absent(VertexInstanceNormals.size())) ||
+        (VertexInstanceColors.size() != Instances && !Absent(VertexInstanceColors.size())))
     {
         OutError = "vertex instance arrays differ in length (" + std::to_string(Instances) + " vertices, " +
                    std::to_string(VertexInstanceNormals.size()) + " normals, " +

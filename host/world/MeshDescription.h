@@ -4,8 +4,8 @@
 // math types, laid out per element kind:
 //   vertices          - positions;
 //   vertex instances  - a vertex seen from one triangle corner, with its normal, colour and texture
-//   coordinates
-//                       (one array per channel);
+//                       coordinates (one array per channel); normals and colours are optional attributes: an
+//                       empty array means the description has none;
 //   triangles         - three vertex-instance indices each, and the polygon group (material slot) per
 //   triangle.
 // No object model here; the asset owns one per LOD outside its reflected settings.
@@ -36,13 +36,20 @@ struct FMeshDescription
     int32_t NumVertexInstances() const { return static_cast<int32_t>(VertexInstanceVertices.size()); }
     int32_t NumTriangles() const { return static_cast<int32_t>(TriangleVertexInstances.size()); }
     int32_t NumUVChannels() const { return static_cast<int32_t>(VertexInstanceUVs.size()); }
+    // Whether the optional attributes are present (one value per vertex instance).
+    bool HasVertexInstanceNormals() const { return VertexInstanceNormals.size() == VertexInstanceVertices.size(); }
+    bool HasVertexInstanceColors() const { return VertexInstanceColors.size() == VertexInstanceVertices.size(); }
+    // Drops an optional attribute.
+    void RemoveVertexInstanceNormals() { VertexInstanceNormals.clear(); }
+    void RemoveVertexInstanceColors() { VertexInstanceColors.clear(); }
     // Polygon groups in use: one past the highest group index of any triangle.
     int32_t NumPolygonGroups() const;
 
     // Sets the number of texture-coordinate channels; new channels hold zeros for the existing instances.
     void SetNumUVChannels(int32_t NumChannels);
     int32_t AddVertex(const FVector3f& Position);
-    // A new instance of Vertex with a zero normal, white colour and zero coordinates in every channel.
+    // A new instance of Vertex with a zero normal, white colour (while those attributes are present) and zero
+    // coordinates in every channel.
     int32_t AddVertexInstance(int32_t VertexIndex);
     int32_t AddTriangle(int32_t InstanceA, int32_t InstanceB, int32_t InstanceC, int32_t PolygonGroup = 0);
     void Empty();

@@ -11,6 +11,17 @@ TARVIX_IMPLEMENT_CLASS(UStaticMeshComponent, "/Script/Engine")
     Builder.Super<UMeshComponent>()
         .Property("StaticMesh", &UStaticMeshComponent::StaticMesh, CPF_DefaultEdit,
                   {{"Category", "StaticMesh"}, {"ToolTip", "The mesh drawn."}})
+        .Property("ForcedLodModel", &UStaticMeshComponent::ForcedLodModel, CPF_DefaultEdit,
+                  {{"Category", "LOD"},
+                   {"ToolTip", "0 chooses the level of detail automatically; N draws LOD N-1."},
+                   {"ClampMin", "0"}})
+        .Property("bOverrideMinLOD", &UStaticMeshComponent::bOverrideMinLOD, CPF_DefaultEdit,
+                  {{"Category", "LOD"}, {"ToolTip", "Use MinLOD instead of the mesh's own minimum."}})
+        .Property("MinLOD", &UStaticMeshComponent::MinLOD, CPF_DefaultEdit,
+                  {{"Category", "LOD"}, {"ToolTip", "The most detailed LOD drawn."}, {"ClampMin", "0"},
+                   {"EditCondition", "bOverrideMinLOD"}})
+        .Property("bDisallowNanite", &UStaticMeshComponent::bDisallowNanite, CPF_DefaultEdit,
+                  {{"Category", "Rendering"}, {"ToolTip", "Draw the mesh without virtualised geometry."}})
         .Function(
             "SetStaticMesh", &UStaticMeshComponent::SetStaticMesh, {Param("NewMesh")}, WorldScript::Callable,
             WorldScript::Meta("StaticMesh", "Sets the mesh drawn; false when it is already the one set."));

@@ -23,4 +23,11 @@ class UStaticMeshComponent : public UMeshComponent
     std::vector<FName> GetMaterialSlotNames() const override;
 
     UStaticMesh* StaticMesh = nullptr;
+
+    // Level-of-detail and Nanite settings a capture may change for the time of a render.
+    // ForcedLodModel: 0 chooses the LOD automatically, N draws LOD N-1.
+    int32_t ForcedLodModel = 0;
+    bool bOverrideMinLOD = false;
+    int32_t MinLOD = 0;
+    bool bDisallowNanite = false;
 };

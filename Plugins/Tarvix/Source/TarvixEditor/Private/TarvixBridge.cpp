@@ -1,6 +1,7 @@
 #include "TarvixBridge.h"
 
 #include "TarvixBridgeRules.h"
+#include "TarvixInspectorTexts.h"
 
 #include "core/Base64.h"
 #include "core/FileHelper.h"
@@ -23,6 +24,7 @@
 
 namespace
 {
+    namespace Texts = TarvixInspectorTexts;
     constexpr const char* PythonModuleName = "PythonScriptPlugin";
     constexpr const char* FallbackAnswer = R"({"status":"error","message":"No response from Python bridge"})";
 
@@ -123,15 +125,6 @@ namespace
         return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
     }
 
-    // {"status": "error", "message": "Not available in this build"}, as the mesh inspection services do.
-    std::string NotAvailableStatus()
-    {
-        FJsonValue Result = FJsonValue::object();
-        Result["status"] = "error";
-        Result["message"] = NotAvailableMessage;
-        return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
-    }
-
     // The services of later subsystems answer that they are not available, with their full signatures.
     bool CaptureEquirectangularStub(USceneCaptureComponent2D*, int32_t, const std::string&) { return false; }
     std::string ConfigureSceneCaptureProjectionStub(USceneCaptureComponent2D*, double, double, double, double)
@@ -139,12 +132,7 @@ namespace
         return NotAvailableError();
     }
     UActorComponent* CreateCityComponentStub(AActor*, TSubclassOf<UActorComponent>, FName) { return nullptr; }
-    std::string ExportEvaluatedMeshComponentStub(UPrimitiveComponent*, const std::string&, int32_t)
-    {
-        return NotAvailableStatus();
-    }
     std::string GetCameraCalibrationStub(UCameraComponent*, int32_t, int32_t) { return NotAvailableError(); }
-    std::string GetMeshComponentCaptureStateStub(UMeshComponent*) { return NotAvailableStatus(); }
     std::string GetSceneCaptureCalibrationStub(USceneCaptureComponent2D*) { return NotAvailableError(); }
 
     using FMeta = std::map<std::string, std::string>;
@@ -197,22 +185,19 @@ namespace
                                "Add a transactional instance component without depending on optional Cesium classes."))
                 .Function("EndStreamingEditorUpdates", &UTarvixBridge::EndStreamingEditorUpdates, {}, StaticScriptable,
                           Meta("Tarvix|Rendering", "Remove only Tarvix's temporary realtime override."))
-                .Function("ExportEvaluatedMeshComponent", &ExportEvaluatedMeshComponentStub,
+                .Function("ExportEvaluatedMeshComponent", &UTarvixBridge::ExportEvaluatedMeshComponent,
                           {Param("Component"), Param("OutputJsonPath"), Param("LODIndex", 0)}, StaticScriptable,
-                          Meta("Tarvix|Geometry",
-                               "Snapshot one current component pose in world UE centimeters without editing source assets."))
+                          Meta(std::string(Texts::GeometryCategory), std::string(Texts::ExportTooltip)))
                 .Function("GetCameraCalibration", &GetCameraCalibrationStub,
                           {Param("Camera"), Param("Width"), Param("Height")}, StaticScriptable,
                           Meta("Tarvix|Rendering", "Read the constrained camera projection with the engine's own float/FOV path."))
                 .Function("GetInspectorSceneRevision", &UTarvixBridge::GetInspectorSceneRevision, {}, StaticScriptable,
-                          Meta("Tarvix|Geometry",
-                               "Monotonic revision for scene/asset edits; generated Tarvix helper writes are ignored."))
+                          Meta(std::string(Texts::GeometryCategory), std::string(Texts::RevisionTooltip)))
                 .Function("GetInspectorUnknownRegions", &UTarvixBridge::GetInspectorUnknownRegions, {}, StaticScriptable,
-                          Meta("Tarvix|Geometry",
-                               "Conservative bounds of unloaded World Partition actors; never treated as empty space."))
-                .Function("GetMeshComponentCaptureState", &GetMeshComponentCaptureStateStub, {Param("Component")},
+                          Meta(std::string(Texts::GeometryCategory), std::string(Texts::UnknownRegionsTooltip)))
+                .Function("GetMeshComponentCaptureState", &UTarvixBridge::GetMeshComponentCaptureState, {Param("Component")},
                           StaticScriptable,
-                          Meta("Tarvix|Geometry", "Read transient native mesh flags for capture restoration verification."))
+                          Meta(std::string(Texts::GeometryCategory), std::string(Texts::CaptureStateTooltip)))
                 .Function("GetPluginDir", &UTarvixBridge::GetPluginDir, {}, PageOnly,
                           Meta("", "Absolute path of the Tarvix plugin directory."))
                 .Function("GetSceneCaptureCalibration", &GetSceneCaptureCalibrationStub, {Param("Capture")},
@@ -327,16 +312,4 @@ bool UTarvixBridge::BeginStreamingEditorUpdates()
 void UTarvixBridge::EndStreamingEditorUpdates()
 {
     // Nothing to restore: streaming is never active in this build.
-}
-
-int64_t UTarvixBridge::GetInspectorSceneRevision()
-{
-    // -1: no revision is tracked in this build (a tracked revision starts at 1).
-    return -1;
-}
-
-std::string UTarvixBridge::GetInspectorUnknownRegions()
-{
-    // No World Partition exists in this build, which the regions report as an empty array.
-    return "[]";
 }

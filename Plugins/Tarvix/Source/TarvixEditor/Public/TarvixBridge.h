@@ -11,6 +11,8 @@
 #include <string>
 
 class SWebBrowser;
+class UMeshComponent;
+class UPrimitiveComponent;
 
 class UTarvixBridge : public UObject
 {
@@ -35,12 +37,22 @@ public:
     // Static and scriptable.
     static std::string ChooseRigSetupFile(bool Save, const std::string& InitialDirectory, const std::string& DefaultFilename);
 
+    // Mesh inspection (TarvixMeshSnapshot.cpp), static and scriptable, game thread only.
+    // Writes the component's evaluated surface at LODIndex as world-space triangles into the snapshot file at the
+    // absolute OutputJsonPath; answers what was written, or why nothing was.
+    static std::string ExportEvaluatedMeshComponent(UPrimitiveComponent* Component, const std::string& OutputJsonPath,
+                                                    int32_t LODIndex = 0);
+    // The component's transient capture settings (skinning, forced LOD, render-static, leader).
+    static std::string GetMeshComponentCaptureState(UMeshComponent* Component);
+    // Grows with every scene or asset edit that could change inspected geometry, from 1 at the first call.
+    static int64_t GetInspectorSceneRevision();
+    // One box per unloaded World Partition actor, in metres with Y negated; "[]" without World Partition.
+    static std::string GetInspectorUnknownRegions();
+
     // Static and scriptable services of later subsystems; in this build they answer that they are not
     // available (see TarvixBridge.cpp for each answer).
     static bool BeginStreamingEditorUpdates();
     static void EndStreamingEditorUpdates();
-    static int64_t GetInspectorSceneRevision();
-    static std::string GetInspectorUnknownRegions();
 
 private:
     std::weak_ptr<SWebBrowser> WebView;

@@ -1,0 +1,182 @@
+#include "TarvixSurfaceAdapters.h"
+
+#include "TarvixInspectorTexts.h"
+
+#include "core/Math/Color.h"
+#include "core/Math/Transform.h"
+#include "world/InstancedStaticMeshComponent.h"
+#include "world/MeshDescription.h"
+#include "world/StaticMesh.h"
+#include "world/StaticMeshComponent.h"
+
+#include <vector>
+
+namespace TarvixSurfaceAdapters
+{
+    namespace
+    {
+        namespace Texts = TarvixInspectorTexts;
+        using TarvixSnapshot::FSurfaceGeometry;
+
+        constexpr std::array<uint8_t, 4> White{255, 255, 255, 255};
+
+        FVector Widen(const FVector3f& Value) { return FVector(Value.X, Value.Y, Value.Z); }
+
+        bool Fail(FFailure& OutFailure, std::string_view Message, bool bEmpty = false)
+        {
+            OutFailure = {bEmpty, Message};
+            return false;
+        }
+
+        // Appends one triangle's three corners as new vertices, with the winding rule.
+        template <class FCorner>
+        void AppendUnweldedTriangle(FSurfaceGeometry& Geometry, const FTransform& Transform, bool bMirrored,
+                                    const std::array<int32_t, 3>& Corners, FCorner&& ReadCorner)
+        {
+            const int32_t Base = static_cast<int32_t>(Geometry.Vertices.size());
+            for (const int32_t Corner : Corners)
+            {
+                FVector Position, Normal;
+                std::array<float, 2> UV{0.0f, 0.0f};
+                std::array<uint8_t, 4> Color = White;
+                ReadCorner(Corner, Position, Normal, UV, Color);
+                Geometry.Vertices.push_back(TarvixSnapshot::MakeWorldVertex(Position, Normal, UV, Color, Transform));
+            }
+            Geometry.Triangles.push_back(bMirrored ? std::array<int32_t, 3>{Base, Base + 2, Base + 1}
+                                                   : std::array<int32_t, 3>{Base, Base + 1, Base + 2});
+        }
+
+        // Every vertex instance names a position and every triangle corner names a vertex instance.
+        bool HasPositionsForEveryCorner(const FMeshDescription& Description)
+        {
+            const int32_t Instances = Description.NumVertexInstances();
+            for (const int32_t Vertex : Description.VertexInstanceVertices)
+            {
+                if (Vertex < 0 || Vertex >= Description.NumVertices())
+                {
+                    return false;
+                }
+            }
+            for (const std::array<int32_t, 3>& Triangle : Description.TriangleVertexInstances)
+            {
+                for (const int32_t Corner : Triangle)
+                {
+                    if (Corner < 0 || Corner >= Instances)
+                    {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+
+        // Where the mesh is drawn: once per instance that reports a world transform, or once at the component.
+        std::vector<FTransform> Placements(const UStaticMeshComponent& Component)
+        {
+            std::vector<FTransform> Result;
+            if (const auto* Instanced = dynamic_cast<const UInstancedStaticMeshComponent*>(&Component))
+            {
+                // The count is asked again after every instance, as the engine's own loops do.
+                for (int32_t Index = 0; Index < Instanced->GetInstanceCount(); ++Index)
+                {
+                    FTransform InstanceTransform;
+                    if (Instanced->GetInstanceTransform(Index, InstanceTransform, /*bWorldSpace=*/true))
+                    {
+                        Result.push_back(InstanceTransform);
+                    }
+                }
+                return Result;
+            }
+            Result.push_back(Component.GetComponentTransform());
+            return Result;
+        }
+
+        bool ReadStatic(UStaticMeshComponent& Component, int32_t LODIndex, FSurfaceGeometry& Geometry,
+                        FFailure& OutFailure)
+        {
+            const UStaticMesh* Mesh = Component.GetStaticMesh();
+            if (!IsValid(Mesh))
+            {
+                return Fail(OutFailure, Texts::NoStaticAsset, /*bEmpty=*/true);
+            }
+            const FMeshDescription* Description = Mesh->GetMeshDescription(LODIndex);
+            const FStaticMeshSourceModel* SourceModel = Mesh->GetSourceModel(LODIndex);
+            if (!Description || !SourceModel)
+            {
+                return Fail(OutFailure, Texts::StaticGeometryUnavailable);
+            }
+            if (!HasPositionsForEveryCorner(*Description))
+            {
+                return Fail(OutFailure, Texts::StaticPositionsMissing);
+            }
+            const bool bHasNormals = Description->HasVertexInstanceNormals();
+            const bool bHasUVs = Description->NumUVChannels() >= 1 &&
+                                 Description->VertexInstanceUVs[0].size() == Description->VertexInstanceVertices.size();
+            Geometry.bHasColors = Description->HasVertexInstanceColors();
+
+            const FVector BuildScale = SourceModel->BuildSettings.BuildScale3D;
+            if (TarvixSnapshot::IsSingularScale(BuildScale))
+            {
+                return Fail(OutFailure, Texts::StaticBuildScaleSingular);
+            }
+            const FTransform BuildTransform(FQuat::Identity, FVector::ZeroVector, BuildScale);
+
+            const std::vector<FTransform> Kept = Placements(Component);
+            Geometry.Vertices.reserve(Kept.size() * static_cast<size_t>(Description->NumTriangles()) * 3);
+            Geometry.Triangles.reserve(Kept.size() * static_cast<size_t>(Description->NumTriangles()));
+            const auto ReadCorner = [&](int32_t Instance, FVector& Position, FVector& Normal, std::array<float, 2>& UV,
+                                        std::array<uint8_t, 4>& Color) {
+                Position = Widen(Description->VertexPositions[Description->VertexInstanceVertices[Instance]]);
+                Normal = bHasNormals ? Widen(Description->VertexInstanceNormals[Instance]) : FVector(0.0, 0.0, 1.0);
+                if (bHasUVs)
+                {
+                    const FVector2f& Coordinate = Description->VertexInstanceUVs[0][Instance];
+                    UV = {Coordinate.X, Coordinate.Y};
+                }
+                if (Geometry.bHasColors)
+                {
+                    const FVector4f& Linear = Description->VertexInstanceColors[Instance];
+                    const FColor SRGB = FLinearColor(Linear.X, Linear.Y, Linear.Z, Linear.W).ToFColorSRGB();
+                    Color = {SRGB.R, SRGB.G, SRGB.B, SRGB.A};
+                }
+            };
+            for (const FTransform& Placement : Kept)
+            {
+                if (TarvixSnapshot::IsSingularScale(Placement.GetScale3D()))
+                {
+                    continue;   // an instance scaled to nothing draws nothing
+                }
+                FTransform Final;
+                FTransform::Multiply(&Final, &BuildTransform, &Placement);   // build scale first, then placement
+                const bool bMirrored = TarvixSnapshot::IsMirrored(Final.GetScale3D());
+                for (const std::array<int32_t, 3>& Triangle : Description->TriangleVertexInstances)
+                {
+                    AppendUnweldedTriangle(Geometry, Final, bMirrored, Triangle, ReadCorner);
+                }
+            }
+            Geometry.GeometrySource = Texts::StaticSource;
+            return true;
+        }
+    }
+
+    EAdapter ChooseAdapter(const UPrimitiveComponent& Component)
+    {
+        if (dynamic_cast<const UStaticMeshComponent*>(&Component))
+        {
+            return EAdapter::Static;
+        }
+        return EAdapter::None;
+    }
+
+    bool ReadSurface(EAdapter Adapter, UPrimitiveComponent& Component, int32_t LODIndex, FSurfaceGeometry& Geometry,
+                     FFailure& OutFailure)
+    {
+        switch (Adapter)
+        {
+        case EAdapter::Static:
+            return ReadStatic(static_cast<UStaticMeshComponent&>(Component), LODIndex, Geometry, OutFailure);
+        default:
+            return Fail(OutFailure, Texts::NoAdapter);
+        }
+    }
+}

@@ -1,0 +1,339 @@
+// The evaluated mesh snapshot through the bridge function, on small scenes made for each case: validation, the
+// fidelity scan, the transform check, the static adapter (instances included), finiteness, the file and the result.
+
+#include "TarvixBridge.h"
+
+#include "core/GameThread.h"
+#include "object/GarbageCollection.h"
+#include "object/Package.h"
+#include "object/Transaction.h"
+#include "world/Actor.h"
+#include "world/InstancedStaticMeshComponent.h"
+#include "world/Level.h"
+#include "world/Material.h"
+#include "world/StaticMesh.h"
+#include "world/StaticMeshActor.h"
+#include "world/StaticMeshComponent.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace
+{
+    std::string ReadFile(const fs::path& Path)
+    {
+        std::ifstream In(Path, std::ios::binary);
+        std::stringstream Text;
+        Text << In.rdbuf();
+        return Text.str();
+    }
+
+    // One corner of a test triangle.
+    struct FCorner
+    {
+        FVector3f Position;
+        FVector3f Normal{0.0f, 0.0f, 1.0f};
+        FVector2f UV{0.0f, 0.0f};
+    };
+
+    struct FSnapshotTest : testing::Test
+    {
+        UWorld* World = nullptr;
+        fs::path OutDir;
+
+        void SetUp() override
+        {
+            FGameThread::BindCurrentThread();
+            static int Counter = 0;
+            World = UWorld::CreateWorld(EWorldType::Editor, "SnapshotMap" + std::to_string(Counter++));
+            ASSERT_NE(World, nullptr);
+            OutDir = fs::temp_directory_path() / ("tarvix snapshot " + std::to_string(::getpid()) + "_" +
+                                                  std::to_string(Counter));
+            fs::remove_all(OutDir);
+        }
+
+        void TearDown() override
+        {
+            FTransactionBuffer::Get().Reset("test finished");
+            World->DestroyWorld();
+            CollectGarbage();
+            fs::remove_all(OutDir);
+        }
+
+        // A mesh asset of the given triangles (three corners each) in LOD 0.
+        UStaticMesh* MakeMesh(const std::vector<std::array<FCorner, 3>>& Triangles, FVector BuildScale = FVector::OneVector)
+        {
+            static int MeshCounter = 0;
+            UPackage* Package = CreatePackage("/Game/Test/SM_Snapshot" + std::to_string(MeshCounter++));
+            UStaticMesh* Mesh = NewObject<UStaticMesh>(Package, FName("SM_Snapshot"), RF_Public | RF_Standalone);
+            FStaticMeshSourceModel& Model = Mesh->AddSourceModel();
+            Model.BuildSettings.BuildScale3D = BuildScale;
+            FMeshDescription& Description = Model.CreateMeshDescription();
+            Description.SetNumUVChannels(1);
+            for (const std::array<FCorner, 3>& Triangle : Triangles)
+            {
+                std::array<int32_t, 3> Instances{};
+                for (int Corner = 0; Corner < 3; ++Corner)
+                {
+                    const int32_t Vertex = Description.AddVertex(Triangle[Corner].Position);
+                    Instances[Corner] = Description.AddVertexInstance(Vertex);
+                    Description.VertexInstanceNormals[Instances[Corner]] = Triangle[Corner].Normal;
+                    Description.VertexInstanceUVs[0][Instances[Corner]] = Triangle[Corner].UV;
+                }
+                Description.AddTriangle(Instances[0], Instances[1], Instances[2]);
+            }
+            return Mesh;
+        }
+
+        UStaticMesh* MakeUnitTriangle(FVector BuildScale = FVector::OneVector)
+        {
+            return MakeMesh({{FCorner{{0, 0, 0}}, FCorner{{1, 0, 0}}, FCorner{{0, 1, 0}}}}, BuildScale);
+        }
+
+        UStaticMeshComponent* Place(UStaticMesh* Mesh, const FTransform& Transform = FTransform::Identity)
+        {
+            AStaticMeshActor* Actor = World->SpawnActor<AStaticMeshActor>(Transform.GetLocation(), Transform.Rotator());
+            Actor->GetStaticMeshComponent()->SetWorldTransform(Transform);
+            Actor->GetStaticMeshComponent()->SetStaticMesh(Mesh);
+            return Actor->GetStaticMeshComponent();
+        }
+
+        UMaterial* MakeMaterial(EBlendMode Blend, bool bWorldPositionOffset = false)
+        {
+            static int MaterialCounter = 0;
+            UPackage* Package = CreatePackage("/Game/Test/M_Snapshot" + std::to_string(MaterialCounter++));
+            UMaterial* Material = NewObject<UMaterial>(Package, FName("M_Snapshot"), RF_Public | RF_Standalone);
+            Material->BlendMode = Blend;
+            Material->bWorldPositionOffsetConnected = bWorldPositionOffset;
+            return Material;
+        }
+
+        json Export(UPrimitiveComponent* Component, const std::string& Name = "snap.json", int32_t LOD = 0)
+        {
+            return json::parse(UTarvixBridge::ExportEvaluatedMeshComponent(Component, (OutDir / Name).string(), LOD));
+        }
+
+        json Snapshot(const std::string& Name = "snap.json") { return json::parse(ReadFile(OutDir / Name)); }
+    };
+
+    std::vector<std::string> Keys(const json& Object)
+    {
+        std::vector<std::string> Names;
+        for (auto It = Object.begin(); It != Object.end(); ++It)
+        {
+            Names.push_back(It.key());
+        }
+        return Names;
+    }
+}
+
+TEST_F(FSnapshotTest, RefusesWhatItCannotSnapshotBeforeScanning)
+{
+    UStaticMeshComponent* Placed = Place(MakeUnitTriangle());
+    UStaticMeshComponent* Unregistered = NewObject<UStaticMeshComponent>(World->GetPersistentLevel(), FName("Loose"));
+    const std::string Step1 = "A registered mesh component, nonnegative LOD, and editor thread are required.";
+    const std::string Step2 = "An absolute snapshot output path is required.";
+    struct FCase
+    {
+        const char* Name;
+        UPrimitiveComponent* Component;
+        std::string Path;
+        int32_t LOD;
+        std::string Message;
+    };
+    const std::string Absolute = (OutDir / "x.json").string();
+    for (const FCase& Case : std::vector<FCase>{{"null", nullptr, Absolute, 0, Step1},
+                                                {"unregistered", Unregistered, Absolute, 0, Step1},
+                                                {"negative LOD", Placed, Absolute, -1, Step1},
+                                                {"empty path", Placed, "", 0, Step2},
+                                                {"bare file name", Placed, "snap.json", 0, Step2},
+                                                {"relative folder", Placed, "out/snap.json", 0, Step2}})
+    {
+        const json Result = json::parse(UTarvixBridge::ExportEvaluatedMeshComponent(Case.Component, Case.Path, Case.LOD));
+        EXPECT_EQ(Keys(Result), (std::vector<std::string>{"status", "message"})) << Case.Name;
+        EXPECT_EQ(Result["status"], "error") << Case.Name;
+        EXPECT_EQ(Result["message"], Case.Message) << Case.Name;
+    }
+
+    std::string FromWorker;
+    std::thread([&] { FromWorker = UTarvixBridge::ExportEvaluatedMeshComponent(Placed, Absolute, 0); }).join();
+    EXPECT_EQ(json::parse(FromWorker)["message"], Step1);
+    EXPECT_FALSE(fs::exists(OutDir));
+}
+
+TEST_F(FSnapshotTest, WritesTheExactFileAndResult)
+{
+    // A position of one tenth needs 17 digits; uv (0.25, 0.5) prints short; the normal is normalised.
+    UStaticMesh* Mesh = MakeMesh({{FCorner{{0.1f, 0, 0}, {0, 0, 2}, {0.25f, 0.5f}}, FCorner{{1, 0, 0}},
+                                   FCorner{{0, 1, 0}, {0, 0, 1}, {1.0f / 3.0f, 1}}}});
+    UStaticMeshComponent* Component = Place(Mesh, FTransform(FQuat::Identity, FVector(100, 0, 0)));
+    const json Result = Export(Component, "nested/dir/snap.json");
+
+    const std::string Path = Component->GetPathName();
+    EXPECT_EQ(Keys(Result), (std::vector<std::string>{"status", "unsupported_fidelity", "path", "component",
+                                                      "geometry_source", "lod_index", "vertex_count", "triangle_count"}));
+    EXPECT_EQ(Result["status"], "ok");
+    EXPECT_EQ(Result["path"], (OutDir / "nested/dir/snap.json").string());
+    EXPECT_EQ(Result["vertex_count"], 3);
+    EXPECT_EQ(Result["triangle_count"], 1);
+    const std::string Expected =
+        "{\"schema\":1,\"coordinate_system\":\"WORLD_UE_LEFT_HANDED_Z_UP_CENTIMETERS\",\"component\":\"" + Path +
+        "\",\"geometry_source\":\"static\",\"lod_index\":0,"
+        "\"vertices\":[[100.10000000149012,0,0],[101,0,0],[100,1,0]],\"triangles\":[[0,1,2]],"
+        "\"vertex_normals\":[[0,0,1],[0,0,1],[0,0,1]],\"vertex_uvs\":[[0.25,0.5],[0,0],[0.333333,1]],"
+        "\"vertex_colors\":[[255,255,255,255],[255,255,255,255],[255,255,255,255]]}";
+    EXPECT_EQ(ReadFile(OutDir / "nested/dir/snap.json"), Expected);
+}
+
+TEST_F(FSnapshotTest, MirroringTransformsSwapTheLastTwoCorners)
+{
+    UStaticMesh* Mesh = MakeUnitTriangle();
+    Export(Place(Mesh), "plain.json");
+    Export(Place(Mesh, FTransform(FQuat::Identity, FVector::ZeroVector, FVector(-1, 1, 1))), "mirrored.json");
+    Export(Place(Mesh, FTransform(FQuat::Identity, FVector::ZeroVector, FVector(-1, -1, 1))), "twice.json");
+    EXPECT_EQ(Snapshot("plain.json")["triangles"], json::parse("[[0,1,2]]"));
+    EXPECT_EQ(Snapshot("mirrored.json")["triangles"], json::parse("[[0,2,1]]"));
+    EXPECT_EQ(Snapshot("twice.json")["triangles"], json::parse("[[0,1,2]]"));
+    EXPECT_EQ(Snapshot("mirrored.json")["vertices"][1], json::parse("[-1,0,0]"));
+}
+
+TEST_F(FSnapshotTest, FidelityReasonsTravelWithTheResult)
+{
+    UStaticMesh* Mesh = MakeUnitTriangle();
+    UMaterial* Both = MakeMaterial(BLEND_Translucent, /*bWorldPositionOffset=*/true);
+    UMaterial* Masked = MakeMaterial(BLEND_Masked);
+    UStaticMeshComponent* Component = Place(Mesh);
+    Component->SetMaterial(0, Both);
+    Component->SetMaterial(1, Masked);
+    const json Result = Export(Component);
+    EXPECT_EQ(Result["status"], "ok");
+    EXPECT_EQ(Result["unsupported_fidelity"],
+              json({"shader displacement/WPO requires baked geometry: " + Both->GetPathName(),
+                    "masked/transparent surface requires an explicit opaque reconstruction proxy: " + Both->GetPathName(),
+                    "masked/transparent surface requires an explicit opaque reconstruction proxy: " + Masked->GetPathName()}));
+
+    // A singular world transform is refused after the scan.
+    UStaticMeshComponent* Flat = Place(Mesh, FTransform(FQuat::Identity, FVector::ZeroVector, FVector(1, 0, 1)));
+    Flat->SetMaterial(0, Masked);
+    const json Singular = Export(Flat, "flat.json");
+    EXPECT_EQ(Keys(Singular), (std::vector<std::string>{"status", "unsupported_fidelity", "message"}));
+    EXPECT_EQ(Singular["message"], "Cannot snapshot a mesh with a singular world transform.");
+    EXPECT_EQ(Singular["unsupported_fidelity"].size(), 1u);
+    EXPECT_FALSE(fs::exists(OutDir / "flat.json"));
+}
+
+TEST_F(FSnapshotTest, NormalsAreNormalisedOrZeroAndNonFiniteGeometryIsRefused)
+{
+    const float NaN = std::nanf("");
+    struct FCase
+    {
+        FVector3f Normal;
+        json Expected;
+    };
+    for (const FCase& Case : std::vector<FCase>{{{0, 0, 0}, json::parse("[0,0,0]")},
+                                                {{1e-5f, 0, 0}, json::parse("[0,0,0]")},
+                                                {{NaN, 0, 1}, json::parse("[0,0,0]")},
+                                                {{0, 2e-4f, 0}, json::parse("[0,1,0]")}})
+    {
+        UStaticMesh* Mesh = MakeMesh({{FCorner{{0, 0, 0}, Case.Normal}, FCorner{{1, 0, 0}}, FCorner{{0, 1, 0}}}});
+        ASSERT_EQ(Export(Place(Mesh))["status"], "ok");
+        EXPECT_EQ(Snapshot()["vertex_normals"][0], Case.Expected) << Case.Normal.X << " " << Case.Normal.Y;
+    }
+
+    fs::remove_all(OutDir);
+    UStaticMesh* Broken = MakeMesh({{FCorner{{NaN, 0, 0}}, FCorner{{1, 0, 0}}, FCorner{{0, 1, 0}}}});
+    const json Result = Export(Place(Broken));
+    EXPECT_EQ(Result["message"], "Evaluated geometry contains a nonfinite position, normal or UV; the frame was not exported.");
+    EXPECT_FALSE(fs::exists(OutDir / "snap.json"));
+}
+
+TEST_F(FSnapshotTest, OptionalAttributesAndBuildScale)
+{
+    // Without colours there is no "vertex_colors" key; without normals every normal is the transformed (0, 0, 1).
+    UStaticMesh* Plain = MakeUnitTriangle(FVector(2, 2, 2));
+    FMeshDescription& Description = *Plain->GetMeshDescription(0);
+    Description.RemoveVertexInstanceColors();
+    Description.RemoveVertexInstanceNormals();
+    ASSERT_EQ(Export(Place(Plain, FTransform(FRotator(0, 0, 90).Quaternion())))["status"], "ok");
+    const json File = Snapshot();
+    EXPECT_FALSE(File.contains("vertex_colors"));
+    const FVector Up = FRotator(0, 0, 90).Quaternion().RotateVector(FVector(0, 0, 1));
+    EXPECT_NEAR(File["vertex_normals"][0][1].get<double>(), Up.Y, 1e-12);
+    EXPECT_NEAR(std::fabs(Up.Y), 1.0, 1e-12);
+    // The build scale doubles the distance from the pivot.
+    EXPECT_NEAR(File["vertices"][1][0].get<double>(), 2.0, 1e-12);
+
+    // Linear colours are written sRGB-encoded.
+    UStaticMesh* Coloured = MakeUnitTriangle();
+    Coloured->GetMeshDescription(0)->VertexInstanceColors[0] = FVector4f(0.5f, 0.0f, 1.0f, 1.0f);
+    Export(Place(Coloured), "coloured.json");
+    EXPECT_EQ(Snapshot("coloured.json")["vertex_colors"][0], json::parse("[188,0,255,255]"));
+
+    const json Singular = Export(Place(MakeUnitTriangle(FVector(1, 0, 1))), "singular.json");
+    EXPECT_EQ(Singular["message"], "Static mesh build scale is singular.");
+    const json NoLod = Export(Place(MakeUnitTriangle()), "lod.json", 1);
+    EXPECT_EQ(NoLod["message"], "Static mesh editor geometry is unavailable for the requested LOD.");
+}
+
+TEST_F(FSnapshotTest, EmptyResultsAndComponentsWithoutAnAdapter)
+{
+    UStaticMeshComponent* NoMesh = Place(nullptr);
+    const json Result = Export(NoMesh);
+    EXPECT_EQ(Keys(Result), (std::vector<std::string>{"status", "unsupported_fidelity", "message", "component",
+                                                      "vertex_count", "triangle_count"}));
+    EXPECT_EQ(Result["status"], "empty");
+    EXPECT_EQ(Result["message"], "No static asset is assigned.");
+    EXPECT_EQ(Result["component"], NoMesh->GetPathName());
+
+    AActor* Actor = World->SpawnActor<AActor>();
+    UPrimitiveComponent* Bare = NewObject<UPrimitiveComponent>(Actor, FName("Bare"));
+    Bare->RegisterComponent();
+    EXPECT_EQ(Export(Bare)["message"],
+              "No evaluated surface adapter for this component; geometry must not be omitted from Inspector certification.");
+
+    UStaticMesh* Mesh = MakeUnitTriangle();
+    UStaticMeshComponent* Unwritable = Place(Mesh);
+    const std::string Blocked = (OutDir / "file").string();
+    fs::create_directories(OutDir);
+    std::ofstream(Blocked) << "a file where a folder should be";
+    EXPECT_EQ(json::parse(UTarvixBridge::ExportEvaluatedMeshComponent(Unwritable, Blocked + "/snap.json", 0))["message"],
+              "Could not write the evaluated mesh snapshot.");
+}
+
+TEST_F(FSnapshotTest, InstancedComponentsRepeatTheMeshPerKeptInstance)
+{
+    UStaticMesh* Mesh = MakeUnitTriangle();
+    AActor* Actor = World->SpawnActor<AActor>();
+    auto* Instanced = NewObject<UInstancedStaticMeshComponent>(Actor, FName("Instances"));
+    Actor->SetRootComponent(Instanced);
+    Instanced->RegisterComponent();
+    Instanced->SetStaticMesh(Mesh);
+    Instanced->SetWorldTransform(FTransform(FQuat::Identity, FVector(0, 0, 10)));
+
+    const json None = Export(Instanced, "none.json");
+    EXPECT_EQ(None["status"], "empty");
+    EXPECT_EQ(None["message"], "The component has no visible mesh triangles.");
+
+    Instanced->AddInstance(FTransform(FQuat::Identity, FVector(100, 0, 0)));
+    Instanced->AddInstance(FTransform(FQuat::Identity, FVector(200, 0, 0), FVector(0, 0, 0)));
+    Instanced->AddInstance(FTransform(FQuat::Identity, FVector(300, 0, 0), FVector(-1, 1, 1)));
+    const json Result = Export(Instanced);
+    EXPECT_EQ(Result["status"], "ok");
+    EXPECT_FALSE(Result.contains("message"));
+    EXPECT_EQ(Result["triangle_count"], 2);
+    const json File = Snapshot();
+    EXPECT_EQ(File["triangles"], json::parse("[[0,1,2],[3,5,4]]"));
+    EXPECT_EQ(File["vertices"][0], json::parse("[100,0,10]"));
+    EXPECT_EQ(File["vertices"][4], json::parse("[299,0,10]"));
+}
