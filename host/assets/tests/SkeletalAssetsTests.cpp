@@ -116,14 +116,14 @@ TEST_F(SkeletalAssetsTest, TheAssetFileLoadsTheSameMeshAgain)
     EXPECT_EQ(Document["class"], "SkeletalMesh");
     EXPECT_EQ(Document["source_files"], FJson::array({"Arm.gltf"}));
     EXPECT_EQ(Document["properties"]["Materials"][1]["MaterialSlotName"], "Cap");
-    const std::vector<FFinalSkinVertex>::size_type Vertices = Mesh->GetNumVertices(0);
+    const int32_t Vertices = Mesh->GetNumVertices(0);
 
     FAssetFiles::UnloadGamePackages();
     std::string Error;
     USkeletalMesh* Loaded = Cast<USkeletalMesh>(FAssetFiles::LoadAsset("/Game/Meshes/SK_Arm", Error));
     ASSERT_NE(Loaded, nullptr) << Error;
     EXPECT_NE(Loaded, Mesh);
-    EXPECT_EQ(static_cast<size_t>(Loaded->GetNumVertices(0)), Vertices);
+    EXPECT_EQ(Loaded->GetNumVertices(0), Vertices);
     EXPECT_EQ(Loaded->GetNumBones(), 3);
     EXPECT_EQ(Loaded->GetNumMaterials(), 2);
 }
@@ -176,9 +176,12 @@ TEST_F(SkeletalAssetsTest, APosedSkeletalActorRoundTripsThroughItsLevel)
     {
         ASSERT_TRUE(Reloaded[V].Equals(Posed[V], 1e-4)) << "vertex " << V;
     }
-    // The pose moved the arm away from its reference pose.
+    // The pose moved the arm's tip (the centre of the top cap, after the side's 13 x 13 vertices) away from its
+    // reference place 150 cm up: the elbow, 50 cm up, turned it onto the side.
+    const size_t Tip = 13 * 13;
+    EXPECT_TRUE(Posed[Tip].Equals(FVector(0, 100, 50), 1e-3)) << Posed[Tip].ToString();
     LoadedComponent->ResetBoneRotations();
-    EXPECT_FALSE(LoadedComponent->GetSkinnedVertexPositions(0).back().Equals(Posed.back(), 1.0));
+    EXPECT_TRUE(LoadedComponent->GetSkinnedVertexPositions(0)[Tip].Equals(FVector(0, 0, 150), 1e-3));
 }
 
 TEST_F(SkeletalAssetsTest, BadSkeletalDataInALevelNamesTheFileAndThePath)

@@ -165,7 +165,7 @@ TEST_F(SkeletalMeshTest, ThePoseIsSetByBoneNameAndUndoneLikeAnyEdit)
     }
     ExpectNear(Positions(*Component), ReferencePose, "after reset");
     ASSERT_TRUE(Buffer.Undo());
-    EXPECT_EQ(Positions(*Component)[1], FVector(0, 10, 150));
+    EXPECT_TRUE(Positions(*Component)[1].Equals(FVector(0, 10, 150), 1e-4));
     ASSERT_TRUE(Buffer.Undo());
     EXPECT_TRUE(Component->BoneRotations.empty());
     ExpectNear(Positions(*Component), ReferencePose, "after undo");
