@@ -45,8 +45,8 @@ bool BuildSkeleton(const FImportedSkinnedMesh& Mesh, FReferenceSkeleton& OutSkel
     const double Scale = Mesh.SourceUnitsToCentimetres;
     for (const FImportedBone& Bone : Mesh.Bones)
     {
-        if (!OutSkeleton.AddBone(FName(Bone.Name), Bone.ParentIndex, FTransform(ToMatrix(Bone.LocalReference, Scale)),
-                                 OutError))
+        if (!OutSkeleton.AddBone(FName(Bone.Name), Bone.ParentIndex,
+                                 FTransform(ToMatrix(Bone.LocalReference, Scale)), OutError))
         {
             return false;
         }
@@ -88,7 +88,8 @@ bool BuildLODRenderData(const FImportedSkinnedMesh& Mesh, const FReferenceSkelet
         {
             const size_t Bone = Influences.Bones[Slot];
             Weights.InfluenceBones[static_cast<size_t>(Slot)] = Bone < BoneMap.size() ? BoneMap[Bone] : 0;
-            Weights.InfluenceWeights[static_cast<size_t>(Slot)] = Bone < BoneMap.size() ? Influences.Weights[Slot] : 0.0f;
+            Weights.InfluenceWeights[static_cast<size_t>(Slot)] =
+                Bone < BoneMap.size() ? Influences.Weights[Slot] : 0.0f;
         }
     }
     const size_t Channels = std::min<size_t>(Mesh.UVs.size(), MAX_TEXCOORDS);
@@ -106,7 +107,8 @@ bool BuildLODRenderData(const FImportedSkinnedMesh& Mesh, const FReferenceSkelet
     OutLOD.ColorVertexBuffer.Colors.reserve(Mesh.Colors.size());
     for (const FImportedColor& Color : Mesh.Colors)
     {
-        OutLOD.ColorVertexBuffer.Colors.push_back(FLinearColor(Color.R, Color.G, Color.B, Color.A).ToFColor(true));
+        OutLOD.ColorVertexBuffer.Colors.push_back(
+            FLinearColor(Color.R, Color.G, Color.B, Color.A).ToFColor(true));
     }
     OutLOD.MultiSizeIndexContainer.Indices = Mesh.Triangles;
     OutLOD.RenderSections.clear();
@@ -121,7 +123,8 @@ bool BuildLODRenderData(const FImportedSkinnedMesh& Mesh, const FReferenceSkelet
     return true;
 }
 
-bool BuildSkeletalMesh(const std::vector<FImportedSkinnedMesh>& LODs, USkeletalMesh& Asset, std::string& OutError)
+bool BuildSkeletalMesh(const std::vector<FImportedSkinnedMesh>& LODs, USkeletalMesh& Asset,
+                       std::string& OutError)
 {
     if (LODs.empty())
     {
@@ -149,9 +152,11 @@ bool BuildSkeletalMesh(const std::vector<FImportedSkinnedMesh>& LODs, USkeletalM
     {
         return false;
     }
-    // Slots the asset already has keep their order (a loaded asset's own slots); the first LOD's sections fill
-    // the rest by index. Sections of other LODs find their slot by material name, adding one where none fits.
-    for (size_t Section = static_cast<size_t>(Asset.GetNumMaterials()); Section < LODs[0].Sections.size(); ++Section)
+    // Slots the asset already has keep their order (a loaded asset's own slots); the first LOD's sections
+    // fill the rest by index. Sections of other LODs find their slot by material name, adding one where none
+    // fits.
+    for (size_t Section = static_cast<size_t>(Asset.GetNumMaterials()); Section < LODs[0].Sections.size();
+         ++Section)
     {
         Asset.AddMaterial(nullptr, FName(LODs[0].Sections[Section].MaterialName));
     }
@@ -172,4 +177,4 @@ bool BuildSkeletalMesh(const std::vector<FImportedSkinnedMesh>& LODs, USkeletalM
     Asset.SetRenderData(std::move(RenderData));
     return true;
 }
-}
+} // namespace FSkeletalMeshImport

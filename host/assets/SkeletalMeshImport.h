@@ -16,16 +16,17 @@ struct FMatrix;
 
 namespace FSkeletalMeshImport
 {
-    // The skeleton of Mesh (bones, reference pose) and its inverse bind matrices, scaled to centimetres.
-    bool BuildSkeleton(const FImportedSkinnedMesh& Mesh, FReferenceSkeleton& OutSkeleton,
-                       std::vector<FMatrix>& OutRefBasesInvMatrix, std::string& OutError);
+// The skeleton of Mesh (bones, reference pose) and its inverse bind matrices, scaled to centimetres.
+bool BuildSkeleton(const FImportedSkinnedMesh& Mesh, FReferenceSkeleton& OutSkeleton,
+                   std::vector<FMatrix>& OutRefBasesInvMatrix, std::string& OutError);
 
-    // One LOD's render data: a render vertex per imported vertex, 32-bit indices, a render section per material,
-    // the colour buffer only when the file has colours. Bones are matched to Skeleton by name; a bone Skeleton
-    // lacks fails the build.
-    bool BuildLODRenderData(const FImportedSkinnedMesh& Mesh, const FReferenceSkeleton& Skeleton,
-                            FSkeletalMeshLODRenderData& OutLOD, std::string& OutError);
+// One LOD's render data: a render vertex per imported vertex, 32-bit indices, a render section per material,
+// the colour buffer only when the file has colours. Bones are matched to Skeleton by name; a bone Skeleton
+// lacks fails the build.
+bool BuildLODRenderData(const FImportedSkinnedMesh& Mesh, const FReferenceSkeleton& Skeleton,
+                        FSkeletalMeshLODRenderData& OutLOD, std::string& OutError);
 
-    // Fills Asset from the LODs' imports (the first gives the skeleton and the material slots it lacks).
-    bool BuildSkeletalMesh(const std::vector<FImportedSkinnedMesh>& LODs, USkeletalMesh& Asset, std::string& OutError);
-}
+// Fills Asset from the LODs' imports (the first gives the skeleton and the material slots it lacks).
+bool BuildSkeletalMesh(const std::vector<FImportedSkinnedMesh>& LODs, USkeletalMesh& Asset,
+                       std::string& OutError);
+} // namespace FSkeletalMeshImport

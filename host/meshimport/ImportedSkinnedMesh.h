@@ -45,10 +45,10 @@ struct FImportedInfluences
 struct FImportedSkinnedMesh
 {
     std::vector<FImportedVector3> Positions;
-    std::vector<FImportedVector3> Normals;  // unit length; zero where none could be had
-    std::vector<FImportedVector3> Tangents; // unit length, perpendicular to the normal
+    std::vector<FImportedVector3> Normals;          // unit length; zero where none could be had
+    std::vector<FImportedVector3> Tangents;         // unit length, perpendicular to the normal
     std::vector<std::vector<FImportedVector2>> UVs; // [channel][vertex], origin at the top left
-    std::vector<FImportedColor> Colors;     // empty when the file has no vertex colours
+    std::vector<FImportedColor> Colors;             // empty when the file has no vertex colours
     std::vector<FImportedInfluences> Influences;
 
     std::vector<uint32_t> Triangles; // three vertex indices per triangle

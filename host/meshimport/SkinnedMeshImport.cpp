@@ -40,8 +40,10 @@ std::string Number(double Value)
 
 FImportedMatrix FromAssimp(const aiMatrix4x4& A)
 {
-    const float Rows[4][4] = {
-        {A.a1, A.a2, A.a3, A.a4}, {A.b1, A.b2, A.b3, A.b4}, {A.c1, A.c2, A.c3, A.c4}, {A.d1, A.d2, A.d3, A.d4}};
+    const float Rows[4][4] = {{A.a1, A.a2, A.a3, A.a4},
+                              {A.b1, A.b2, A.b3, A.b4},
+                              {A.c1, A.c2, A.c3, A.c4},
+                              {A.d1, A.d2, A.d3, A.d4}};
     FImportedMatrix Out;
     for (int R = 0; R < 4; ++R)
     {
@@ -75,8 +77,8 @@ FImportedMatrix Multiply(const FImportedMatrix& A, const FImportedMatrix& B)
     {
         for (int C = 0; C < 4; ++C)
         {
-            Out.M[R][C] = A.M[R][0] * B.M[0][C] + A.M[R][1] * B.M[1][C] + A.M[R][2] * B.M[2][C] +
-                          A.M[R][3] * B.M[3][C];
+            Out.M[R][C] =
+                A.M[R][0] * B.M[0][C] + A.M[R][1] * B.M[1][C] + A.M[R][2] * B.M[2][C] + A.M[R][3] * B.M[3][C];
         }
     }
     return Out;
@@ -155,7 +157,8 @@ FImportedVector3 Perpendicular(const FImportedVector3& N, const FImportedVector3
     FImportedVector3 T = Normalized({Hint.X - Along * N.X, Hint.Y - Along * N.Y, Hint.Z - Along * N.Z});
     if (T.X == 0.0f && T.Y == 0.0f && T.Z == 0.0f)
     {
-        const FImportedVector3 Other = std::abs(N.X) < 0.9f ? FImportedVector3{1, 0, 0} : FImportedVector3{0, 1, 0};
+        const FImportedVector3 Other =
+            std::abs(N.X) < 0.9f ? FImportedVector3{1, 0, 0} : FImportedVector3{0, 1, 0};
         const float OtherAlong = Other.X * N.X + Other.Y * N.Y + Other.Z * N.Z;
         T = Normalized({Other.X - OtherAlong * N.X, Other.Y - OtherAlong * N.Y, Other.Z - OtherAlong * N.Z});
     }
@@ -203,7 +206,8 @@ bool WalkNodes(const aiScene& Scene, std::vector<FNodeInfo>& Out, std::string& O
         const FImportedMatrix Local = FromAssimp(Pending.Node->mTransformation);
         if (!IsFinite(Local))
         {
-            OutError = "node '" + std::string(Pending.Node->mName.C_Str()) + "' has a transform that is not finite";
+            OutError =
+                "node '" + std::string(Pending.Node->mName.C_Str()) + "' has a transform that is not finite";
             return false;
         }
         const FImportedMatrix Global = Multiply(Pending.Parent, Local);
@@ -316,7 +320,8 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
     {
         Out.Warnings.push_back(Label(*Scene.mMeshes[Index], Index) + " has no skin and is left out");
     }
-    std::stable_sort(Meshes.begin(), Meshes.end(), [&](uint32_t A, uint32_t B)
+    std::stable_sort(Meshes.begin(), Meshes.end(),
+                     [&](uint32_t A, uint32_t B)
                      { return Scene.mMeshes[A]->mMaterialIndex < Scene.mMeshes[B]->mMaterialIndex; });
 
     // The skeleton: the nodes the meshes' bones name, in hierarchy order; a bone's parent is its nearest
@@ -348,9 +353,11 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
                 {
                     for (int C = 0; C < 4; ++C)
                     {
-                        if (std::abs(Other.M[R][C] - Offset.M[R][C]) > 1e-5 * (1.0 + std::abs(Offset.M[R][C])))
+                        if (std::abs(Other.M[R][C] - Offset.M[R][C]) >
+                            1e-5 * (1.0 + std::abs(Offset.M[R][C])))
                         {
-                            OutError = "bone '" + Name + "' has different inverse bind matrices in different skins";
+                            OutError =
+                                "bone '" + Name + "' has different inverse bind matrices in different skins";
                             return false;
                         }
                     }
@@ -432,8 +439,8 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
     }
     if (TotalTriangles > MaxTriangles)
     {
-        OutError = "the file places " + std::to_string(TotalTriangles) + " triangles, more than the limit of " +
-                   std::to_string(MaxTriangles);
+        OutError = "the file places " + std::to_string(TotalTriangles) +
+                   " triangles, more than the limit of " + std::to_string(MaxTriangles);
         return false;
     }
     if (TotalTriangles * 3 >= std::numeric_limits<uint32_t>::max() ||
@@ -489,7 +496,8 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             {
                 if (Corner >= Mesh.mNumVertices)
                 {
-                    OutError = Label(Mesh, Index) + " is malformed: a triangle has a vertex index out of range";
+                    OutError =
+                        Label(Mesh, Index) + " is malformed: a triangle has a vertex index out of range";
                     return false;
                 }
                 Out.Triangles.push_back(Base + Corner);
@@ -519,8 +527,9 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             const aiColor4D* Colors = Mesh.mColors[0];
             for (uint32_t V = 0; V < Mesh.mNumVertices; ++V)
             {
-                Out.Colors.push_back(Colors ? FImportedColor{Colors[V].r, Colors[V].g, Colors[V].b, Colors[V].a}
-                                            : FImportedColor{});
+                Out.Colors.push_back(Colors
+                                         ? FImportedColor{Colors[V].r, Colors[V].g, Colors[V].b, Colors[V].a}
+                                         : FImportedColor{});
             }
         }
 
@@ -564,10 +573,11 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
         {
             if (std::abs(WeightSums[V] - 1.0) > WeightSumTolerance)
             {
-                OutError = Label(Mesh, Index) + ": the bone weights of vertex " + std::to_string(V) + " add up to " +
-                           Number(WeightSums[V]) +
-                           ", not 1 (a weight refers to a joint the skin does not have, or the weights are not "
-                           "normalised)";
+                OutError =
+                    Label(Mesh, Index) + ": the bone weights of vertex " + std::to_string(V) + " add up to " +
+                    Number(WeightSums[V]) +
+                    ", not 1 (a weight refers to a joint the skin does not have, or the weights are not "
+                    "normalised)";
                 return false;
             }
             // What the strongest influences carry becomes the whole.
@@ -597,8 +607,8 @@ bool Import(const std::string& Path, const FMeshImportOptions& Options, FImporte
     {
         return false;
     }
-    if (!FlattenSkinnedScene(*Read.Scene, SourceToEditorAxes(ResolveSourceAxes(Options)), Options.MaxTriangles,
-                             Out, OutError))
+    if (!FlattenSkinnedScene(*Read.Scene, SourceToEditorAxes(ResolveSourceAxes(Options)),
+                             Options.MaxTriangles, Out, OutError))
     {
         return false;
     }
@@ -611,8 +621,8 @@ bool Import(const std::string& Path, const FMeshImportOptions& Options, FImporte
 }
 } // namespace
 
-bool ImportSkinnedMeshFile(const std::string& Path, const FMeshImportOptions& Options, FImportedSkinnedMesh& Out,
-                           std::string& OutError)
+bool ImportSkinnedMeshFile(const std::string& Path, const FMeshImportOptions& Options,
+                           FImportedSkinnedMesh& Out, std::string& OutError)
 {
     Out = FImportedSkinnedMesh{};
     FImportedSkinnedMesh Result;
@@ -640,7 +650,8 @@ bool MeshFileHasSkin(const std::string& Path)
                   }
                   for (uint32_t M = 0; M < Read.Scene->mNumMeshes; ++M)
                   {
-                      bSkinned = bSkinned || (Read.Scene->mMeshes[M] && Read.Scene->mMeshes[M]->mNumBones > 0);
+                      bSkinned =
+                          bSkinned || (Read.Scene->mMeshes[M] && Read.Scene->mMeshes[M]->mNumBones > 0);
                   }
                   return true;
               });

@@ -12,8 +12,8 @@
 
 // Reads Path into Out. On failure returns false, leaves Out empty and sets OutError to
 // "Cannot import mesh file '<path>': <what is wrong>". Never throws.
-bool ImportSkinnedMeshFile(const std::string& Path, const FMeshImportOptions& Options, FImportedSkinnedMesh& Out,
-                           std::string& OutError);
+bool ImportSkinnedMeshFile(const std::string& Path, const FMeshImportOptions& Options,
+                           FImportedSkinnedMesh& Out, std::string& OutError);
 
 // Whether the file reads and one of its meshes is bound to bones (reads the whole file).
 bool MeshFileHasSkin(const std::string& Path);

@@ -2,12 +2,14 @@
 
 FName FReferenceSkeleton::GetBoneName(int32_t BoneIndex) const
 {
-    return BoneIndex >= 0 && BoneIndex < GetNum() ? RefBoneInfo[static_cast<size_t>(BoneIndex)].Name : NAME_None;
+    return BoneIndex >= 0 && BoneIndex < GetNum() ? RefBoneInfo[static_cast<size_t>(BoneIndex)].Name
+                                                  : NAME_None;
 }
 
 int32_t FReferenceSkeleton::GetParentIndex(int32_t BoneIndex) const
 {
-    return BoneIndex >= 0 && BoneIndex < GetNum() ? RefBoneInfo[static_cast<size_t>(BoneIndex)].ParentIndex : -1;
+    return BoneIndex >= 0 && BoneIndex < GetNum() ? RefBoneInfo[static_cast<size_t>(BoneIndex)].ParentIndex
+                                                  : -1;
 }
 
 int32_t FReferenceSkeleton::FindBoneIndex(const FName& BoneName) const

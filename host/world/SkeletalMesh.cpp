@@ -19,8 +19,9 @@ namespace
 
 TARVIX_IMPLEMENT_CLASS(USkeletalMesh, "/Script/Engine")
 {
-    Builder.Super<USkinnedAsset>().Property("Materials", &USkeletalMesh::Materials, CPF_DefaultEdit,
-                                            {{"Category", "Materials"}, {"ToolTip", "The mesh's material slots."}});
+    Builder.Super<USkinnedAsset>().Property(
+        "Materials", &USkeletalMesh::Materials, CPF_DefaultEdit,
+        {{"Category", "Materials"}, {"ToolTip", "The mesh's material slots."}});
 
     using namespace WorldScript;
     Builder
@@ -30,12 +31,14 @@ TARVIX_IMPLEMENT_CLASS(USkeletalMesh, "/Script/Engine")
                   Meta("SkeletalMesh", "How many bones the skeleton has."))
         .Function("GetBoneNames", &USkeletalMesh::GetBoneNames, {}, Pure,
                   Meta("SkeletalMesh", "The bones' names, parents before children."))
-        .Function("GetNumVertices", &USkeletalMesh::GetNumVertices, {Param("LODIndex")}, Pure,
-                  Meta("SkeletalMesh", "The render vertices of a level of detail (0 when it does not exist)."))
+        .Function(
+            "GetNumVertices", &USkeletalMesh::GetNumVertices, {Param("LODIndex")}, Pure,
+            Meta("SkeletalMesh", "The render vertices of a level of detail (0 when it does not exist)."))
         .Function("GetNumTriangles", &USkeletalMesh::GetNumTriangles, {Param("LODIndex")}, Pure,
                   Meta("SkeletalMesh", "The triangles of a level of detail (0 when it does not exist)."))
-        .Function("GetNumSections", &USkeletalMesh::GetNumSections, {Param("LODIndex")}, Pure,
-                  Meta("SkeletalMesh", "The render sections of a level of detail (0 when it does not exist)."))
+        .Function(
+            "GetNumSections", &USkeletalMesh::GetNumSections, {Param("LODIndex")}, Pure,
+            Meta("SkeletalMesh", "The render sections of a level of detail (0 when it does not exist)."))
         .Function("GetBoundingBox", &USkeletalMesh::GetBoundingBox, {}, Pure,
                   Meta("SkeletalMesh", "The box around the first level of detail in the reference pose."))
         .Function("GetMaterial", &USkeletalMesh::GetMaterial, {Param("MaterialIndex")}, Pure,

@@ -37,9 +37,10 @@ class USkeletalMesh : public USkinnedAsset
     int32_t GetLODNum() const override;
     int32_t GetNumLODs() const { return GetLODNum(); }
 
-    // Replaces the skeleton and its inverse bind matrices (one per bone). False with a message when the counts
-    // differ.
-    bool SetSkeleton(FReferenceSkeleton InSkeleton, std::vector<FMatrix> InRefBasesInvMatrix, std::string& OutError);
+    // Replaces the skeleton and its inverse bind matrices (one per bone). False with a message when the
+    // counts differ.
+    bool SetSkeleton(FReferenceSkeleton InSkeleton, std::vector<FMatrix> InRefBasesInvMatrix,
+                     std::string& OutError);
     // Replaces the render data (LODs built by the asset layer).
     void SetRenderData(std::unique_ptr<FSkeletalMeshRenderData> InRenderData);
 

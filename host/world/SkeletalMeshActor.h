@@ -1,6 +1,7 @@
 #pragma once
 
-// ASkeletalMeshActor: an actor that places one skeletal mesh; its root is the component "SkeletalMeshComponent0".
+// ASkeletalMeshActor: an actor that places one skeletal mesh; its root is the component
+// "SkeletalMeshComponent0".
 
 #include "world/Actor.h"
 

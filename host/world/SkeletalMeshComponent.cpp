@@ -15,7 +15,9 @@ std::string PointerSegment(const std::string& Key)
     std::string Out;
     for (char Character : Key)
     {
-        Out += Character == '~' ? std::string("~0") : Character == '/' ? std::string("~1") : std::string(1, Character);
+        Out += Character == '~'   ? std::string("~0")
+               : Character == '/' ? std::string("~1")
+                                  : std::string(1, Character);
     }
     return Out;
 }
@@ -24,12 +26,14 @@ std::string PointerSegment(const std::string& Key)
 TARVIX_IMPLEMENT_CLASS(USkeletalMeshComponent, "/Script/Engine")
 {
     Builder.Super<USkinnedMeshComponent>()
-        .Property("bUpdateAnimationInEditor", &USkeletalMeshComponent::bUpdateAnimationInEditor, CPF_DefaultEdit,
-                  {{"Category", "Animation"}, {"ToolTip", "Whether the pose updates in the editor's viewports."}})
-        .Property("BoneRotations", &USkeletalMeshComponent::BoneRotations, CPF_DefaultEdit,
-                  {{"Category", "Pose"},
-                   {"ToolTip", "Bone name to a rotation on top of the bone's reference transform, in its parent "
-                               "bone's space."}});
+        .Property(
+            "bUpdateAnimationInEditor", &USkeletalMeshComponent::bUpdateAnimationInEditor, CPF_DefaultEdit,
+            {{"Category", "Animation"}, {"ToolTip", "Whether the pose updates in the editor's viewports."}})
+        .Property(
+            "BoneRotations", &USkeletalMeshComponent::BoneRotations, CPF_DefaultEdit,
+            {{"Category", "Pose"},
+             {"ToolTip", "Bone name to a rotation on top of the bone's reference transform, in its parent "
+                         "bone's space."}});
 
     using namespace WorldScript;
     Builder
@@ -39,12 +43,14 @@ TARVIX_IMPLEMENT_CLASS(USkeletalMeshComponent, "/Script/Engine")
                   Meta("Components|SkeletalMesh", "Sets the skeletal mesh drawn."))
         .Function("SetBoneRotationByName", &USkeletalMeshComponent::SetBoneRotationByName,
                   {Param("BoneName"), Param("Rotation")}, Callable,
-                  Meta("Pose", "Turns a bone on top of its reference transform, in its parent bone's space; false "
-                               "for a bone the mesh does not have."))
+                  Meta("Pose",
+                       "Turns a bone on top of its reference transform, in its parent bone's space; false "
+                       "for a bone the mesh does not have."))
         .Function("GetBoneRotationByName", &USkeletalMeshComponent::GetBoneRotationByName,
                   {Param("BoneName"), Param("OutRotation")}, Pure,
-                  Meta("Pose", "The rotation set on a bone (zero when none is); None for a bone the mesh does not "
-                               "have."))
+                  Meta("Pose",
+                       "The rotation set on a bone (zero when none is); None for a bone the mesh does not "
+                       "have."))
         .Function("ResetBoneRotations", &USkeletalMeshComponent::ResetBoneRotations, {}, Callable,
                   Meta("Pose", "Puts every bone back in its reference transform."));
 }
@@ -62,13 +68,15 @@ void USkeletalMeshComponent::SetSkeletalMesh(USkeletalMesh* NewMesh)
 bool USkeletalMeshComponent::SetBoneRotationByName(FName BoneName, FRotator Rotation)
 {
     const int32_t Bone = GetBoneIndex(BoneName);
-    if (Bone < 0 || !std::isfinite(Rotation.Pitch) || !std::isfinite(Rotation.Yaw) || !std::isfinite(Rotation.Roll))
+    if (Bone < 0 || !std::isfinite(Rotation.Pitch) || !std::isfinite(Rotation.Yaw) ||
+        !std::isfinite(Rotation.Roll))
     {
         return false;
     }
     const FName Name = GetBoneName(Bone);
     const auto Found = BoneRotations.find(Name);
-    if (Found != BoneRotations.end() && Found->second == Rotation && Found->first.ToString() == Name.ToString())
+    if (Found != BoneRotations.end() && Found->second == Rotation &&
+        Found->first.ToString() == Name.ToString())
     {
         return true;
     }

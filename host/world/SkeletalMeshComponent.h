@@ -1,8 +1,9 @@
 #pragma once
 
-// USkeletalMeshComponent: a skinned mesh component drawing a skeletal mesh in a pose that scripts set: a map of
-// bone name to a rotation applied on top of the bone's reference transform, in its parent bone's space (the bone
-// turns about its own origin; its children follow). The map is saved with the level and edits are undoable.
+// USkeletalMeshComponent: a skinned mesh component drawing a skeletal mesh in a pose that scripts set: a map
+// of bone name to a rotation applied on top of the bone's reference transform, in its parent bone's space
+// (the bone turns about its own origin; its children follow). The map is saved with the level and edits are
+// undoable.
 
 #include "world/SkinnedMeshComponent.h"
 

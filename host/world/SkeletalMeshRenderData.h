@@ -83,7 +83,7 @@ struct FSkeletalMeshLODRenderData
     // Reference-pose vertices, all of one length.
     std::vector<FVector3f> Positions;
     std::vector<FVector3f> TangentX;
-    std::vector<FVector3f> TangentZ; // normals
+    std::vector<FVector3f> TangentZ;               // normals
     std::vector<std::vector<FVector2f>> TexCoords; // [channel][vertex], at most MAX_TEXCOORDS channels
     std::vector<FSkinWeightInfo> SkinWeights;
 

@@ -21,7 +21,8 @@ namespace
     RegisterEnum<EVisibilityBasedAnimTickOption>("EVisibilityBasedAnimTickOption", "/Script/Engine")
         .Value("AlwaysTickPoseAndRefreshBones", EVisibilityBasedAnimTickOption::AlwaysTickPoseAndRefreshBones)
         .Value("AlwaysTickPose", EVisibilityBasedAnimTickOption::AlwaysTickPose)
-        .Value("OnlyTickMontagesWhenNotRendered", EVisibilityBasedAnimTickOption::OnlyTickMontagesWhenNotRendered)
+        .Value("OnlyTickMontagesWhenNotRendered",
+               EVisibilityBasedAnimTickOption::OnlyTickMontagesWhenNotRendered)
         .Value("OnlyTickPoseWhenRendered", EVisibilityBasedAnimTickOption::OnlyTickPoseWhenRendered);
     RegisterStruct<FSkelMeshHiddenSection>("FSkelMeshHiddenSection", "/Script/Engine")
         .Property("LODIndex", &FSkelMeshHiddenSection::LODIndex, CPF_DefaultEdit,
@@ -56,9 +57,11 @@ TARVIX_IMPLEMENT_CLASS(USkinnedMeshComponent, "/Script/Engine")
                   {{"Category", "LOD"}, {"ToolTip", "Whether MinLodModel applies."}})
         .Property("VisibilityBasedAnimTickOption", &USkinnedMeshComponent::VisibilityBasedAnimTickOption,
                   CPF_DefaultEdit,
-                  {{"Category", "Optimization"}, {"ToolTip", "When a component that is not seen updates its pose."}})
-        .Property("bRenderStatic", &USkinnedMeshComponent::bRenderStatic, CPF_DefaultEdit,
-                  {{"Category", "Optimization"}, {"ToolTip", "Draws the reference pose, whatever the pose is."}})
+                  {{"Category", "Optimization"},
+                   {"ToolTip", "When a component that is not seen updates its pose."}})
+        .Property(
+            "bRenderStatic", &USkinnedMeshComponent::bRenderStatic, CPF_DefaultEdit,
+            {{"Category", "Optimization"}, {"ToolTip", "Draws the reference pose, whatever the pose is."}})
         .Property("bCPUSkinning", &USkinnedMeshComponent::bCPUSkinning, CPF_DefaultEdit,
                   {{"Category", "Rendering"}, {"ToolTip", "Skins the vertices on the CPU."}})
         .Property("HiddenMaterialSections", &USkinnedMeshComponent::HiddenMaterialSections, CPF_Edit,
@@ -70,8 +73,8 @@ TARVIX_IMPLEMENT_CLASS(USkinnedMeshComponent, "/Script/Engine")
     Builder
         .Function("GetSkinnedAsset", &USkinnedMeshComponent::GetSkinnedAsset, {}, Pure,
                   Meta("Mesh", "The skinned asset drawn."))
-        .Function("SetSkinnedAssetAndUpdate", &USkinnedMeshComponent::SetSkinnedAssetAndUpdate, {Param("NewMesh")},
-                  Callable, Meta("Mesh", "Sets the skinned asset drawn."))
+        .Function("SetSkinnedAssetAndUpdate", &USkinnedMeshComponent::SetSkinnedAssetAndUpdate,
+                  {Param("NewMesh")}, Callable, Meta("Mesh", "Sets the skinned asset drawn."))
         .Function("GetNumLODs", &USkinnedMeshComponent::GetNumLODs, {}, Pure,
                   Meta("LOD", "How many levels of detail the asset has.", "get_num_lods"))
         .Function("GetNumBones", &USkinnedMeshComponent::GetNumBones, {}, Pure,
@@ -82,16 +85,17 @@ TARVIX_IMPLEMENT_CLASS(USkinnedMeshComponent, "/Script/Engine")
                   Meta("Components|SkinnedMesh", "The index of the bone with this name, or -1."))
         .Function("GetSkinnedVertexPositions", &USkinnedMeshComponent::GetSkinnedVertexPositions,
                   {Param("LODIndex", 0)}, Pure,
-                  Meta("Components|SkinnedMesh", "The vertex positions of a LOD in the current pose, in component "
-                                                 "space (empty when the LOD does not exist)."))
+                  Meta("Components|SkinnedMesh",
+                       "The vertex positions of a LOD in the current pose, in component "
+                       "space (empty when the LOD does not exist)."))
         .Function("IsMaterialSectionShown", &USkinnedMeshComponent::IsMaterialSectionShown,
                   {Param("MaterialID"), Param("LODIndex")}, Pure,
                   Meta("Rendering", "Whether a material is drawn on a LOD."))
         .Function("ShowMaterialSection", &USkinnedMeshComponent::ShowMaterialSection,
                   {Param("MaterialID"), Param("SectionIndex"), Param("bShow"), Param("LODIndex")}, Callable,
                   Meta("Rendering", "Hides or shows a material drawn by a section of a LOD."))
-        .Function("ShowAllMaterialSections", &USkinnedMeshComponent::ShowAllMaterialSections, {Param("LODIndex")},
-                  Callable, Meta("Rendering", "Shows every material section of a LOD."))
+        .Function("ShowAllMaterialSections", &USkinnedMeshComponent::ShowAllMaterialSections,
+                  {Param("LODIndex")}, Callable, Meta("Rendering", "Shows every material section of a LOD."))
         .Function("GetCPUSkinningEnabled", &USkinnedMeshComponent::GetCPUSkinningEnabled, {}, Pure,
                   Meta("Rendering", "Whether the vertices are skinned on the CPU."))
         .Function("SetCPUSkinningEnabled", &USkinnedMeshComponent::SetCPUSkinningEnabled,
@@ -151,7 +155,8 @@ int32_t USkinnedMeshComponent::GetBoneIndex(FName BoneName) const
 
 void USkinnedMeshComponent::GetBoneLocalTransforms(std::vector<FTransform>& OutLocal) const
 {
-    OutLocal = IsValid(SkinnedAsset) ? SkinnedAsset->GetRefSkeleton().GetRefBonePose() : std::vector<FTransform>{};
+    OutLocal =
+        IsValid(SkinnedAsset) ? SkinnedAsset->GetRefSkeleton().GetRefBonePose() : std::vector<FTransform>{};
 }
 
 void USkinnedMeshComponent::GetComponentSpaceTransforms(std::vector<FTransform>& OutComponentSpace) const
@@ -198,7 +203,8 @@ void USkinnedMeshComponent::GetComponentSpaceTransforms(std::vector<FTransform>&
     }
 }
 
-void USkinnedMeshComponent::GetCPUSkinnedVertices(std::vector<FFinalSkinVertex>& OutVertices, int32_t InLODIndex) const
+void USkinnedMeshComponent::GetCPUSkinnedVertices(std::vector<FFinalSkinVertex>& OutVertices,
+                                                  int32_t InLODIndex) const
 {
     OutVertices.clear();
     FSkeletalMeshRenderData* RenderData = GetSkeletalMeshRenderData();
@@ -238,15 +244,17 @@ bool USkinnedMeshComponent::IsMaterialSectionShown(int32_t MaterialID, int32_t L
                         { return Hidden.LODIndex == LODIndex && Hidden.MaterialID == MaterialID; });
 }
 
-void USkinnedMeshComponent::ShowMaterialSection(int32_t MaterialID, int32_t SectionIndex, bool bShow, int32_t LODIndex)
+void USkinnedMeshComponent::ShowMaterialSection(int32_t MaterialID, int32_t SectionIndex, bool bShow,
+                                                int32_t LODIndex)
 {
     const FSkeletalMeshRenderData* RenderData = GetSkeletalMeshRenderData();
     if (!RenderData || LODIndex < 0 || static_cast<size_t>(LODIndex) >= RenderData->LODRenderData.size() ||
         SectionIndex < 0 ||
-        static_cast<size_t>(SectionIndex) >= RenderData->LODRenderData[static_cast<size_t>(LODIndex)]->RenderSections.size())
+        static_cast<size_t>(SectionIndex) >=
+            RenderData->LODRenderData[static_cast<size_t>(LODIndex)]->RenderSections.size())
     {
-        UE_LOG(LogSkinnedMesh, Warning, "ShowMaterialSection: %s has no section %d on LOD %d", GetPathName().c_str(),
-               SectionIndex, LODIndex);
+        UE_LOG(LogSkinnedMesh, Warning, "ShowMaterialSection: %s has no section %d on LOD %d",
+               GetPathName().c_str(), SectionIndex, LODIndex);
         return;
     }
     if (bShow == IsMaterialSectionShown(MaterialID, LODIndex))
@@ -305,7 +313,8 @@ void USkinnedMeshComponent::SetForcedLOD(int32_t InNewForcedLOD)
 void USkinnedMeshComponent::SetLeaderPoseComponent(USkinnedMeshComponent* NewLeaderComponent)
 {
     int Steps = 0;
-    for (const USkinnedMeshComponent* Each = NewLeaderComponent; IsValid(Each); Each = Each->LeaderPoseComponent.Get())
+    for (const USkinnedMeshComponent* Each = NewLeaderComponent; IsValid(Each);
+         Each = Each->LeaderPoseComponent.Get())
     {
         if (Each == this || ++Steps > MaxLeaderChain)
         {
@@ -396,6 +405,13 @@ void USkinnedMeshComponent::PostEditUndo()
     }
 }
 
+void USkinnedMeshComponent::PostLoad()
+{
+    UMeshComponent::PostLoad();
+    // A file set the asset without the edit pipeline, perhaps after the component was registered.
+    RecreateMeshObject();
+}
+
 void USkinnedMeshComponent::BeginDestroy()
 {
     ReleaseMeshObject();
@@ -425,7 +441,8 @@ bool USkinnedMeshComponent::ValidateLoadedState(std::string& OutWhy) const
                      " LODs, so " + std::to_string(Hidden.LODIndex) + " is out of range";
             return false;
         }
-        const size_t Sections = RenderData->LODRenderData[static_cast<size_t>(Hidden.LODIndex)]->RenderSections.size();
+        const size_t Sections =
+            RenderData->LODRenderData[static_cast<size_t>(Hidden.LODIndex)]->RenderSections.size();
         if (Hidden.SectionIndex < 0 || static_cast<size_t>(Hidden.SectionIndex) >= Sections)
         {
             OutWhy = Path + "/SectionIndex: LOD " + std::to_string(Hidden.LODIndex) + " of " +

@@ -93,6 +93,7 @@ class USkinnedMeshComponent : public UMeshComponent
     void OnUnregister() override;
     void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
     void PostEditUndo() override;
+    void PostLoad() override;
     void BeginDestroy() override;
     bool ValidateLoadedState(std::string& OutWhy) const override;
 
@@ -103,7 +104,8 @@ class USkinnedMeshComponent : public UMeshComponent
     int32_t ForcedLodModel = 0;
     int32_t MinLodModel = 0;
     bool bOverrideMinLod = false;
-    EVisibilityBasedAnimTickOption VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::AlwaysTickPose;
+    EVisibilityBasedAnimTickOption VisibilityBasedAnimTickOption =
+        EVisibilityBasedAnimTickOption::AlwaysTickPose;
     // Draws the reference pose, whatever the pose is.
     bool bRenderStatic = false;
     bool bCPUSkinning = false;

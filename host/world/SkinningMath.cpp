@@ -42,8 +42,8 @@ void ComposeComponentSpace(const std::vector<FMeshBoneInfo>& Bones, const std::v
     }
 }
 
-void MakeSkinningMatrices(const std::vector<FMatrix>& InverseBind, const std::vector<FTransform>& ComponentSpace,
-                          std::vector<FMatrix>& OutMatrices)
+void MakeSkinningMatrices(const std::vector<FMatrix>& InverseBind,
+                          const std::vector<FTransform>& ComponentSpace, std::vector<FMatrix>& OutMatrices)
 {
     const size_t Count = std::min(InverseBind.size(), ComponentSpace.size());
     OutMatrices.resize(Count);

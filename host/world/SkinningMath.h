@@ -22,8 +22,8 @@ void ComposeComponentSpace(const std::vector<FMeshBoneInfo>& Bones, const std::v
                            std::vector<FTransform>& OutComponentSpace);
 
 // Per bone: InverseBind * ComponentSpace (bind pose to the current pose, in component space).
-void MakeSkinningMatrices(const std::vector<FMatrix>& InverseBind, const std::vector<FTransform>& ComponentSpace,
-                          std::vector<FMatrix>& OutMatrices);
+void MakeSkinningMatrices(const std::vector<FMatrix>& InverseBind,
+                          const std::vector<FTransform>& ComponentSpace, std::vector<FMatrix>& OutMatrices);
 
 // Skins every vertex of LOD with the matrices (indexed by bone). Positions blend by weight; the tangent frame
 // blends the same way and is normalised. Influences naming a bone without a matrix are skipped.

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -33,8 +34,9 @@ class SkeletalAssetsTest : public ::testing::Test
     void SetUp() override
     {
         FAssetFiles::UnloadGamePackages();
-        Project = fs::temp_directory_path() / ("tarvix_skeletal_" + std::to_string(::getpid()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Project =
+            fs::temp_directory_path() / ("tarvix_skeletal_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Project);
         fs::create_directories(Project / "Content");
         FPaths::SetProjectDir(Project.string());
@@ -49,7 +51,8 @@ class SkeletalAssetsTest : public ::testing::Test
     USkeletalMesh* ImportArm(const fs::path& File = ExampleMeshes / "Arm.gltf")
     {
         std::string Error;
-        USkeletalMesh* Mesh = FAssetFiles::ImportSkeletalMesh(File.string(), "/Game/Meshes", "SK_Arm", true, Error);
+        USkeletalMesh* Mesh =
+            FAssetFiles::ImportSkeletalMesh(File.string(), "/Game/Meshes", "SK_Arm", true, Error);
         EXPECT_NE(Mesh, nullptr) << Error;
         return Mesh;
     }
@@ -98,8 +101,8 @@ TEST_F(SkeletalAssetsTest, AnImportedArmHasItsRenderDataLaidOutPerMaterial)
 
     // A file without a skin is no skeletal mesh.
     std::string Error;
-    EXPECT_EQ(FAssetFiles::ImportSkeletalMesh((ExampleMeshes / "Cube.gltf").string(), "/Game/Meshes", "SK_Cube", false,
-                                              Error),
+    EXPECT_EQ(FAssetFiles::ImportSkeletalMesh((ExampleMeshes / "Cube.gltf").string(), "/Game/Meshes",
+                                              "SK_Cube", false, Error),
               nullptr);
     EXPECT_NE(Error.find("the file has no skin"), std::string::npos) << Error;
     EXPECT_FALSE(fs::exists(Project / "Content/Meshes/SK_Cube.asset.json"));
@@ -122,7 +125,6 @@ TEST_F(SkeletalAssetsTest, TheAssetFileLoadsTheSameMeshAgain)
     std::string Error;
     USkeletalMesh* Loaded = Cast<USkeletalMesh>(FAssetFiles::LoadAsset("/Game/Meshes/SK_Arm", Error));
     ASSERT_NE(Loaded, nullptr) << Error;
-    EXPECT_NE(Loaded, Mesh);
     EXPECT_EQ(Loaded->GetNumVertices(0), Vertices);
     EXPECT_EQ(Loaded->GetNumBones(), 3);
     EXPECT_EQ(Loaded->GetNumMaterials(), 2);
@@ -176,10 +178,12 @@ TEST_F(SkeletalAssetsTest, APosedSkeletalActorRoundTripsThroughItsLevel)
     {
         ASSERT_TRUE(Reloaded[V].Equals(Posed[V], 1e-4)) << "vertex " << V;
     }
-    // The pose moved the arm's tip (the centre of the top cap, after the side's 13 x 13 vertices) away from its
-    // reference place 150 cm up: the elbow, 50 cm up, turned it onto the side.
+    // The pose moved the arm's tip (the centre of the top cap, after the side's 13 x 13 vertices) from 150 cm
+    // up: the wrist (100 cm up) pitched it 30 degrees back, then the elbow (50 cm up) rolled it onto the
+    // side.
     const size_t Tip = 13 * 13;
-    EXPECT_TRUE(Posed[Tip].Equals(FVector(0, 100, 50), 1e-3)) << Posed[Tip].ToString();
+    EXPECT_TRUE(Posed[Tip].Equals(FVector(-25, 50 + 50 * std::cos(UE_PI / 6), 50), 1e-3))
+        << Posed[Tip].ToString();
     LoadedComponent->ResetBoneRotations();
     EXPECT_TRUE(LoadedComponent->GetSkinnedVertexPositions(0)[Tip].Equals(FVector(0, 0, 150), 1e-3));
 }
@@ -194,8 +198,10 @@ TEST_F(SkeletalAssetsTest, BadSkeletalDataInALevelNamesTheFileAndThePath)
         const char* Expected;
     };
     const FCase Cases[] = {
-        {"UnknownBone", R"({"SkinnedAsset": "/Game/Meshes/SK_Arm.SK_Arm", "BoneRotations": {"Knee": {"Yaw": 10}}})",
-         "/actors/0/components/0/properties/BoneRotations/Knee: the skeleton of /Game/Meshes/SK_Arm.SK_Arm has no "
+        {"UnknownBone",
+         R"({"SkinnedAsset": "/Game/Meshes/SK_Arm.SK_Arm", "BoneRotations": {"Knee": {"Yaw": 10}}})",
+         "/actors/0/components/0/properties/BoneRotations/Knee: the skeleton of /Game/Meshes/SK_Arm.SK_Arm "
+         "has no "
          "bone named \"Knee\""},
         {"PoseWithoutMesh", R"({"BoneRotations": {"Elbow": {"Yaw": 10}}})",
          "/actors/0/components/0/properties/BoneRotations/Elbow: a bone is turned but the component draws no "
@@ -209,7 +215,8 @@ TEST_F(SkeletalAssetsTest, BadSkeletalDataInALevelNamesTheFileAndThePath)
          R"({"SkinnedAsset": "/Game/Meshes/SK_Arm.SK_Arm",
              "HiddenMaterialSections": [{"LODIndex": 2, "MaterialID": 1, "SectionIndex": 0}]})",
          "/actors/0/components/0/properties/HiddenMaterialSections/0/LODIndex"},
-        {"NotAMesh", R"({"SkinnedAsset": "/Game/Maps/Nothing.Nothing"})", "/actors/0/components/0/properties/SkinnedAsset"},
+        {"NotAMesh", R"({"SkinnedAsset": "/Game/Maps/Nothing.Nothing"})",
+         "/actors/0/components/0/properties/SkinnedAsset"},
     };
     for (const FCase& Case : Cases)
     {
@@ -218,9 +225,11 @@ TEST_F(SkeletalAssetsTest, BadSkeletalDataInALevelNamesTheFileAndThePath)
         std::ofstream(File) << R"({"format": "tarvix.level", "version": 1, "actors": [
             {"name": "Arm", "class": "SkeletalMeshActor", "root": "SkeletalMeshComponent0",
              "components": [{"name": "SkeletalMeshComponent0", "class": "SkeletalMeshComponent", "parent": null,
-                             "properties": )" + std::string(Case.Properties) + "}]}]}";
+                             "properties": )" +
+                                   std::string(Case.Properties) + "}]}]}";
         std::string Error;
-        EXPECT_EQ(FLevelFiles::LoadLevel(std::string("/Game/Maps/") + Case.Name, Error), nullptr) << Case.Name;
+        EXPECT_EQ(FLevelFiles::LoadLevel(std::string("/Game/Maps/") + Case.Name, Error), nullptr)
+            << Case.Name;
         EXPECT_EQ(Error.rfind(File.string() + ": ", 0), 0u) << Error;
         EXPECT_NE(Error.find(Case.Expected), std::string::npos) << Case.Name << ": " << Error;
     }

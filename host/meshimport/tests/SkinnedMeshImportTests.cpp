@@ -94,7 +94,8 @@ TEST(SkinnedMeshImport, TheArmComesWithItsBonesWeightsAndFramesInTheEditorFrame)
     // The binary file holds the same.
     const FImportedSkinnedMesh Binary = ImportOrFail(MeshDir + "/Arm.glb");
     ASSERT_EQ(Binary.NumVertices(), Vertices);
-    EXPECT_EQ(std::memcmp(Binary.Positions.data(), Arm.Positions.data(), Vertices * sizeof(FImportedVector3)), 0);
+    EXPECT_EQ(std::memcmp(Binary.Positions.data(), Arm.Positions.data(), Vertices * sizeof(FImportedVector3)),
+              0);
     EXPECT_EQ(Binary.Triangles, Arm.Triangles);
 }
 
@@ -116,7 +117,7 @@ struct FSkinnedParts
     std::vector<uint16_t> Indices = {0, 1, 2};
     std::vector<uint8_t> Joints = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
     std::vector<float> Weights = {1, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0};
-    std::vector<float> InverseBind = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+    std::vector<float> InverseBind = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,
                                       1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1};
     bool bSkin = true;
 };
@@ -207,10 +208,12 @@ TEST_F(BadSkinnedFile, BrokenSkinsAreRefusedWithTheReason)
         // The reader drops a weight whose joint index the skin does not have; the vertex comes up short.
         {"MissingJoint", [](FSkinnedParts& P) { P.Joints[4] = 7; },
          "the bone weights of vertex 1 add up to 0, not 1"},
-        {"HalfWeight", [](FSkinnedParts& P) { P.Weights[0] = 0.5f; }, "the bone weights of vertex 0 add up to 0.5"},
+        {"HalfWeight", [](FSkinnedParts& P) { P.Weights[0] = 0.5f; },
+         "the bone weights of vertex 0 add up to 0.5"},
         {"NaNPosition", [](FSkinnedParts& P) { P.Positions[3] = std::numeric_limits<float>::quiet_NaN(); },
          "the position of vertex 1 is not a finite number"},
-        {"NaNBindMatrix", [](FSkinnedParts& P) { P.InverseBind[16 + 13] = std::numeric_limits<float>::quiet_NaN(); },
+        {"NaNBindMatrix",
+         [](FSkinnedParts& P) { P.InverseBind[16 + 13] = std::numeric_limits<float>::quiet_NaN(); },
          "the inverse bind matrix of bone 'Tip' is not finite"},
         {"IndexOutOfRange", [](FSkinnedParts& P) { P.Indices = {0, 1, 2, 0, 2, 9}; }, "out-of-range indices"},
     };

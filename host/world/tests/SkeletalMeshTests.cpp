@@ -30,7 +30,8 @@ USkeletalMesh* MakeTwoBoneMesh()
     for (int LODIndex = 0; LODIndex < 2; ++LODIndex)
     {
         auto LOD = std::make_unique<FSkeletalMeshLODRenderData>();
-        LOD->Positions = {FVector3f(10, 0, 50), FVector3f(10, 0, 150), FVector3f(10, 0, 100), FVector3f(0, 10, 150)};
+        LOD->Positions = {FVector3f(10, 0, 50), FVector3f(10, 0, 150), FVector3f(10, 0, 100),
+                          FVector3f(0, 10, 150)};
         LOD->TangentZ = {FVector3f(1, 0, 0), FVector3f(1, 0, 0), FVector3f(1, 0, 0), FVector3f(0, 1, 0)};
         LOD->TangentX = {FVector3f(0, 1, 0), FVector3f(0, 1, 0), FVector3f(0, 1, 0), FVector3f(1, 0, 0)};
         LOD->TexCoords = {{FVector2f(0, 0), FVector2f(1, 0), FVector2f(0, 1), FVector2f(1, 1)}};
@@ -57,14 +58,15 @@ std::vector<FVector> Positions(const USkinnedMeshComponent& Component, int32_t L
     return Component.GetSkinnedVertexPositions(LODIndex);
 }
 
-void ExpectNear(const std::vector<FVector>& Actual, const std::vector<FVector>& Expected, const std::string& Case)
+void ExpectNear(const std::vector<FVector>& Actual, const std::vector<FVector>& Expected,
+                const std::string& Case)
 {
     ASSERT_EQ(Actual.size(), Expected.size()) << Case;
     for (size_t V = 0; V < Expected.size(); ++V)
     {
-        EXPECT_TRUE(Actual[V].Equals(Expected[V], 1e-4)) << Case << ": vertex " << V << " is at "
-                                                         << Actual[V].ToString() << ", expected "
-                                                         << Expected[V].ToString();
+        EXPECT_TRUE(Actual[V].Equals(Expected[V], 1e-4))
+            << Case << ": vertex " << V << " is at " << Actual[V].ToString() << ", expected "
+            << Expected[V].ToString();
     }
 }
 
