@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Writes small example meshes as glTF 2.0 (.gltf with an embedded buffer, .glb) and OBJ (+ .mtl).
 
-Usage: python3 scripts/make_example_meshes.py OUT_DIR [--test-files]
+Usage: python3 scripts/make_example_meshes.py OUT_DIR [--test-files] [--large-skinned [VERTICES]]
 
 Meshes:
   Cube      1 m cube centred on the origin, flat normals, one UV channel, one material "Cube".
   Plane     1 m square in the ground plane, 4 x 4 quads, facing up, vertex colours, material "Plane".
   Cylinder  radius 0.25 m, height 1 m, smooth sides, flat caps, two materials "Side" and "Cap".
+  Arm       a skinned cylinder (.gltf with an embedded buffer, .glb; no OBJ, which has no skins): radius
+            0.1 m, 1.5 m long along +Y, bones Shoulder (at the origin) -> Elbow (0.5 m) -> Wrist (1 m),
+            materials "Side" and "Cap", vertex colours. Each ring of vertices follows the bone of its
+            segment, blended half and half on the rings at the elbow and the wrist.
 --test-files adds CubeNodes.gltf + CubeNodes.bin: the cube placed twice under a node hierarchy
-(non-uniform scale, a rotation, a mirror) for the importer's tests.
+(non-uniform scale, a rotation, a mirror) for the importer's tests, and ArmPlain.gltf: the arm without
+vertex colours.
+--large-skinned [VERTICES] adds ArmLarge.glb: the arm with about VERTICES vertices (200000 by default),
+for benchmarks.
 
 Frames and units. glTF files use glTF's frame (right-handed, +Y up, the front faces +Z) in metres.
 OBJ files use the same axes in centimetres (OBJ has no unit; 1 unit = 1 cm is what the importer assumes).
@@ -26,6 +33,7 @@ import sys
 import numpy as np
 
 FLOAT = 5126
+UNSIGNED_BYTE = 5121
 UNSIGNED_SHORT = 5123
 UNSIGNED_INT = 5125
 ARRAY_BUFFER = 34962
@@ -35,8 +43,11 @@ ELEMENT_ARRAY_BUFFER = 34963
 class Primitive:
     """Triangles of one material with their own vertices."""
 
-    def __init__(self, material, positions, normals, uvs, indices, colors=None):
+    def __init__(self, material, positions, normals, uvs, indices, colors=None, joints=None, weights=None):
         self.material = material
+        # Skinned primitives: four joint indices (into the skin's joint list) and weights per vertex.
+        self.joints = None if joints is None else np.asarray(joints, dtype=np.uint8).reshape(-1, 4)
+        self.weights = None if weights is None else np.asarray(weights, dtype=np.float32).reshape(-1, 4)
         self.positions = np.asarray(positions, dtype=np.float32).reshape(-1, 3)
         self.normals = np.asarray(normals, dtype=np.float32).reshape(-1, 3)
         self.uvs = np.asarray(uvs, dtype=np.float32).reshape(-1, 2)
@@ -134,6 +145,100 @@ def make_cylinder(segments=16, radius=0.25, height=1.0):
     return [side, cap]
 
 
+ARM_BONES = (("Shoulder", 0.0), ("Elbow", 0.5), ("Wrist", 1.0))
+
+
+def arm_influence(y):
+    """(joints, weights) of a vertex at height y: the bone of its segment, half and half at a joint."""
+    starts = [start for _, start in ARM_BONES]
+    for k in range(1, len(starts)):
+        if abs(y - starts[k]) < 1e-6:
+            return (k - 1, k, 0, 0), (0.5, 0.5, 0.0, 0.0)
+    k = max(i for i, start in enumerate(starts) if y >= start - 1e-6)
+    return (k, 0, 0, 0), (1.0, 0.0, 0.0, 0.0)
+
+
+def make_arm(rings=13, segments=12, radius=0.1, length=1.5, with_colors=True):
+    """The skinned arm: a cylinder along +Y from 0 to `length`, `rings` rings of `segments` + 1 corners."""
+    heights = np.linspace(0.0, length, rings)
+    angles = [2.0 * math.pi * k / segments for k in range(segments + 1)]
+    circle = [(radius * math.cos(a), radius * math.sin(a)) for a in angles]
+    circle[-1] = circle[0]
+
+    def colour(y):
+        t = y / length
+        return (1.0 - t, 0.2, t, 1.0)
+
+    positions, normals, uvs, colors, joints, weights, indices = [], [], [], [], [], [], []
+    for r, y in enumerate(heights):
+        influence = arm_influence(y)
+        for k, (x, z) in enumerate(circle):
+            positions.append((x, y, z))
+            normals.append((x / radius, 0.0, z / radius))
+            uvs.append((k / segments, 1.0 - y / length))
+            colors.append(colour(y))
+            joints.append(influence[0])
+            weights.append(influence[1])
+    row = segments + 1
+    for r in range(rings - 1):
+        for k in range(segments):
+            a, b, c, d = r * row + k, r * row + k + 1, (r + 1) * row + k + 1, (r + 1) * row + k
+            indices += [(a, b, c), (a, c, d)]
+    side = Primitive("Side", positions, normals, uvs, indices, colors if with_colors else None, joints, weights)
+
+    positions, normals, uvs, colors, joints, weights, indices = [], [], [], [], [], [], []
+    # The top cap follows the last bone, the bottom one the first.
+    for y, ny, bone in ((length, 1.0, len(ARM_BONES) - 1), (0.0, -1.0, 0)):
+        influence = ((bone, 0, 0, 0), (1.0, 0.0, 0.0, 0.0))
+        centre = len(positions)
+        for x, z in [(0.0, 0.0)] + circle[:-1]:
+            positions.append((x, y, z))
+            normals.append((0.0, ny, 0.0))
+            uvs.append((0.5 + x / (2 * radius), 0.5 + z / (2 * radius)))
+            colors.append(colour(y))
+            joints.append(influence[0])
+            weights.append(influence[1])
+        for k in range(segments):
+            indices.append((centre, centre + 1 + k, centre + 1 + (k + 1) % segments))
+    cap = Primitive("Cap", positions, normals, uvs, indices, colors if with_colors else None, joints, weights)
+    return [side, cap]
+
+
+def arm_large_shape(vertices):
+    """(rings, segments) giving about `vertices` vertices on the arm's side."""
+    segments = 128
+    rings = max(2, int(round(vertices / (segments + 1))))
+    return rings, segments
+
+
+def skinned_document(name, primitives):
+    """The skinned mesh on node 0 (with skin 0) and the bone chain from node 1, as glTF JSON and buffer."""
+    nodes = [{"name": name, "mesh": 0, "skin": 0}]
+    previous = 0.0
+    for index, (bone, start) in enumerate(ARM_BONES):
+        node = {"name": bone, "translation": [0.0, start - previous, 0.0]}
+        if index + 1 < len(ARM_BONES):
+            node["children"] = [len(nodes) + 1]
+        nodes.append(node)
+        previous = start
+    document, blob = gltf_document(name, primitives, nodes)
+    document["scenes"] = [{"nodes": [0, 1]}]
+    # Inverse bind matrices (column-major): each bone's rest transform is a move up by its start.
+    matrices = np.zeros((len(ARM_BONES), 16), np.float32)
+    for index, (_, start) in enumerate(ARM_BONES):
+        matrices[index] = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -start, 0, 1]
+    blob = bytearray(blob)
+    blob.extend(b"\0" * (-len(blob) % 4))
+    document["bufferViews"].append({"buffer": 0, "byteOffset": len(blob), "byteLength": matrices.nbytes})
+    blob.extend(matrices.tobytes())
+    document["accessors"].append({"bufferView": len(document["bufferViews"]) - 1, "componentType": FLOAT,
+                                  "count": len(ARM_BONES), "type": "MAT4"})
+    document["buffers"][0]["byteLength"] = len(blob)
+    document["skins"] = [{"name": name + "Skin", "inverseBindMatrices": len(document["accessors"]) - 1,
+                          "joints": list(range(1, 1 + len(ARM_BONES))), "skeleton": 1}]
+    return document, bytes(blob)
+
+
 def padded(data, fill=b"\0"):
     return data + fill * (-len(data) % 4)
 
@@ -167,6 +272,9 @@ def gltf_document(name, primitives, nodes=None):
         }
         if prim.colors is not None:
             attributes["COLOR_0"] = add(prim.colors, FLOAT, "VEC4", ARRAY_BUFFER)
+        if prim.joints is not None:
+            attributes["JOINTS_0"] = add(prim.joints, UNSIGNED_BYTE, "VEC4", ARRAY_BUFFER)
+            attributes["WEIGHTS_0"] = add(prim.weights, FLOAT, "VEC4", ARRAY_BUFFER)
         flat = prim.indices.reshape(-1)
         if flat.max() < 65536:
             index_accessor = add(flat.astype(np.uint16), UNSIGNED_SHORT, "SCALAR", ELEMENT_ARRAY_BUFFER)
@@ -292,7 +400,8 @@ def cube_nodes_document(primitives):
 
 
 def main(argv):
-    args = [a for a in argv[1:] if not a.startswith("--")]
+    args = [a for i, a in enumerate(argv[1:], 1)
+            if not a.startswith("--") and not (argv[i - 1] == "--large-skinned" and a.isdigit())]
     if len(args) != 1:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
@@ -304,9 +413,19 @@ def main(argv):
         write_gltf(os.path.join(out_dir, name + ".gltf"), document, blob)
         write_glb(os.path.join(out_dir, name + ".glb"), document, blob)
         write_obj(os.path.join(out_dir, name + ".obj"), name, primitives)
+    document, blob = skinned_document("Arm", make_arm())
+    write_gltf(os.path.join(out_dir, "Arm.gltf"), document, blob)
+    write_glb(os.path.join(out_dir, "Arm.glb"), document, blob)
+    if "--large-skinned" in argv:
+        position = argv.index("--large-skinned")
+        vertices = int(argv[position + 1]) if position + 1 < len(argv) and argv[position + 1].isdigit() else 200000
+        document, blob = skinned_document("ArmLarge", make_arm(*arm_large_shape(vertices)))
+        write_glb(os.path.join(out_dir, "ArmLarge.glb"), document, blob)
     if "--test-files" in argv:
         document, blob = cube_nodes_document(meshes["Cube"])
         write_gltf(os.path.join(out_dir, "CubeNodes.gltf"), document, blob, bin_name="CubeNodes.bin")
+        document, blob = skinned_document("ArmPlain", make_arm(with_colors=False))
+        write_gltf(os.path.join(out_dir, "ArmPlain.gltf"), document, blob)
     return 0
 
 

@@ -2,9 +2,11 @@
 
 #include "assets/ContentPaths.h"
 #include "assets/JsonFile.h"
+#include "assets/SkeletalMeshImport.h"
 #include "assets/StaticMeshImport.h"
 
 #include "meshimport/MeshImport.h"
+#include "meshimport/SkinnedMeshImport.h"
 
 #include "object/Class.h"
 #include "object/GarbageCollection.h"
@@ -13,6 +15,7 @@
 #include "object/SoftObjectPath.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
+#include "world/SkeletalMesh.h"
 #include "world/StaticMesh.h"
 #include "world/World.h"
 
@@ -114,9 +117,10 @@ namespace
         {
             return Expect("/source_files", "expected an array of file names");
         }
-        if (!Sources.empty() && !Class->IsChildOf(UStaticMesh::StaticClass()))
+        if (!Sources.empty() && !Class->IsChildOf(UStaticMesh::StaticClass()) &&
+            !Class->IsChildOf(USkeletalMesh::StaticClass()))
         {
-            return Expect("/source_files", "only static meshes are built from mesh files");
+            return Expect("/source_files", "only static and skeletal meshes are built from mesh files");
         }
 
         UPackage* Package = CreatePackage(PackageName);
@@ -172,6 +176,26 @@ namespace
             }
             GSourceFiles[Asset->GetPathName()] = Files;
         }
+        if (USkeletalMesh* Mesh = dynamic_cast<USkeletalMesh*>(Asset))
+        {
+            std::vector<FImportedSkinnedMesh> LODs(Sources.size());
+            std::vector<std::string> Files;
+            for (size_t Lod = 0; Lod < Sources.size(); ++Lod)
+            {
+                const std::string Source = Sources[Lod].get<std::string>();
+                const fs::path SourcePath = fs::path(FileName).parent_path() / Source;
+                if (!ImportSkinnedMeshFile(SourcePath.string(), FMeshImportOptions(), LODs[Lod], Error))
+                {
+                    return Discard(FileName + ": /source_files/" + std::to_string(Lod) + ": " + Error);
+                }
+                Files.push_back(Source);
+            }
+            if (!LODs.empty() && !FSkeletalMeshImport::BuildSkeletalMesh(LODs, *Mesh, Error))
+            {
+                return Discard(FileName + ": /source_files: " + Error);
+            }
+            GSourceFiles[Asset->GetPathName()] = Files;
+        }
         if (std::string Invalid; !Asset->ValidateLoadedState(Invalid))
         {
             return Discard(FileName + ": /properties: " + Invalid);
@@ -180,6 +204,97 @@ namespace
         Package->SetFileName(FileName);
         Package->SetDirtyFlag(false);
         return Asset;
+    }
+
+    // Whether an import may write the asset PackageName: a valid name, and no asset there unless replacing.
+    bool CheckImportTarget(const std::string& PackageName, const std::string& AssetName, bool bReplaceExisting,
+                           std::string& OutError)
+    {
+        const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
+        std::string Reason;
+        if (FileName.empty() || !IsValidObjectName(AssetName, &Reason))
+        {
+            OutError = "\"" + PackageName + "\" cannot name an asset" + (Reason.empty() ? "" : ": " + Reason);
+            return false;
+        }
+        if (FAssetFiles::DoesAssetExist(PackageName) && !bReplaceExisting)
+        {
+            OutError = "the asset " + ObjectPathOf(PackageName) + " already exists";
+            return false;
+        }
+        return true;
+    }
+
+    // Copies the mesh file (and its .bin/.mtl companions) into the folder of PackageName's asset file.
+    bool CopySourceFiles(const std::string& SourceFile, const std::string& PackageName, fs::path& OutCopied,
+                         std::string& OutError)
+    {
+        const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
+        std::error_code Error;
+        const fs::path Folder = fs::path(FileName).parent_path();
+        fs::create_directories(Folder, Error);
+        const fs::path Source = fs::absolute(SourceFile);
+        OutCopied = Folder / Source.filename();
+        if (fs::equivalent(Source, OutCopied, Error))
+        {
+            return true;
+        }
+        fs::copy_file(Source, OutCopied, fs::copy_options::overwrite_existing, Error);
+        if (Error)
+        {
+            OutError = "cannot copy " + Source.string() + " into " + Folder.string() + ": " + Error.message();
+            return false;
+        }
+        // Companion files the mesh file refers to by name (glTF buffers, OBJ material libraries).
+        for (const char* Extension : {".bin", ".mtl"})
+        {
+            const fs::path Companion = fs::path(Source).replace_extension(Extension);
+            if (fs::exists(Companion))
+            {
+                fs::copy_file(Companion, Folder / Companion.filename(), fs::copy_options::overwrite_existing, Error);
+            }
+        }
+        return true;
+    }
+
+    // The package of an import, the asset loaded there (if any) moved out of the way.
+    UPackage* PackageForImport(const std::string& PackageName, const std::string& AssetName)
+    {
+        if (UPackage* Existing = FindPackage(PackageName))
+        {
+            if (UObject* Old = StaticFindObjectFast(Existing, FName(AssetName)))
+            {
+                Old->MarkAsGarbage();
+                Old->Rename("", GetTransientPackage());
+            }
+        }
+        return CreatePackage(PackageName);
+    }
+
+    // A fresh asset of Class in PackageName, replacing the one loaded there.
+    UObject* NewImportedAsset(UClass* Class, const std::string& PackageName, const std::string& AssetName,
+                              std::string& OutError)
+    {
+        UPackage* Package = PackageForImport(PackageName, AssetName);
+        UObject* Asset = NewObject(Package, Class, FName(AssetName), RF_Public | RF_Standalone | RF_Transactional);
+        if (!Asset)
+        {
+            OutError = "the asset " + ObjectPathOf(PackageName) + " cannot be created";
+        }
+        return Asset;
+    }
+
+    // Records the asset's source file and writes its asset file; a failed write discards the asset.
+    bool SaveImportedAsset(UObject* Asset, const fs::path& Copied, std::string& OutError)
+    {
+        GSourceFiles[Asset->GetPathName()] = {Copied.filename().string()};
+        if (!FAssetFiles::SaveAsset(Asset, OutError))
+        {
+            Asset->MarkAsGarbage();
+            Asset->Rename("", GetTransientPackage());
+            return false;
+        }
+        return true;
     }
 }
 
@@ -345,60 +460,21 @@ namespace FAssetFiles
                                   const std::string& AssetName, bool bReplaceExisting, std::string& OutError)
     {
         const std::string PackageName = DestinationPath + "/" + AssetName;
-        const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
-        std::string Reason;
-        if (FileName.empty() || !IsValidObjectName(AssetName, &Reason))
+        fs::path Copied;
+        if (!CheckImportTarget(PackageName, AssetName, bReplaceExisting, OutError))
         {
-            OutError = "\"" + PackageName + "\" cannot name an asset" + (Reason.empty() ? "" : ": " + Reason);
-            return nullptr;
-        }
-        if (DoesAssetExist(PackageName) && !bReplaceExisting)
-        {
-            OutError = "the asset " + ObjectPathOf(PackageName) + " already exists";
             return nullptr;
         }
         // Build first: a file that does not import leaves the project as it was.
         FImportedMesh Imported;
-        if (!ImportMeshFile(SourceFile, FMeshImportOptions(), Imported, OutError))
+        if (!ImportMeshFile(SourceFile, FMeshImportOptions(), Imported, OutError) ||
+            !CopySourceFiles(SourceFile, PackageName, Copied, OutError))
         {
             return nullptr;
         }
-        std::error_code Error;
-        const fs::path Folder = fs::path(FileName).parent_path();
-        fs::create_directories(Folder, Error);
-        const fs::path Source = fs::absolute(SourceFile);
-        const fs::path Copied = Folder / Source.filename();
-        if (!fs::equivalent(Source, Copied, Error))
-        {
-            fs::copy_file(Source, Copied, fs::copy_options::overwrite_existing, Error);
-            if (Error)
-            {
-                OutError = "cannot copy " + Source.string() + " into " + Folder.string() + ": " + Error.message();
-                return nullptr;
-            }
-            // Companion files the mesh file refers to by name (glTF buffers, OBJ material libraries).
-            for (const char* Extension : {".bin", ".mtl"})
-            {
-                const fs::path Companion = fs::path(Source).replace_extension(Extension);
-                if (fs::exists(Companion))
-                {
-                    fs::copy_file(Companion, Folder / Companion.filename(), fs::copy_options::overwrite_existing, Error);
-                }
-            }
-        }
-        if (UPackage* Existing = FindPackage(PackageName))
-        {
-            if (UObject* Old = StaticFindObjectFast(Existing, FName(AssetName)))
-            {
-                Old->MarkAsGarbage();
-                Old->Rename("", GetTransientPackage());
-            }
-        }
-        UPackage* Package = CreatePackage(PackageName);
-        UStaticMesh* Mesh = NewObject<UStaticMesh>(Package, FName(AssetName), RF_Public | RF_Standalone | RF_Transactional);
+        UStaticMesh* Mesh = Cast<UStaticMesh>(NewImportedAsset(UStaticMesh::StaticClass(), PackageName, AssetName, OutError));
         if (!Mesh)
         {
-            OutError = "the asset " + ObjectPathOf(PackageName) + " cannot be created";
             return nullptr;
         }
         FStaticMeshSourceModel& Model = Mesh->AddSourceModel();
@@ -408,13 +484,47 @@ namespace FAssetFiles
         {
             Mesh->AddMaterial(nullptr, FName(Section.MaterialName));
         }
-        GSourceFiles[Mesh->GetPathName()] = {Copied.filename().string()};
-        if (!SaveAsset(Mesh, OutError))
+        return SaveImportedAsset(Mesh, Copied, OutError) ? Mesh : nullptr;
+    }
+
+    bool IsSkinnedMeshFile(const std::string& SourceFile)
+    {
+        return MeshFileHasSkin(SourceFile);
+    }
+
+    USkeletalMesh* ImportSkeletalMesh(const std::string& SourceFile, const std::string& DestinationPath,
+                                      const std::string& AssetName, bool bReplaceExisting, std::string& OutError)
+    {
+        const std::string PackageName = DestinationPath + "/" + AssetName;
+        fs::path Copied;
+        if (!CheckImportTarget(PackageName, AssetName, bReplaceExisting, OutError))
         {
-            Mesh->MarkAsGarbage();
-            Mesh->Rename("", GetTransientPackage());
             return nullptr;
         }
-        return Mesh;
+        std::vector<FImportedSkinnedMesh> LODs(1);
+        if (!ImportSkinnedMeshFile(SourceFile, FMeshImportOptions(), LODs[0], OutError))
+        {
+            return nullptr;
+        }
+        // Built aside first, so that a file that does not build leaves the project as it was.
+        USkeletalMesh* Mesh = NewObject<USkeletalMesh>(GetTransientPackage(), NAME_None,
+                                                       RF_Public | RF_Standalone | RF_Transactional);
+        if (!Mesh || !FSkeletalMeshImport::BuildSkeletalMesh(LODs, *Mesh, OutError))
+        {
+            if (Mesh)
+            {
+                Mesh->MarkAsGarbage();
+            }
+            OutError = "Cannot import mesh file '" + SourceFile + "': " + OutError;
+            return nullptr;
+        }
+        UPackage* Package = nullptr;
+        if (!CopySourceFiles(SourceFile, PackageName, Copied, OutError) ||
+            !(Package = PackageForImport(PackageName, AssetName)) || !Mesh->Rename(AssetName, Package, &OutError))
+        {
+            Mesh->MarkAsGarbage();
+            return nullptr;
+        }
+        return SaveImportedAsset(Mesh, Copied, OutError) ? Mesh : nullptr;
     }
 }

@@ -3,7 +3,7 @@
 // Asset files: one asset per package, stored as <Content>/<path>/<Name>.asset.json:
 //   {"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "properties": {...},
 //    "source_files": ["Cube.gltf"]}
-// "source_files" (static meshes only) names each LOD's mesh file, relative to the asset file. Loading never leaves a
+// "source_files" (static and skeletal meshes) names each LOD's mesh file, relative to the asset file. Loading never leaves a
 // half-made asset behind: on any error the asset is discarded and the error names the file, the JSON path and what
 // was expected. Installing the loader lets soft paths and object references in files load assets on demand.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 class UObject;
+class USkeletalMesh;
 class UStaticMesh;
 
 namespace FAssetFiles
@@ -40,4 +41,12 @@ namespace FAssetFiles
     // writes the asset file. An existing asset is replaced only with bReplaceExisting.
     UStaticMesh* ImportStaticMesh(const std::string& SourceFile, const std::string& DestinationPath,
                                   const std::string& AssetName, bool bReplaceExisting, std::string& OutError);
+
+    // Whether a mesh file reads and binds one of its meshes to bones (it is read whole to tell).
+    bool IsSkinnedMeshFile(const std::string& SourceFile);
+
+    // Imports a skinned mesh file (bones, weights, joint hierarchy, inverse bind matrices) as the skeletal mesh
+    // asset <DestinationPath>/<AssetName>, as ImportStaticMesh does. A file without a skin is refused.
+    USkeletalMesh* ImportSkeletalMesh(const std::string& SourceFile, const std::string& DestinationPath,
+                                      const std::string& AssetName, bool bReplaceExisting, std::string& OutError);
 }

@@ -308,6 +308,13 @@ namespace
         return true;
     }
 
+    // Path + the reason ValidateLoadedState gave: a reason that starts with a JSON pointer into the object's
+    // properties ("/BoneRotations/Elbow: ...") extends Path.
+    std::string WithPath(const std::string& Path, const std::string& Why)
+    {
+        return Path + (Why.rfind('/', 0) == 0 ? Why : ": " + Why);
+    }
+
     USceneComponent* FindComponentOf(AActor* Actor, const std::string& Name)
     {
         return dynamic_cast<USceneComponent*>(StaticFindObjectFast(Actor, FName(Name)));
@@ -399,6 +406,25 @@ namespace
             if (!Plan.Root.empty())
             {
                 Actor->SetRootComponent(FindComponentOf(Actor, Plan.Root));
+            }
+        }
+        // The state each object was given must hold together (a pose naming bones its mesh has, ...).
+        NextComponent = 0;
+        for (size_t Index = 0; Index < Plans.size(); ++Index)
+        {
+            std::string Why;
+            if (!Spawned[Index]->ValidateLoadedState(Why))
+            {
+                Error = WithPath(Plans[Index].Path + "/properties", Why);
+                return false;
+            }
+            for (const FComponentPlan& Component : Plans[Index].Components)
+            {
+                if (!Components[NextComponent++]->ValidateLoadedState(Why))
+                {
+                    Error = WithPath(Component.Path + "/properties", Why);
+                    return false;
+                }
             }
         }
         for (AActor* Actor : Spawned)

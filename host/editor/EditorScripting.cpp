@@ -9,6 +9,7 @@
 #include "object/Package.h"
 #include "object/ScriptFunctions.h"
 #include "object/Transaction.h"
+#include "world/SkeletalMesh.h"
 #include "world/StaticMesh.h"
 
 #include <filesystem>
@@ -97,7 +98,7 @@ TARVIX_IMPLEMENT_CLASS(UAssetImportTask, EditorPackage)
 {
     Builder.Super<UObject>()
         .Meta("ToolTip", "One file to import: set filename and destination_path, then hand it to import_asset_tasks.")
-        .Property("Filename", &UAssetImportTask::Filename, CPF_DefaultEdit, {{"ToolTip", "The mesh file to import."}})
+        .Property("Filename", &UAssetImportTask::Filename, CPF_DefaultEdit, {{"ToolTip", "The mesh file to import: a skeletal mesh when the file has a skin, else a static mesh."}})
         .Property("DestinationPath", &UAssetImportTask::DestinationPath, CPF_DefaultEdit,
                   {{"ToolTip", "The /Game folder that receives the asset."}})
         .Property("DestinationName", &UAssetImportTask::DestinationName, CPF_DefaultEdit,
@@ -208,7 +209,12 @@ void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportT
         const std::string Name =
             Task->DestinationName.empty() ? std::filesystem::path(Task->Filename).stem().string() : Task->DestinationName;
         std::string Error;
-        UStaticMesh* Mesh = FAssetFiles::ImportStaticMesh(Task->Filename, Destination, Name, Task->bReplaceExisting, Error);
+        // A file with a skin becomes a skeletal mesh, any other a static mesh.
+        UObject* Mesh = FAssetFiles::IsSkinnedMeshFile(Task->Filename)
+                            ? static_cast<UObject*>(FAssetFiles::ImportSkeletalMesh(Task->Filename, Destination, Name,
+                                                                                    Task->bReplaceExisting, Error))
+                            : FAssetFiles::ImportStaticMesh(Task->Filename, Destination, Name, Task->bReplaceExisting,
+                                                            Error);
         if (!Mesh)
         {
             UE_LOG(LogAssetTools, Error, "Import of %s failed: %s", Task->Filename.c_str(), Error.c_str());

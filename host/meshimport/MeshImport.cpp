@@ -2,6 +2,7 @@
 
 #include "meshimport/AssimpMessages.h"
 #include "meshimport/FileSniff.h"
+#include "meshimport/SceneRead.h"
 #include "meshimport/SceneFlatten.h"
 
 #include <assimp/Importer.hpp>
@@ -102,8 +103,11 @@ std::string WithMessages(std::string Error, const std::vector<std::string>& Mess
     return Error;
 }
 
-bool Import(const std::string& PathText, const FMeshImportOptions& Options, FImportedMesh& Out,
-            std::string& OutError)
+} // namespace
+
+bool ReadMeshScene(const std::string& PathText, const FMeshImportOptions& Options, unsigned ExtraPostProcessing,
+                   Assimp::Importer& Importer, const FAssimpMessageCapture& Messages, FSceneRead& Out,
+                   std::string& OutError)
 {
     const std::filesystem::path Path(PathText);
     std::string Head;
@@ -119,8 +123,6 @@ bool Import(const std::string& PathText, const FMeshImportOptions& Options, FImp
     }
     const std::string Name = FormatName(Format, Path);
 
-    FAssimpMessageCapture Messages;
-    Assimp::Importer Importer;
     Importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, Options.NormalSmoothingAngleDegrees);
     Importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, 0);
     const aiScene* Scene = Importer.ReadFile(PathText, 0);
@@ -151,24 +153,50 @@ bool Import(const std::string& PathText, const FMeshImportOptions& Options, FImp
         return false;
     }
     const bool bIndexed = Format == EMeshFileFormat::GltfJson || Format == EMeshFileFormat::GltfBinary;
-    Scene = Importer.ApplyPostProcessing(BasePostProcessing | (bIndexed ? 0u : JoinForUnindexedFormats));
+    Scene = Importer.ApplyPostProcessing(BasePostProcessing | ExtraPostProcessing |
+                                         (bIndexed ? 0u : JoinForUnindexedFormats));
     if (Scene == nullptr)
     {
         OutError = WithMessages("the " + Name + " data is inconsistent: " + Importer.GetErrorString(),
                                 Messages.Messages());
         return false;
     }
+    Out.Scene = Scene;
+    Out.FormatName = Name;
+    Out.bIndexed = bIndexed;
+    return true;
+}
 
-    const EMeshSourceAxes Axes = Options.SourceAxes == EMeshSourceAxes::FromFormat
-                                     ? EMeshSourceAxes::YUpRightHanded
-                                     : Options.SourceAxes;
-    if (!FlattenScene(*Scene, SourceToEditorAxes(Axes), Options.MaxTriangles, Out, OutError))
+EMeshSourceAxes ResolveSourceAxes(const FMeshImportOptions& Options)
+{
+    return Options.SourceAxes == EMeshSourceAxes::FromFormat ? EMeshSourceAxes::YUpRightHanded
+                                                             : Options.SourceAxes;
+}
+
+double SourceUnitsToCentimetres(const FMeshImportOptions& Options, const FSceneRead& Read)
+{
+    return Options.SourceUnitsToCentimetres.value_or(Read.bIndexed ? 100.0 /* glTF is in metres */ : 1.0);
+}
+
+namespace
+{
+bool Import(const std::string& PathText, const FMeshImportOptions& Options, FImportedMesh& Out,
+            std::string& OutError)
+{
+    FAssimpMessageCapture Messages;
+    Assimp::Importer Importer;
+    FSceneRead Read;
+    if (!ReadMeshScene(PathText, Options, 0, Importer, Messages, Read, OutError))
     {
         return false;
     }
-    Out.SourceFormat = Name;
-    Out.SourceUnitsToCentimetres =
-        Options.SourceUnitsToCentimetres.value_or(bIndexed ? 100.0 /* glTF is in metres */ : 1.0);
+    if (!FlattenScene(*Read.Scene, SourceToEditorAxes(ResolveSourceAxes(Options)), Options.MaxTriangles, Out,
+                      OutError))
+    {
+        return false;
+    }
+    Out.SourceFormat = Read.FormatName;
+    Out.SourceUnitsToCentimetres = SourceUnitsToCentimetres(Options, Read);
     Out.Warnings = Messages.Messages();
     return true;
 }
@@ -178,29 +206,12 @@ bool ImportMeshFile(const std::string& Path, const FMeshImportOptions& Options, 
                     std::string& OutError)
 {
     Out = FImportedMesh{};
-    OutError.clear();
-    std::string Error;
-    try
+    FImportedMesh Result;
+    if (!RunImport(Path, OutError,
+                   [&](std::string& Error) { return Import(Path, Options, Result, Error); }))
     {
-        FImportedMesh Result;
-        if (Import(Path, Options, Result, Error))
-        {
-            Out = std::move(Result);
-            return true;
-        }
+        return false;
     }
-    catch (const std::bad_alloc&)
-    {
-        Error = "out of memory while reading it";
-    }
-    catch (const std::exception& Exception)
-    {
-        Error = std::string("the reader failed: ") + Exception.what();
-    }
-    catch (...)
-    {
-        Error = "the reader failed with an unknown error";
-    }
-    OutError = "Cannot import mesh file '" + Path + "': " + Error;
-    return false;
+    Out = std::move(Result);
+    return true;
 }

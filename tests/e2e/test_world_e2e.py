@@ -104,6 +104,52 @@ class WorldEndToEndTest(unittest.TestCase):
         """)
         self.assertIn("Broken.level.json: /actors/0/class: unknown class \"Teapot\"", log)
 
+    def test_a_skeletal_mesh_actor_is_spawned_posed_and_saved_from_python(self):
+        arm_file = self.project / "Content" / "Meshes" / "Arm.gltf"
+        self.run_script("""
+            # A skinned file imports as a skeletal mesh through the ordinary import task.
+            task = unreal.AssetImportTask()
+            task.set_editor_property("filename", ARM_FILE)
+            task.set_editor_property("destination_path", "/Game/Imported")
+            task.set_editor_property("automated", True)
+            unreal.AssetToolsHelpers.get_asset_tools().import_asset_tasks([task])
+            paths = task.get_editor_property("imported_object_paths")
+            assert paths == ["/Game/Imported/Arm.Arm"], paths
+            assert isinstance(unreal.load_asset(paths[0]), unreal.SkeletalMesh)
+
+            mesh = unreal.load_asset("/Game/Meshes/SK_Arm")
+            assert isinstance(mesh, unreal.SkeletalMesh), mesh
+            assert [str(n) for n in mesh.get_bone_names()] == ["Shoulder", "Elbow", "Wrist"]
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            arm = actors.spawn_actor_from_class(unreal.SkeletalMeshActor, unreal.Vector(0, 0, 0))
+            arm.set_actor_label("Arm")
+            component = arm.get_editor_property("skeletal_mesh_component")
+            assert isinstance(component, unreal.SkeletalMeshComponent)
+            component.set_skeletal_mesh(mesh)
+            reference = component.get_skinned_vertex_positions(0)
+            assert len(reference) == mesh.get_num_vertices(0) > 0
+
+            assert not component.set_bone_rotation_by_name("Knee", unreal.Rotator(0, 0, 90))
+            assert component.get_bone_rotation_by_name("Knee") is None
+            with unreal.ScopedEditorTransaction("Bend the elbow"):
+                assert component.set_bone_rotation_by_name("Elbow", unreal.Rotator(0, 0, 90))
+            assert component.get_bone_rotation_by_name("Elbow") == unreal.Rotator(0, 0, 90)
+            # The tip (the top cap's centre, after the side's 13 x 13 vertices) turns down about the elbow.
+            tip = 13 * 13
+            posed = component.get_skinned_vertex_positions(0)
+            assert posed[tip].z < reference[tip].z - 50, (posed[tip], reference[tip])
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert component.get_skinned_vertex_positions(0)[tip].is_near_equal(reference[tip])
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION REDO")
+
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            assert levels.save_current_level()
+            assert levels.load_level("/Game/Maps/Example")
+            loaded = [a for a in actors.get_all_level_actors() if a.get_actor_label() == "Arm"][0]
+            pose = loaded.get_editor_property("skeletal_mesh_component").get_editor_property("bone_rotations")
+            assert pose == {"Elbow": unreal.Rotator(0, 0, 90)}, pose
+        """.replace("ARM_FILE", repr(str(arm_file))))
+
     def test_the_example_level_script_rebuilds_the_shipped_level(self):
         shipped = json.loads((EXAMPLE / "Content" / "Maps" / "Example.level.json").read_text())
         code, log = run_editor(self.project, "--python", str(self.project / "Scripts" / "make_example_level.py"))

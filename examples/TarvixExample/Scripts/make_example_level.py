@@ -5,8 +5,9 @@ Run it inside the editor (it rewrites Content/Maps/Example.level.json and the as
     build/default/bin/editor --project examples/TarvixExample --python examples/TarvixExample/Scripts/make_example_level.py
 
 The meshes come from the files scripts/make_example_meshes.py writes into Content/Meshes (glTF and OBJ); they are
-imported as static mesh assets. One material per blend mode and a material instance are created, a few actors are
-placed with them, one is moved afterwards and one is edited, and the level is saved.
+imported as static mesh assets, and the skinned Arm.gltf as the skeletal mesh SK_Arm. One material per blend mode
+and a material instance are created, a few actors are placed with them, one is moved afterwards and one is edited,
+and the level is saved.
 """
 
 import os
@@ -28,10 +29,11 @@ BLEND_MODES = [
 
 
 def import_meshes():
-    """Imports the glTF and OBJ files as static meshes under /Game/Meshes."""
+    """Imports the glTF and OBJ files under /Game/Meshes: static meshes, and a skeletal mesh for the skinned arm."""
     tools = unreal.AssetToolsHelpers.get_asset_tools()
     tasks = []
-    for file_name, asset_name in [("Cube.gltf", "SM_Cube"), ("Cylinder.gltf", "SM_Cylinder"), ("Plane.obj", "SM_Plane")]:
+    for file_name, asset_name in [("Cube.gltf", "SM_Cube"), ("Cylinder.gltf", "SM_Cylinder"), ("Plane.obj", "SM_Plane"),
+                                 ("Arm.gltf", "SK_Arm")]:
         task = unreal.AssetImportTask()
         task.set_editor_property("filename", os.path.join(CONTENT, "Meshes", file_name))
         task.set_editor_property("destination_path", "/Game/Meshes")
