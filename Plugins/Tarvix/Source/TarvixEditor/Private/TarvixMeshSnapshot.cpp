@@ -17,6 +17,7 @@
 #include "world/Material.h"
 #include "world/MaterialInterface.h"
 #include "world/PrimitiveComponent.h"
+#include "world/SkinnedMeshComponent.h"
 
 #include <algorithm>
 #include <vector>
@@ -183,6 +184,17 @@ std::string UTarvixBridge::GetMeshComponentCaptureState(UMeshComponent* Componen
     }
     Result["status"] = "ok";
     Result["component"] = Component->GetPathName();
+    if (const auto* Skinned = dynamic_cast<const USkinnedMeshComponent*>(Component))
+    {
+        Result["cpu_skinning"] = Skinned->GetCPUSkinningEnabled();
+        Result["forced_lod"] = Skinned->GetForcedLOD();
+        Result["render_static"] = Skinned->bRenderStatic;
+        if (const USkinnedMeshComponent* Leader = Skinned->LeaderPoseComponent.Get())
+        {
+            Result["leader"] = Leader->GetPathName();
+            Result["leader_forced_lod"] = Leader->GetForcedLOD();
+        }
+    }
     return Serialize(Result);
 }
 

@@ -6,9 +6,13 @@
 #include "core/Math/Transform.h"
 #include "world/InstancedStaticMeshComponent.h"
 #include "world/MeshDescription.h"
+#include "world/SkeletalMeshRenderData.h"
+#include "world/SkinnedAsset.h"
+#include "world/SkinnedMeshComponent.h"
 #include "world/StaticMesh.h"
 #include "world/StaticMeshComponent.h"
 
+#include <mutex>
 #include <vector>
 
 namespace TarvixSurfaceAdapters
@@ -91,6 +95,98 @@ namespace TarvixSurfaceAdapters
             return Result;
         }
 
+        bool ReadSkeletal(USkinnedMeshComponent& Component, int32_t LODIndex, FSurfaceGeometry& Geometry,
+                          FFailure& OutFailure)
+        {
+            if (!IsValid(Component.GetSkinnedAsset()))
+            {
+                return Fail(OutFailure, Texts::NoSkeletalAsset, /*bEmpty=*/true);
+            }
+            FSkeletalMeshRenderData* RenderData = Component.GetSkeletalMeshRenderData();
+            if (!RenderData || LODIndex >= static_cast<int32_t>(RenderData->LODRenderData.size()) ||
+                !Component.MeshObject)
+            {
+                return Fail(OutFailure, Texts::SkeletalLodUnavailable);
+            }
+            const FSkeletalMeshLODRenderData& LOD = *RenderData->LODRenderData[LODIndex];
+
+            // The pose the renderer evaluates now, in component space.
+            std::vector<FFinalSkinVertex> Skinned;
+            Component.GetCPUSkinnedVertices(Skinned, LODIndex);
+            uint32_t RenderVertexCount = 0;
+            {
+                std::lock_guard<std::mutex> Lock(LOD.CriticalSection);
+                RenderVertexCount = LOD.GetNumVertices();
+            }
+            if (RenderVertexCount != Skinned.size())
+            {
+                return Fail(OutFailure, Texts::SkeletalVertexCountDiffers);
+            }
+
+            Geometry.bHasColors = LOD.ColorVertexBuffer.GetNumVertices() == Skinned.size();
+            const bool bHasUVs = LOD.GetNumTexCoords() >= 1;
+            const FTransform World = Component.GetComponentTransform();
+            constexpr float PackedScale = 1.0f / 127.0f;
+            Geometry.Vertices.reserve(Skinned.size());
+            for (size_t Index = 0; Index < Skinned.size(); ++Index)
+            {
+                const FFinalSkinVertex& Vertex = Skinned[Index];
+                std::array<uint8_t, 4> Color = White;
+                if (Geometry.bHasColors)
+                {
+                    const FColor Source = LOD.ColorVertexBuffer.VertexColor(static_cast<uint32_t>(Index));
+                    Color = {Source.R, Source.G, Source.B, Source.A};
+                }
+                std::array<float, 2> UV{0.0f, 0.0f};
+                if (bHasUVs)
+                {
+                    UV = {Vertex.TextureCoordinates[0].X, Vertex.TextureCoordinates[0].Y};
+                }
+                // Each signed byte times 1/127 in single precision, then widened; the fourth byte is not a normal.
+                const FVector Normal(static_cast<double>(static_cast<float>(Vertex.TangentZ.X) * PackedScale),
+                                     static_cast<double>(static_cast<float>(Vertex.TangentZ.Y) * PackedScale),
+                                     static_cast<double>(static_cast<float>(Vertex.TangentZ.Z) * PackedScale));
+                Geometry.Vertices.push_back(
+                    TarvixSnapshot::MakeWorldVertex(Widen(Vertex.Position), Normal, UV, Color, World));
+            }
+
+            std::vector<uint32_t> Indices;
+            LOD.MultiSizeIndexContainer.GetIndexBuffer(Indices);
+            const bool bMirrored = TarvixSnapshot::IsMirrored(World.GetScale3D());
+            const int64_t VertexCount = static_cast<int64_t>(Skinned.size());
+            for (const FSkelMeshRenderSection& Section : LOD.RenderSections)
+            {
+                if (Section.bDisabled || !Component.IsMaterialSectionShown(Section.MaterialIndex, LODIndex) ||
+                    Section.NumTriangles == 0)
+                {
+                    continue;
+                }
+                for (uint32_t Triangle = 0; Triangle < Section.NumTriangles; ++Triangle)
+                {
+                    // Compared as unsigned 32-bit numbers, as the index buffer counts them.
+                    const uint32_t First = Section.BaseIndex + 3u * Triangle;
+                    if (static_cast<uint32_t>(First + 2u) >= Indices.size())
+                    {
+                        return Fail(OutFailure, Texts::SkeletalIndexBufferIncomplete);
+                    }
+                    const int64_t Corners[3] = {static_cast<int32_t>(Indices[First]), static_cast<int32_t>(Indices[First + 1]),
+                                                static_cast<int32_t>(Indices[First + 2])};
+                    for (const int64_t Corner : Corners)
+                    {
+                        if (Corner < 0 || Corner >= VertexCount)
+                        {
+                            return Fail(OutFailure, Texts::SkeletalInvalidVertex);
+                        }
+                    }
+                    const int32_t A = static_cast<int32_t>(Corners[0]), B = static_cast<int32_t>(Corners[1]),
+                                  C = static_cast<int32_t>(Corners[2]);
+                    Geometry.Triangles.push_back(bMirrored ? std::array<int32_t, 3>{A, C, B} : std::array<int32_t, 3>{A, B, C});
+                }
+            }
+            Geometry.GeometrySource = Texts::SkeletalSource;
+            return true;
+        }
+
         bool ReadStatic(UStaticMeshComponent& Component, int32_t LODIndex, FSurfaceGeometry& Geometry,
                         FFailure& OutFailure)
         {
@@ -161,6 +257,10 @@ namespace TarvixSurfaceAdapters
 
     EAdapter ChooseAdapter(const UPrimitiveComponent& Component)
     {
+        if (dynamic_cast<const USkinnedMeshComponent*>(&Component))
+        {
+            return EAdapter::Skeletal;
+        }
         if (dynamic_cast<const UStaticMeshComponent*>(&Component))
         {
             return EAdapter::Static;
@@ -173,6 +273,8 @@ namespace TarvixSurfaceAdapters
     {
         switch (Adapter)
         {
+        case EAdapter::Skeletal:
+            return ReadSkeletal(static_cast<USkinnedMeshComponent&>(Component), LODIndex, Geometry, OutFailure);
         case EAdapter::Static:
             return ReadStatic(static_cast<UStaticMeshComponent&>(Component), LODIndex, Geometry, OutFailure);
         default:

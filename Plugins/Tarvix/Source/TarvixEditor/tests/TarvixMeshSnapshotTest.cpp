@@ -14,6 +14,9 @@
 #include "world/StaticMesh.h"
 #include "world/StaticMeshActor.h"
 #include "world/StaticMeshComponent.h"
+#include "world/SkeletalMesh.h"
+#include "world/SkeletalMeshActor.h"
+#include "world/SkeletalMeshComponent.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -336,4 +339,154 @@ TEST_F(FSnapshotTest, InstancedComponentsRepeatTheMeshPerKeptInstance)
     EXPECT_EQ(File["triangles"], json::parse("[[0,1,2],[3,5,4]]"));
     EXPECT_EQ(File["vertices"][0], json::parse("[100,0,10]"));
     EXPECT_EQ(File["vertices"][4], json::parse("[299,0,10]"));
+}
+
+namespace
+{
+    // Two bones, Root at the origin and Arm 100 cm up; four vertices (v0 on Root, v1 and v3 on Arm, v2 half
+    // and half), one triangle per material section.
+    USkeletalMesh* MakeTwoBoneMesh(bool bColours)
+    {
+        USkeletalMesh* Mesh = NewObject<USkeletalMesh>();
+        FReferenceSkeleton Skeleton;
+        std::string Error;
+        EXPECT_TRUE(Skeleton.AddBone("Root", -1, FTransform(), Error));
+        EXPECT_TRUE(Skeleton.AddBone("Arm", 0, FTransform(FVector(0, 0, 100)), Error));
+        FMatrix ArmInverseBind;
+        ArmInverseBind.M[3][2] = -100;
+        EXPECT_TRUE(Mesh->SetSkeleton(Skeleton, {FMatrix(), ArmInverseBind}, Error)) << Error;
+        auto RenderData = std::make_unique<FSkeletalMeshRenderData>();
+        auto LOD = std::make_unique<FSkeletalMeshLODRenderData>();
+        LOD->Positions = {FVector3f(10, 0, 50), FVector3f(10, 0, 150), FVector3f(10, 0, 100), FVector3f(0, 10, 150)};
+        LOD->TangentZ = {FVector3f(1, 0, 0), FVector3f(1, 0, 0), FVector3f(1, 0, 0), FVector3f(0, 1, 0)};
+        LOD->TangentX = {FVector3f(0, 1, 0), FVector3f(0, 1, 0), FVector3f(0, 1, 0), FVector3f(1, 0, 0)};
+        LOD->TexCoords = {{FVector2f(0, 0), FVector2f(1, 0), FVector2f(0, 1), FVector2f(0.25f, 0.5f)}};
+        LOD->SkinWeights.resize(4);
+        LOD->SkinWeights[0].InfluenceWeights[0] = 1;
+        LOD->SkinWeights[1].InfluenceBones[0] = 1;
+        LOD->SkinWeights[1].InfluenceWeights[0] = 1;
+        LOD->SkinWeights[2].InfluenceBones = {0, 1};
+        LOD->SkinWeights[2].InfluenceWeights = {0.5f, 0.5f};
+        LOD->SkinWeights[3].InfluenceBones[0] = 1;
+        LOD->SkinWeights[3].InfluenceWeights[0] = 1;
+        if (bColours)
+        {
+            LOD->ColorVertexBuffer.Colors = {FColor(10, 20, 30, 40), FColor(1, 2, 3, 4), FColor(5, 6, 7, 8), FColor(9, 9, 9, 9)};
+        }
+        LOD->MultiSizeIndexContainer.Indices = {0, 1, 2, 1, 3, 2};
+        LOD->RenderSections = {{0, 0, 1, false}, {1, 3, 1, false}};
+        RenderData->LODRenderData.push_back(std::move(LOD));
+        Mesh->SetRenderData(std::move(RenderData));
+        Mesh->AddMaterial(nullptr, "Skin");
+        Mesh->AddMaterial(nullptr, "Cloth");
+        return Mesh;
+    }
+
+    struct FSkeletalSnapshotTest : FSnapshotTest
+    {
+        USkeletalMeshComponent* PlaceSkinned(USkeletalMesh* Mesh, const FTransform& Transform = FTransform::Identity)
+        {
+            ASkeletalMeshActor* Actor = World->SpawnActor<ASkeletalMeshActor>();
+            USkeletalMeshComponent* Component = Actor->GetSkeletalMeshComponent();
+            Component->SetWorldTransform(Transform);
+            Component->SetSkeletalMesh(Mesh);
+            return Component;
+        }
+    };
+}
+
+TEST_F(FSkeletalSnapshotTest, WritesTheEvaluatedPoseNotTheReferencePose)
+{
+    USkeletalMeshComponent* Component = PlaceSkinned(MakeTwoBoneMesh(/*bColours=*/true));
+    ASSERT_TRUE(Component->SetBoneRotationByName("Arm", FRotator(0, 90, 0)));
+    const json Result = Export(Component);
+    ASSERT_EQ(Result["status"], "ok") << Result.dump();
+    EXPECT_EQ(Result["geometry_source"], "evaluated_skeletal");
+    EXPECT_EQ(Result["vertex_count"], 4);
+    const json File = Snapshot();
+    // v1 sat at (10, 0, 150) in the reference pose; the arm's yaw of 90 degrees carries it to (0, 10, 150).
+    EXPECT_NEAR(File["vertices"][1][0].get<double>(), 0.0, 1e-4);
+    EXPECT_NEAR(File["vertices"][1][1].get<double>(), 10.0, 1e-4);
+    EXPECT_NEAR(File["vertices"][1][2].get<double>(), 150.0, 1e-4);
+    EXPECT_EQ(File["vertices"][0], json::parse("[10,0,50]"));
+    EXPECT_EQ(File["triangles"], json::parse("[[0,1,2],[1,3,2]]"));   // indexed: vertices are shared
+    EXPECT_EQ(File["vertex_uvs"][3], json::parse("[0.25,0.5]"));
+    EXPECT_EQ(File["vertex_colors"][0], json::parse("[10,20,30,40]"));
+    EXPECT_EQ(File["vertex_normals"][0], json::parse("[1,0,0]"));
+}
+
+TEST_F(FSkeletalSnapshotTest, HiddenSectionsMirroringAndMissingColours)
+{
+    USkeletalMeshComponent* Component =
+        PlaceSkinned(MakeTwoBoneMesh(/*bColours=*/false), FTransform(FQuat::Identity, FVector::ZeroVector, FVector(-1, 1, 1)));
+    Component->ShowMaterialSection(1, 1, false, 0);
+    const json Result = Export(Component);
+    ASSERT_EQ(Result["status"], "ok") << Result.dump();
+    EXPECT_EQ(Result["vertex_count"], 4);   // every LOD vertex, also those only the hidden section uses
+    const json File = Snapshot();
+    EXPECT_EQ(File["triangles"], json::parse("[[0,2,1]]"));
+    EXPECT_FALSE(File.contains("vertex_colors"));
+}
+
+TEST_F(FSkeletalSnapshotTest, RefusesRatherThanSubstituteTheReferencePose)
+{
+    const std::string Unavailable = "The evaluated skeletal LOD is unavailable; reference-pose geometry will not be substituted.";
+    USkeletalMeshComponent* NoAsset = PlaceSkinned(nullptr);
+    const json Empty = Export(NoAsset);
+    EXPECT_EQ(Empty["status"], "empty");
+    EXPECT_EQ(Empty["message"], "No skeletal asset is assigned.");
+
+    USkeletalMeshComponent* Component = PlaceSkinned(MakeTwoBoneMesh(false));
+    EXPECT_EQ(Export(Component, "lod.json", 1)["message"], Unavailable);
+    FSkeletalMeshObject* MeshObject = Component->MeshObject;
+    Component->MeshObject = nullptr;   // as before the renderer made it
+    EXPECT_EQ(Export(Component, "object.json")["message"], Unavailable);
+    Component->MeshObject = MeshObject;
+
+    FSkeletalMeshLODRenderData& LOD = *Component->GetSkeletalMeshRenderData()->LODRenderData[0];
+    LOD.RenderSections[1].NumTriangles = 2;
+    EXPECT_EQ(Export(Component, "short.json")["message"], "Skeletal triangle index buffer is incomplete.");
+    LOD.RenderSections[1].NumTriangles = 1;
+    LOD.MultiSizeIndexContainer.Indices[4] = 4;
+    EXPECT_EQ(Export(Component, "invalid.json")["message"], "Skeletal triangle references an invalid vertex.");
+    LOD.MultiSizeIndexContainer.Indices[4] = 0xFFFFFFFFu;   // -1 as a signed index
+    EXPECT_EQ(Export(Component, "negative.json")["message"], "Skeletal triangle references an invalid vertex.");
+    EXPECT_FALSE(fs::exists(OutDir));
+}
+
+TEST_F(FSkeletalSnapshotTest, CaptureStateReportsSkinningFlagsAndALiveLeader)
+{
+    const auto State = [](UMeshComponent* Component) { return json::parse(UTarvixBridge::GetMeshComponentCaptureState(Component)); };
+    const json Null = State(nullptr);
+    EXPECT_EQ(Null, json::parse(R"({"status":"error","message":"A valid component and the editor thread are required."})"));
+    UStaticMeshComponent* Static = Place(MakeUnitTriangle());
+    EXPECT_EQ(Keys(State(Static)), (std::vector<std::string>{"status", "component"}));
+    std::string FromWorker;
+    std::thread([&] { FromWorker = UTarvixBridge::GetMeshComponentCaptureState(Static); }).join();
+    EXPECT_EQ(json::parse(FromWorker)["status"], "error");
+
+    USkeletalMesh* Mesh = MakeTwoBoneMesh(false);
+    USkeletalMeshComponent* Follower = PlaceSkinned(Mesh);
+    USkeletalMeshComponent* Leader = PlaceSkinned(Mesh);
+    Follower->SetCPUSkinningEnabled(true);
+    Follower->SetForcedLOD(2);
+    const json Alone = State(Follower);
+    EXPECT_EQ(Keys(Alone), (std::vector<std::string>{"status", "component", "cpu_skinning", "forced_lod", "render_static"}));
+    EXPECT_EQ(Alone["cpu_skinning"], true);
+    EXPECT_EQ(Alone["forced_lod"], 2);
+    EXPECT_EQ(Alone["render_static"], false);
+
+    Follower->SetLeaderPoseComponent(Leader);
+    Leader->SetForcedLOD(3);
+    const json Led = State(Follower);
+    EXPECT_EQ(Led["leader"], Leader->GetPathName());
+    EXPECT_EQ(Led["leader_forced_lod"], 3);
+
+    // A capture that changes and restores the forced LOD leaves the state as it was.
+    Follower->SetForcedLOD(1);
+    Follower->SetForcedLOD(2);
+    EXPECT_EQ(State(Follower), Led);
+
+    World->DestroyActor(Leader->GetOwner());
+    EXPECT_FALSE(State(Follower).contains("leader"));
 }
