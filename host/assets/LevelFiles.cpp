@@ -24,6 +24,14 @@ using FJson = nlohmann::json;
 
 namespace
 {
+    // An object inside a component that is not itself a component (a material instance the component made).
+    struct FSubobjectPlan
+    {
+        std::string Name;
+        UClass* Class = nullptr;
+        const FJson* Properties = nullptr;
+        std::string Path;
+    };
     // What the file says about one component or actor, checked before anything is built.
     struct FComponentPlan
     {
@@ -31,6 +39,7 @@ namespace
         UClass* Class = nullptr;
         std::string Parent;   // "" for none; "Comp" or "Actor.Comp"
         const FJson* Properties = nullptr;
+        std::vector<FSubobjectPlan> Subobjects;
         std::string Path;     // JSON path of the entry
     };
     struct FActorPlan
@@ -115,6 +124,60 @@ namespace
                 Error = Path + "/" + FJsonFile::Segment(It.key()) + ": unknown key";
                 return false;
             }
+        }
+        return true;
+    }
+
+    // The component's "subobjects": objects it holds that are neither actors, components nor worlds.
+    bool PlanSubobjects(const FJson& Item, FComponentPlan& Component, std::string& Error)
+    {
+        const auto List = Item.find("subobjects");
+        if (List == Item.end() || List->is_null())
+        {
+            return true;
+        }
+        if (!List->is_array())
+        {
+            Error = Component.Path + "/subobjects: expected an array of objects";
+            return false;
+        }
+        std::set<std::string> Names;
+        for (size_t Index = 0; Index < List->size(); ++Index)
+        {
+            const FJson& Entry = (*List)[Index];
+            FSubobjectPlan Subobject;
+            Subobject.Path = Component.Path + "/subobjects/" + std::to_string(Index);
+            if (!Entry.is_object())
+            {
+                Error = Subobject.Path + ": expected an object";
+                return false;
+            }
+            if (!CheckKeys(Entry, Subobject.Path, {"name", "class", "properties"}, Error) ||
+                !ReadName(Entry, Subobject.Path, Subobject.Name, Error) ||
+                !(Subobject.Class = ReadClass(Entry, Subobject.Path, UObject::StaticClass(), Error)))
+            {
+                return false;
+            }
+            if (Subobject.Class->IsChildOf(AActor::StaticClass()) ||
+                Subobject.Class->IsChildOf(UActorComponent::StaticClass()) ||
+                Subobject.Class->IsChildOf(UWorld::StaticClass()))
+            {
+                Error = Subobject.Path + "/class: a " + Subobject.Class->GetName() +
+                        " cannot be held inside a component (list components under the actor)";
+                return false;
+            }
+            if (!Names.insert(FName::ToLower(Subobject.Name)).second)
+            {
+                Error = Subobject.Path + "/name: another object of " + Component.Name + " is already named \"" +
+                        Subobject.Name + "\"";
+                return false;
+            }
+            Subobject.Properties = ReadProperties(Entry, Subobject.Path, Error);
+            if (!Error.empty())
+            {
+                return false;
+            }
+            Component.Subobjects.push_back(std::move(Subobject));
         }
         return true;
     }
@@ -214,7 +277,7 @@ namespace
                     Error = Component.Path + ": expected a component (an object)";
                     return false;
                 }
-                if (!CheckKeys(Item, Component.Path, {"name", "class", "parent", "properties"}, Error) ||
+                if (!CheckKeys(Item, Component.Path, {"name", "class", "parent", "properties", "subobjects"}, Error) ||
                     !ReadName(Item, Component.Path, Component.Name, Error) ||
                     !(Component.Class = ReadClass(Item, Component.Path, UActorComponent::StaticClass(), Error)))
                 {
@@ -242,7 +305,7 @@ namespace
                     Component.Parent = Parent->get<std::string>();
                 }
                 Component.Properties = ReadProperties(Item, Component.Path, Error);
-                if (!Error.empty())
+                if (!Error.empty() || !PlanSubobjects(Item, Component, Error))
                 {
                     return false;
                 }
@@ -330,6 +393,7 @@ namespace
         std::map<std::string, AActor*> Actors;   // lower-case name, for parents in other actors
         std::vector<AActor*> Spawned;             // per plan
         std::vector<UObject*> Components;         // per planned component, plan after plan
+        std::vector<UObject*> Subobjects;         // per planned subobject, component after component
         Spawned.reserve(Plans.size());
         for (const FActorPlan& Plan : Plans)
         {
@@ -355,20 +419,41 @@ namespace
                         return false;
                     }
                     Components.push_back(Existing);
-                    continue;
                 }
-                UActorComponent* Created = Cast<UActorComponent>(
-                    NewObject(Actor, Component.Class, FName(Component.Name), RF_Transactional));
-                if (!Created || !Actor->AddInstanceComponent(Created))
+                else
                 {
-                    Error = Component.Path + ": the component could not be created";
-                    return false;
+                    UActorComponent* Created = Cast<UActorComponent>(
+                        NewObject(Actor, Component.Class, FName(Component.Name), RF_Transactional));
+                    if (!Created || !Actor->AddInstanceComponent(Created))
+                    {
+                        Error = Component.Path + ": the component could not be created";
+                        return false;
+                    }
+                    Components.push_back(Created);
                 }
-                Components.push_back(Created);
+                for (const FSubobjectPlan& Subobject : Component.Subobjects)
+                {
+                    UObject* Made = StaticFindObjectFast(Components.back(), FName(Subobject.Name));
+                    if (Made && Made->GetClass() != Subobject.Class)
+                    {
+                        Error = Subobject.Path + "/class: " + Component.Name + " already holds \"" + Subobject.Name +
+                                "\" as a " + Made->GetClass()->GetName();
+                        return false;
+                    }
+                    Made = Made ? Made : NewObject(Components.back(), Subobject.Class, FName(Subobject.Name), RF_Transactional);
+                    if (!Made)
+                    {
+                        Error = Subobject.Path + ": the object could not be created";
+                        return false;
+                    }
+                    Subobjects.push_back(Made);
+                }
             }
         }
         // Every object exists now, so references between them resolve.
         size_t NextComponent = 0;
+        size_t NextSubobject = 0;
+        std::vector<std::pair<const UObject*, std::string>> Loaded;   // each object with its properties' path
         for (size_t Index = 0; Index < Plans.size(); ++Index)
         {
             const FActorPlan& Plan = Plans[Index];
@@ -377,6 +462,7 @@ namespace
             {
                 return false;
             }
+            Loaded.emplace_back(Actor, Plan.Path + "/properties");
             for (const FComponentPlan& Component : Plan.Components)
             {
                 UObject* Object = Components[NextComponent++];
@@ -384,6 +470,17 @@ namespace
                                                        Error))
                 {
                     return false;
+                }
+                Loaded.emplace_back(Object, Component.Path + "/properties");
+                for (const FSubobjectPlan& Subobject : Component.Subobjects)
+                {
+                    UObject* Made = Subobjects[NextSubobject++];
+                    if (!FObjectSerializer::LoadProperties(Made, PropertiesOrNone(Subobject.Properties),
+                                                           Subobject.Path + "/properties", Error))
+                    {
+                        return false;
+                    }
+                    Loaded.emplace_back(Made, Subobject.Path + "/properties");
                 }
                 if (!Component.Parent.empty())
                 {
@@ -408,23 +505,13 @@ namespace
                 Actor->SetRootComponent(FindComponentOf(Actor, Plan.Root));
             }
         }
-        // The state each object was given must hold together (a pose naming bones its mesh has, ...).
-        NextComponent = 0;
-        for (size_t Index = 0; Index < Plans.size(); ++Index)
+        // The state each object was given must hold together (array sizes, no loops of parents).
+        for (const auto& [Object, Path] : Loaded)
         {
-            std::string Why;
-            if (!Spawned[Index]->ValidateLoadedState(Why))
+            if (std::string Why; !Object->ValidateLoadedState(Why))
             {
-                Error = WithPath(Plans[Index].Path + "/properties", Why);
+                Error = Path + ": " + Why;
                 return false;
-            }
-            for (const FComponentPlan& Component : Plans[Index].Components)
-            {
-                if (!Components[NextComponent++]->ValidateLoadedState(Why))
-                {
-                    Error = WithPath(Component.Path + "/properties", Why);
-                    return false;
-                }
             }
         }
         for (AActor* Actor : Spawned)
@@ -541,6 +628,16 @@ namespace FLevelFiles
             Document["world"]["properties"] = Plain(WorldProperties);
         }
         Document["actors"] = nlohmann::ordered_json::array();
+        // One pass over the level's objects finds what each component holds besides components.
+        std::map<const UObject*, std::vector<UObject*>> HeldByComponent;
+        for (UObject* Object : GetObjectsWithOuter(World->GetPersistentLevel(), true))
+        {
+            if (IsValid(Object) && !Object->HasAnyFlags(RF_Transient) && !Object->IsA<UActorComponent>() &&
+                !Object->IsA<AActor>() && Object->GetOuter()->IsA<UActorComponent>())
+            {
+                HeldByComponent[Object->GetOuter()].push_back(Object);
+            }
+        }
         for (AActor* Actor : World->GetPersistentLevel()->GetActors())
         {
             nlohmann::ordered_json Entry;
@@ -572,6 +669,21 @@ namespace FLevelFiles
                 // The loader starts a default component from the class's own one, an added one from its class.
                 const UObject* Archetype = ClassDefault ? StaticFindObjectFast(const_cast<UObject*>(ClassDefault), FName(Component->GetName())) : nullptr;
                 Item["properties"] = Plain(FObjectSerializer::SaveProperties(Component, true, Archetype));
+                // Objects the component holds that are saved with it (e.g. a landscape's material instances).
+                nlohmann::ordered_json Subobjects = nlohmann::ordered_json::array();
+                const auto Held = HeldByComponent.find(Component);
+                for (UObject* Object : Held == HeldByComponent.end() ? std::vector<UObject*>() : Held->second)
+                {
+                    nlohmann::ordered_json Sub;
+                    Sub["name"] = Object->GetName();
+                    Sub["class"] = Object->GetClass()->GetName();
+                    Sub["properties"] = Plain(FObjectSerializer::SaveProperties(Object));
+                    Subobjects.push_back(std::move(Sub));
+                }
+                if (!Subobjects.empty())
+                {
+                    Item["subobjects"] = std::move(Subobjects);
+                }
                 Entry["components"].push_back(std::move(Item));
             }
             Document["actors"].push_back(std::move(Entry));

@@ -1,6 +1,7 @@
 #include "object/ClassBuilder.h"
 #include "world/Material.h"
 #include "world/MaterialInstanceConstant.h"
+#include "world/MaterialInstanceDynamic.h"
 #include "world/ScriptMetadata.h"
 
 #include <algorithm>
@@ -53,6 +54,28 @@ TARVIX_IMPLEMENT_CLASS(UMaterialInstanceConstant, "/Script/Engine")
             {{"Category", "MaterialInstance"}, {"ToolTip", "Use BaseColorOverride instead of the parent's."}})
         .Property("BaseColorOverride", &UMaterialInstanceConstant::BaseColorOverride, CPF_DefaultEdit,
                   {{"Category", "MaterialInstance"}, {"EditCondition", "bOverrideBaseColor"}});
+}
+
+TARVIX_IMPLEMENT_CLASS(UMaterialInstanceDynamic, "/Script/Engine")
+{
+    Builder.Super<UMaterialInstanceConstant>().Function(
+        "Create", &UMaterialInstanceDynamic::Create, {Param("Parent"), Param("Outer")},
+        WorldScript::Callable,
+        WorldScript::Meta("MaterialInstance", "A new transient instance of Parent inside Outer."));
+}
+
+UMaterialInstanceDynamic* UMaterialInstanceDynamic::Create(UMaterialInterface* Parent, UObject* Outer)
+{
+    if (!IsValid(Parent))
+    {
+        return nullptr;
+    }
+    UMaterialInstanceDynamic* Instance = NewObject<UMaterialInstanceDynamic>(Outer, NAME_None, RF_Transient);
+    if (Instance)
+    {
+        Instance->Parent = Parent;
+    }
+    return Instance;
 }
 
 namespace

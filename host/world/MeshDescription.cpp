@@ -56,6 +56,20 @@ void FMeshDescription::Empty()
     *this = FMeshDescription();
 }
 
+int32_t FMeshDescription::FindOrAddPolygonGroup(FName MaterialSlotName)
+{
+    const auto Named = std::find(PolygonGroupMaterialSlotNames.begin(), PolygonGroupMaterialSlotNames.end(),
+                                 MaterialSlotName);
+    if (Named != PolygonGroupMaterialSlotNames.end())
+    {
+        return static_cast<int32_t>(Named - PolygonGroupMaterialSlotNames.begin());
+    }
+    const int32_t Group = std::max(NumPolygonGroups(), static_cast<int32_t>(PolygonGroupMaterialSlotNames.size()));
+    PolygonGroupMaterialSlotNames.resize(static_cast<size_t>(Group) + 1);
+    PolygonGroupMaterialSlotNames[static_cast<size_t>(Group)] = MaterialSlotName;
+    return Group;
+}
+
 std::array<int32_t, 3> FMeshDescription::GetTriangleVertices(int32_t TriangleIndex) const
 {
     const std::array<int32_t, 3>& Corners = TriangleVertexInstances[static_cast<size_t>(TriangleIndex)];

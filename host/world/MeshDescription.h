@@ -11,6 +11,7 @@
 // No object model here; the asset owns one per LOD outside its reflected settings.
 
 #include "core/Math/Box.h"
+#include "core/Name.h"
 #include "core/Math/Vector.h"
 #include "core/Math/Vector2D.h"
 #include "core/Math/Vector4.h"
@@ -31,6 +32,9 @@ struct FMeshDescription
 
     std::vector<std::array<int32_t, 3>> TriangleVertexInstances;
     std::vector<int32_t> TrianglePolygonGroups;
+    // The material slot name of each polygon group, by group index (may be shorter than NumPolygonGroups:
+    // groups past its end are unnamed).
+    std::vector<FName> PolygonGroupMaterialSlotNames;
 
     int32_t NumVertices() const { return static_cast<int32_t>(VertexPositions.size()); }
     int32_t NumVertexInstances() const { return static_cast<int32_t>(VertexInstanceVertices.size()); }
@@ -53,6 +57,9 @@ struct FMeshDescription
     int32_t AddVertexInstance(int32_t VertexIndex);
     int32_t AddTriangle(int32_t InstanceA, int32_t InstanceB, int32_t InstanceC, int32_t PolygonGroup = 0);
     void Empty();
+    // The polygon group named MaterialSlotName (ignoring case), added after every group in use when none has
+    // that name.
+    int32_t FindOrAddPolygonGroup(FName MaterialSlotName);
 
     // The three vertex indices of a triangle.
     std::array<int32_t, 3> GetTriangleVertices(int32_t TriangleIndex) const;

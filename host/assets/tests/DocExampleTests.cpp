@@ -7,8 +7,11 @@
 #include "object/Package.h"
 #include "object/Transaction.h"
 #include "world/Actor.h"
+#include "world/Landscape.h"
+#include "world/LandscapeComponent.h"
 #include "world/Material.h"
 #include "world/MaterialInstanceConstant.h"
+#include "world/MeshDescription.h"
 #include "world/SceneComponent.h"
 #include "world/StaticMesh.h"
 #include "world/StaticMeshActor.h"
@@ -30,7 +33,7 @@ class AssetsDocExample : public ::testing::Test
   protected:
     void SetUp() override
     {
-            FAssetFiles::UnloadGamePackages();   // each test reads its own project's files
+        FAssetFiles::UnloadGamePackages(); // each test reads its own project's files
         Project = fs::temp_directory_path() / ("tarvix_doc_example_" + std::to_string(::getpid()));
         fs::remove_all(Project);
         fs::copy(fs::path(TARVIX_SOURCE_DIR) / "docs/examples", Project, fs::copy_options::recursive);
@@ -100,4 +103,27 @@ TEST_F(AssetsDocExample, TheDocumentedLevelLoadsWithItsValues)
     EXPECT_TRUE(
         Marker->GetActorLocation().Equals(FVector(-400 + 66.446302, 66.446302, 150 - 34.202014), 1e-5))
         << Marker->GetActorLocation().ToString();
+}
+
+TEST_F(AssetsDocExample, TheLandscapeExampleExportsThreeQuadsWithItsBump)
+{
+    std::string Error;
+    ASSERT_NE(FLevelFiles::LoadLevel("/Game/Maps/LandscapeExample", Error), nullptr) << Error;
+    const ALandscape* Terrain = Cast<ALandscape>(
+        FindObjectByPath("/Game/Maps/LandscapeExample.LandscapeExample:PersistentLevel.Terrain"));
+    ASSERT_NE(Terrain, nullptr);
+    const ULandscapeComponent* Piece = Terrain->LandscapeComponents.at(0);
+    ASSERT_EQ(Piece->MaterialInstances.size(), 1u);
+    EXPECT_EQ(Piece->MaterialInstances[0]->GetOuter(), Piece);
+    EXPECT_EQ(Piece->MaterialInstances[0]->GetBlendMode(), BLEND_Translucent); // from M_Glass
+    FMeshDescription Mesh;
+    ASSERT_TRUE(Terrain->ExportToRawMesh({}, Mesh));
+    EXPECT_EQ(Mesh.NumTriangles(), 6);
+    float Highest = 0.0f;
+    for (const FVector3f& Position : Mesh.VertexPositions)
+    {
+        Highest = std::max(Highest, Position.Z);
+        EXPECT_FALSE(Position.X == 200.0f && Position.Y == 200.0f); // only the cut quad used that corner
+    }
+    EXPECT_EQ(Highest, 200.0f);
 }

@@ -47,7 +47,7 @@ for path in files:
     found = errors(LEVEL if path.name.endswith(".level.json") else ASSET, load(path))
     if found:
         FAILURES.append(f"{path.relative_to(ROOT)} should validate: {found}")
-EXPECTED = {"Maps/DocExample.level.json", "Meshes/Cube.asset.json", "Materials/M_Glass.asset.json",
+EXPECTED = {"Maps/DocExample.level.json", "Maps/LandscapeExample.level.json", "Meshes/Cube.asset.json", "Materials/M_Glass.asset.json",
             "Materials/MI_RedGlass.asset.json"}
 seen = {p.relative_to(ROOT / "docs/examples/Content").as_posix() for p in files
         if (ROOT / "docs/examples/Content") in p.parents}
@@ -71,6 +71,7 @@ if shown != EXPECTED:
 
 level = load(ROOT / "docs/examples/Content/Maps/DocExample.level.json")
 mesh = load(ROOT / "docs/examples/Content/Meshes/Cube.asset.json")
+land = load(ROOT / "docs/examples/Content/Maps/LandscapeExample.level.json")
 
 
 def variant(document, change):
@@ -98,6 +99,7 @@ def drop(path):
 
 ACTOR = ["actors", 0]
 COMPONENT = ["actors", 1, "components", 1]
+PIECE = ["actors", 0, "components", 1]
 
 # (what, schema, document, should it validate)
 CASES = [
@@ -136,6 +138,13 @@ CASES = [
      {"format": "tarvix.level", "version": 1, "actors": [{"name": "Ünïcode name", "class": "Actor"}]}, True),
     ("parent in another actor", LEVEL, variant(level, put(COMPONENT + ["parent"], "Crate.StaticMeshComponent0")),
      True),
+    ("landscape: heights out of range", LEVEL, variant(land, put(PIECE + ["properties", "HeightData", 0], 70000)), False),
+    ("landscape: heights as text", LEVEL, variant(land, put(PIECE + ["properties", "HeightData"], "AAAA")), False),
+    ("landscape: visibility above 255", LEVEL, variant(land, put(PIECE + ["properties", "VisibilityData", 0], 256)), False),
+    ("landscape: no quads", LEVEL, variant(land, put(PIECE + ["properties", "ComponentSizeQuads"], 0)), False),
+    ("subobject without a class", LEVEL, variant(land, drop(PIECE + ["subobjects", 0, "class"])), False),
+    ("unknown subobject key", LEVEL, variant(land, put(PIECE + ["subobjects", 0, "parent"], None)), False),
+    ("subobjects as an object", LEVEL, variant(land, put(PIECE + ["subobjects"], {})), False),
 
     ("asset: unknown key", ASSET, variant(mesh, put(["source_file"], "Cube.gltf")), False),
     ("asset: no class", ASSET, variant(mesh, drop(["class"])), False),
