@@ -35,6 +35,11 @@ ULandscapeComponent* AddComponent(ALandscapeProxy* Proxy, int32_t SectionBaseX, 
     Component->SetRelativeLocation(FVector(SectionBaseX, SectionBaseY, 0.0));
     Proxy->Modify();
     Proxy->LandscapeComponents.push_back(Component);
+    // A component added to an actor in a world is registered with it, as a spawned actor's components are.
+    if (Proxy->GetWorld())
+    {
+        Component->RegisterComponent();
+    }
     return Component;
 }
 

@@ -14,7 +14,9 @@
 #include "core/GameThread.h"
 #include "core/JsonSerializer.h"
 #include "core/Paths.h"
+#include "world/LandscapeComponent.h"
 #include "world/Material.h"
+#include "world/MaterialInstanceDynamic.h"
 #include "world/MaterialInterface.h"
 #include "world/PrimitiveComponent.h"
 #include "world/SkinnedMeshComponent.h"
@@ -39,9 +41,29 @@ namespace
     }
 
     // The materials the fidelity scan examines, in its order.
+    // A Landscape component lists its own material resources (never the editor's brush and tool materials); any
+    // other component answers the used-materials query.
     std::vector<UMaterialInterface*> MaterialsToScan(const UPrimitiveComponent& Component)
     {
         std::vector<UMaterialInterface*> Materials;
+        if (const auto* Landscape = dynamic_cast<const ULandscapeComponent*>(&Component))
+        {
+            for (UMaterialInterface* Material : Landscape->MaterialInstances)
+            {
+                AddUnique(Materials, Material);
+            }
+            for (UMaterialInterface* Material : Landscape->MaterialInstancesDynamic)
+            {
+                AddUnique(Materials, Material);
+            }
+            for (UMaterialInterface* Material : Landscape->MobileMaterialInterfaces)
+            {
+                AddUnique(Materials, Material);
+            }
+            AddUnique(Materials, Landscape->OverrideMaterial);
+            AddUnique(Materials, Landscape->OverrideHoleMaterial);
+            return Materials;
+        }
         Component.GetUsedMaterials(Materials, /*bGetDebugMaterials=*/false);
         return Materials;
     }

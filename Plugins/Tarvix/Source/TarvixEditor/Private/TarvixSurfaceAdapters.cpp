@@ -5,6 +5,8 @@
 #include "core/Math/Color.h"
 #include "core/Math/Transform.h"
 #include "world/InstancedStaticMeshComponent.h"
+#include "world/LandscapeComponent.h"
+#include "world/LandscapeProxy.h"
 #include "world/MeshDescription.h"
 #include "world/SkeletalMeshRenderData.h"
 #include "world/SkinnedAsset.h"
@@ -93,6 +95,62 @@ namespace TarvixSurfaceAdapters
             }
             Result.push_back(Component.GetComponentTransform());
             return Result;
+        }
+
+        bool ReadLandscape(ULandscapeComponent& Component, int32_t LODIndex, FSurfaceGeometry& Geometry,
+                           FFailure& OutFailure)
+        {
+            ALandscapeProxy* Proxy = Component.GetLandscapeProxy();
+            if (!IsValid(Proxy))
+            {
+                return Fail(OutFailure, Texts::LandscapeProxyUnavailable);
+            }
+            // Every component of the proxy must have its material resources, not only the exported one.
+            for (const ULandscapeComponent* Each : Proxy->LandscapeComponents)
+            {
+                if (Each && Each->MaterialInstances.empty())
+                {
+                    return Fail(OutFailure, Texts::LandscapeNotReady);
+                }
+            }
+
+            ALandscapeProxy::FRawMeshExportParams Params;
+            Params.ExportLOD = LODIndex;
+            Params.ExportCoordinatesType = ALandscapeProxy::FRawMeshExportParams::EExportCoordinatesType::RelativeToProxy;
+            Params.MaterialSlotName = FName(std::string(Texts::LandscapeMaterialSlot));
+            Params.ComponentsToExport = std::vector<ULandscapeComponent*>{&Component};
+            FMeshDescription Raw;   // discarded with the call
+            if (!Proxy->ExportToRawMesh(Params, Raw))
+            {
+                return Fail(OutFailure, Texts::LandscapeExportFailed);
+            }
+
+            const USceneComponent* Root = Proxy->GetRootComponent();
+            const FTransform Transform = Root ? Root->GetComponentTransform() : FTransform::Identity;
+            const bool bMirrored = TarvixSnapshot::IsMirrored(Transform.GetScale3D());
+            const bool bHasUVs =
+                Raw.NumUVChannels() >= 1 && Raw.VertexInstanceUVs[0].size() == Raw.VertexInstanceVertices.size();
+            const bool bHasNormals = Raw.HasVertexInstanceNormals();
+            Geometry.Vertices.reserve(static_cast<size_t>(Raw.NumTriangles()) * 3);
+            Geometry.Triangles.reserve(static_cast<size_t>(Raw.NumTriangles()));
+            for (const std::array<int32_t, 3>& Triangle : Raw.TriangleVertexInstances)
+            {
+                AppendUnweldedTriangle(Geometry, Transform, bMirrored, Triangle,
+                                       [&](int32_t Instance, FVector& Position, FVector& Normal, std::array<float, 2>& UV,
+                                           std::array<uint8_t, 4>&) {
+                                           Position = Widen(Raw.VertexPositions[Raw.VertexInstanceVertices[Instance]]);
+                                           Normal = bHasNormals ? Widen(Raw.VertexInstanceNormals[Instance])
+                                                                : FVector(0.0, 0.0, 1.0);
+                                           if (bHasUVs)
+                                           {
+                                               UV = {Raw.VertexInstanceUVs[0][Instance].X, Raw.VertexInstanceUVs[0][Instance].Y};
+                                           }
+                                       });
+            }
+            Geometry.GeometrySource = Texts::LandscapeSource;
+            Geometry.bHasColors = false;
+            Geometry.FidelityNote = Texts::LandscapeFidelity;
+            return true;
         }
 
         bool ReadSkeletal(USkinnedMeshComponent& Component, int32_t LODIndex, FSurfaceGeometry& Geometry,
@@ -257,6 +315,10 @@ namespace TarvixSurfaceAdapters
 
     EAdapter ChooseAdapter(const UPrimitiveComponent& Component)
     {
+        if (dynamic_cast<const ULandscapeComponent*>(&Component))
+        {
+            return EAdapter::Landscape;
+        }
         if (dynamic_cast<const USkinnedMeshComponent*>(&Component))
         {
             return EAdapter::Skeletal;
@@ -273,6 +335,8 @@ namespace TarvixSurfaceAdapters
     {
         switch (Adapter)
         {
+        case EAdapter::Landscape:
+            return ReadLandscape(static_cast<ULandscapeComponent&>(Component), LODIndex, Geometry, OutFailure);
         case EAdapter::Skeletal:
             return ReadSkeletal(static_cast<USkinnedMeshComponent&>(Component), LODIndex, Geometry, OutFailure);
         case EAdapter::Static:

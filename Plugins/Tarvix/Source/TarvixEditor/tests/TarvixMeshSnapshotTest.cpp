@@ -14,6 +14,9 @@
 #include "world/StaticMesh.h"
 #include "world/StaticMeshActor.h"
 #include "world/StaticMeshComponent.h"
+#include "world/Landscape.h"
+#include "world/LandscapeComponent.h"
+#include "world/LandscapeEditing.h"
 #include "world/SkeletalMesh.h"
 #include "world/SkeletalMeshActor.h"
 #include "world/SkeletalMeshComponent.h"
@@ -489,4 +492,113 @@ TEST_F(FSkeletalSnapshotTest, CaptureStateReportsSkinningFlagsAndALiveLeader)
 
     World->DestroyActor(Leader->GetOwner());
     EXPECT_FALSE(State(Follower).contains("leader"));
+}
+
+namespace
+{
+    struct FLandscapeSnapshotTest : FSnapshotTest
+    {
+        UMaterial* Surface = nullptr;
+        UMaterial* Holes = nullptr;
+
+        void SetUp() override
+        {
+            FSnapshotTest::SetUp();
+            Surface = MakeMaterial(BLEND_Opaque);
+            Holes = MakeMaterial(BLEND_Masked);
+        }
+
+        // A flat landscape of CountX x 1 components of two quads, a metre each, with its materials ready.
+        ALandscape* MakeLandscape(int32_t CountX = 1, bool bReady = true)
+        {
+            std::string Error;
+            ALandscape* Landscape = FLandscapeEditing::CreateLandscape(
+                World, FTransform(FQuat::Identity, FVector(0, 0, 10), FVector(100, 100, 100)), CountX, 1, 2, nullptr, &Error);
+            EXPECT_NE(Landscape, nullptr) << Error;
+            Landscape->LandscapeMaterial = Surface;
+            Landscape->LandscapeHoleMaterial = Holes;
+            for (ULandscapeComponent* Component : Landscape->LandscapeComponents)
+            {
+                Component->OverrideHoleMaterial = Holes;
+            }
+            if (bReady)
+            {
+                FLandscapeEditing::UpdateMaterialInstances(Landscape);
+            }
+            return Landscape;
+        }
+    };
+}
+
+TEST_F(FLandscapeSnapshotTest, WritesTheResolvedHeightfieldWithHolesCutOut)
+{
+    ALandscape* Landscape = MakeLandscape();
+    ULandscapeComponent* Component = Landscape->LandscapeComponents[0];
+    const json Whole = Export(Component, "whole.json");
+    ASSERT_EQ(Whole["status"], "ok") << Whole.dump();
+    EXPECT_EQ(Keys(Whole), (std::vector<std::string>{"status", "unsupported_fidelity", "fidelity", "path", "component",
+                                                     "geometry_source", "lod_index", "vertex_count", "triangle_count"}));
+    EXPECT_EQ(Whole["fidelity"], "resolved heightfield source; material WPO/displacement and Nanite skirts excluded");
+    EXPECT_EQ(Whole["geometry_source"], "landscape_resolved_heightfield_with_visibility_holes");
+    EXPECT_EQ(Whole["unsupported_fidelity"], json::array());   // the masked hole material adds no reason
+    EXPECT_EQ(Whole["triangle_count"], 8);
+    EXPECT_EQ(Whole["vertex_count"], 24);   // unwelded
+    const json File = Snapshot("whole.json");
+    EXPECT_FALSE(File.contains("vertex_colors"));
+    for (const json& Vertex : File["vertices"])
+    {
+        EXPECT_EQ(Vertex[2], 10);   // flat, at the landscape's height
+        EXPECT_GE(Vertex[0].get<double>(), 0.0);
+        EXPECT_LE(Vertex[0].get<double>(), 200.0);
+    }
+    EXPECT_EQ(File["vertex_normals"][0], json::parse("[0,0,1]"));
+
+    ASSERT_TRUE(FLandscapeEditing::SetHoles(Component, {0, 0, 1, 1}, true));
+    const json Holed = Export(Component, "holed.json");
+    EXPECT_EQ(Holed["triangle_count"], 6);
+    EXPECT_EQ(Holed["unsupported_fidelity"], json::array());
+
+    // The same masked material on a static mesh is a reason.
+    UStaticMeshComponent* Static = Place(MakeUnitTriangle());
+    Static->SetMaterial(0, Holes);
+    EXPECT_EQ(Export(Static, "static.json")["unsupported_fidelity"].size(), 1u);
+
+    ASSERT_TRUE(FLandscapeEditing::SetHoles(Component, {0, 0, 2, 2}, true));
+    const json Gone = Export(Component, "gone.json");
+    EXPECT_EQ(Gone["status"], "empty");
+    EXPECT_EQ(Keys(Gone), (std::vector<std::string>{"status", "unsupported_fidelity", "fidelity", "message", "component",
+                                                    "vertex_count", "triangle_count"}));
+}
+
+TEST_F(FLandscapeSnapshotTest, RefusesUntilEveryComponentHasItsMaterials)
+{
+    ALandscape* Landscape = MakeLandscape(/*CountX=*/2, /*bReady=*/true);
+    Landscape->LandscapeComponents[1]->MaterialInstances.clear();
+    const json Result = Export(Landscape->LandscapeComponents[0]);
+    EXPECT_EQ(Result["message"], "Landscape material resources are not ready. Finish Landscape initialization before inspecting.");
+    EXPECT_FALSE(Result.contains("fidelity"));
+}
+
+TEST_F(FLandscapeSnapshotTest, AProxyWithoutRootIsPlacedAtTheIdentity)
+{
+    ALandscapeProxy* Proxy = World->SpawnActor<ALandscapeProxy>();
+    ASSERT_EQ(Proxy->GetRootComponent(), nullptr);
+    ULandscapeComponent* Component = FLandscapeEditing::AddComponent(Proxy, 0, 0, 2);
+    ASSERT_NE(Component, nullptr);
+    Proxy->LandscapeMaterial = Surface;
+    FLandscapeEditing::UpdateMaterialInstances(Proxy);
+    const json Result = Export(Component);
+    ASSERT_EQ(Result["status"], "ok") << Result.dump();
+    double MaxX = 0;
+    const json File = Snapshot();
+    for (const json& Vertex : File["vertices"])
+    {
+        MaxX = std::max(MaxX, Vertex[0].get<double>());
+        EXPECT_EQ(Vertex[2], 0);
+    }
+    EXPECT_EQ(MaxX, 2.0);   // quads, unscaled
+
+    ULandscapeComponent* Orphan = NewObject<ULandscapeComponent>(World->SpawnActor<AActor>(), FName("Orphan"));
+    Orphan->RegisterComponent();
+    EXPECT_EQ(Export(Orphan, "orphan.json")["message"], "Landscape proxy is unavailable.");
 }
