@@ -1,5 +1,6 @@
 #include "EditorApp.h"
 
+#include "core/App.h"
 #include "core/CoreDelegates.h"
 #include "core/GameThread.h"
 #include "core/Log.h"
@@ -173,7 +174,8 @@ namespace
 
             FGameThread::BindCurrentThread();
             FPaths::SetProjectDir(ProjectDir.string());
-            const std::string LogFile = FPaths::Combine(FPaths::ProjectLogDir(), ProjectName(ProjectDir) + ".log");
+            FApp::SetProjectName(ProjectName(ProjectDir));
+            const std::string LogFile = FPaths::Combine(FPaths::ProjectLogDir(), FApp::GetProjectName() + ".log");
             if (!FLog::SetLogFile(LogFile))
             {
                 std::fprintf(stderr, "editor: warning: cannot write the log file %s\n", LogFile.c_str());

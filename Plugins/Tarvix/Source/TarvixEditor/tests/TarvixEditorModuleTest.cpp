@@ -370,15 +370,28 @@ TEST(TarvixBridgeClass, LaterServicesAnswerThatTheyAreNotAvailable)
         return Result.Value;
     };
     const std::string Error = "{\r\n\t\"error\": \"Not available in this build\"\r\n}";
-    const std::string Status = "{\r\n\t\"status\": \"error\",\r\n\t\"message\": \"Not available in this build\"\r\n}";
     EXPECT_EQ(Call("BeginStreamingEditorUpdates", nlohmann::json::array()), false);
     EXPECT_EQ(Call("CaptureEquirectangular", {nullptr, 256, "pano.png"}), false);
     EXPECT_EQ(Call("ConfigureSceneCaptureProjection", {nullptr, 1, 1, 0.5, 0.5}), Error);
     EXPECT_EQ(Call("CreateCityComponent", {nullptr, nullptr, "City"}), nullptr);
-    EXPECT_EQ(Call("ExportEvaluatedMeshComponent", {nullptr, "out.json"}), Status);
     EXPECT_EQ(Call("GetCameraCalibration", {nullptr, 1920, 1080}), Error);
-    EXPECT_EQ(Call("GetInspectorSceneRevision", nlohmann::json::array()), -1);
-    EXPECT_EQ(Call("GetInspectorUnknownRegions", nlohmann::json::array()), "[]");
-    EXPECT_EQ(Call("GetMeshComponentCaptureState", {nullptr}), Status);
     EXPECT_EQ(Call("GetSceneCaptureCalibration", {nullptr}), Error);
+}
+
+TEST(TarvixBridgeClass, MeshInspectionServicesAnswerThroughReflection)
+{
+    const UClass* Class = UTarvixBridge::StaticClass();
+    const auto Call = [&](const char* Name, nlohmann::json Args) {
+        const FInvokeResult Result = Class->FindFunction(Name)->Call(nullptr, Args);
+        EXPECT_TRUE(Result.bOk) << Name << ": " << Result.Error;
+        return Result.Value;
+    };
+    FGameThread::BindCurrentThread();
+    EXPECT_EQ(Call("ExportEvaluatedMeshComponent", {nullptr, "/tmp/out.json"}),
+              "{\r\n\t\"status\": \"error\",\r\n\t\"message\": \"A registered mesh component, nonnegative LOD, and "
+              "editor thread are required.\"\r\n}");
+    EXPECT_EQ(Call("GetInspectorSceneRevision", nlohmann::json::array()), 1);
+    EXPECT_EQ(Call("GetInspectorUnknownRegions", nlohmann::json::array()), "[]");
+    EXPECT_EQ(Call("GetMeshComponentCaptureState", {nullptr}),
+              "{\r\n\t\"status\": \"error\",\r\n\t\"message\": \"A valid component and the editor thread are required.\"\r\n}");
 }

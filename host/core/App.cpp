@@ -1,0 +1,14 @@
+#include "core/App.h"
+
+namespace
+{
+    std::string& ProjectNameStorage()
+    {
+        static std::string Name;
+        return Name;
+    }
+}
+
+const std::string& FApp::GetProjectName() { return ProjectNameStorage(); }
+
+void FApp::SetProjectName(std::string Name) { ProjectNameStorage() = std::move(Name); }
