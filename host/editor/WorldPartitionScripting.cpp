@@ -82,6 +82,17 @@ namespace
         return bOk;
     }
 
+    // unreal.Box(min, max) leaves is_valid False; a box given by its corners is taken as meant.
+    FBox ScriptBox(const FBox& Box)
+    {
+        if (Box.IsValid || Box.Min == Box.Max)
+        {
+            return Box;
+        }
+        const bool bOrdered = Box.Min.X <= Box.Max.X && Box.Min.Y <= Box.Max.Y && Box.Min.Z <= Box.Max.Z;
+        return bOrdered ? FBox(Box.Min, Box.Max) : FBox();
+    }
+
     FMetadataMap Meta(const char* ToolTip) { return {{"Category", "World Partition"}, {"ToolTip", ToolTip}}; }
 }
 
@@ -111,7 +122,7 @@ std::vector<FActorDescView> UWorldPartitionBlueprintLibrary::GetActorDescs()
 std::vector<FActorDescView> UWorldPartitionBlueprintLibrary::GetIntersectingActorDescs(const FBox& Box)
 {
     UWorldPartition* Partition = EditorWorldPartition("GetIntersectingActorDescs");
-    return Partition ? Views(Partition->GetIntersectingActorDescs(Box)) : std::vector<FActorDescView>();
+    return Partition ? Views(Partition->GetIntersectingActorDescs(ScriptBox(Box))) : std::vector<FActorDescView>();
 }
 
 bool UWorldPartitionBlueprintLibrary::LoadActors(const std::vector<std::string>& ActorGuids)
@@ -127,11 +138,11 @@ bool UWorldPartitionBlueprintLibrary::UnloadActors(const std::vector<std::string
 bool UWorldPartitionBlueprintLibrary::LoadRegion(const FBox& Box)
 {
     UWorldPartition* Partition = EditorWorldPartition("LoadRegion");
-    return Partition && Change("LoadRegion", GuidsOf(Partition->GetIntersectingActorDescs(Box)), true);
+    return Partition && Change("LoadRegion", GuidsOf(Partition->GetIntersectingActorDescs(ScriptBox(Box))), true);
 }
 
 bool UWorldPartitionBlueprintLibrary::UnloadRegion(const FBox& Box)
 {
     UWorldPartition* Partition = EditorWorldPartition("UnloadRegion");
-    return Partition && Change("UnloadRegion", GuidsOf(Partition->GetIntersectingActorDescs(Box)), false);
+    return Partition && Change("UnloadRegion", GuidsOf(Partition->GetIntersectingActorDescs(ScriptBox(Box))), false);
 }

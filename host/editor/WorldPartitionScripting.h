@@ -1,7 +1,8 @@
 #pragma once
 
 // World Partition from scripts: the descriptors of the level open in the editor, and loading and unloading their
-// actors by guid or by region (unreal.WorldPartitionBlueprintLibrary).
+// actors by guid or by region (unreal.WorldPartitionBlueprintLibrary). A box whose is_valid is false but whose corners
+// are given in order (unreal.Box(min, max)) is taken as that box.
 
 #include "core/Math/Box.h"
 #include "object/ObjectMacros.h"
