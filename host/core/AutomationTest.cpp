@@ -9,19 +9,19 @@ FLogCategory LogAutomationController("LogAutomationController", ELogVerbosity::L
 
 namespace
 {
-    std::string Lower(std::string Text)
-    {
-        std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return std::tolower(C); });
-        return Text;
-    }
+std::string Lower(std::string Text)
+{
+    std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return std::tolower(C); });
+    return Text;
 }
+} // namespace
 
 FAutomationTestBase::FAutomationTestBase(std::string InTestName) : TestName(std::move(InTestName))
 {
     if (!FAutomationTestFramework::Get().RegisterAutomationTest(TestName, this))
     {
-        UE_LOG(LogAutomationController, Error, "Another automation test is already named %s; this one is not registered",
-               TestName.c_str());
+        UE_LOG(LogAutomationController, Error,
+               "Another automation test is already named %s; this one is not registered", TestName.c_str());
     }
 }
 
@@ -83,7 +83,8 @@ bool FAutomationTestBase::TestNotNull(const std::string& What, const void* Point
 bool FAutomationTestBase::HasAnyErrors() const
 {
     return std::any_of(Events.begin(), Events.end(),
-                       [](const FAutomationEvent& Event) { return Event.Type == FAutomationEvent::EType::Error; });
+                       [](const FAutomationEvent& Event)
+                       { return Event.Type == FAutomationEvent::EType::Error; });
 }
 
 FAutomationTestFramework& FAutomationTestFramework::Get()
@@ -106,7 +107,10 @@ bool FAutomationTestFramework::UnregisterAutomationTest(const std::string& TestN
     return Tests.erase(TestName) > 0;
 }
 
-bool FAutomationTestFramework::ContainsTest(const std::string& TestName) const { return Tests.count(TestName) > 0; }
+bool FAutomationTestFramework::ContainsTest(const std::string& TestName) const
+{
+    return Tests.count(TestName) > 0;
+}
 
 FAutomationTestBase* FAutomationTestFramework::FindTest(const std::string& TestName) const
 {
@@ -130,7 +134,8 @@ std::vector<std::string> FAutomationTestFramework::GetMatchingTestNames(const st
     for (size_t Start = 0;;)
     {
         const size_t Plus = Filter.find('+', Start);
-        Prefixes.push_back(Lower(Filter.substr(Start, Plus == std::string::npos ? std::string::npos : Plus - Start)));
+        Prefixes.push_back(
+            Lower(Filter.substr(Start, Plus == std::string::npos ? std::string::npos : Plus - Start)));
         if (Plus == std::string::npos)
         {
             break;
@@ -141,9 +146,9 @@ std::vector<std::string> FAutomationTestFramework::GetMatchingTestNames(const st
     for (const auto& [Name, Test] : Tests)
     {
         const std::string Key = Lower(Name);
-        if (std::any_of(Prefixes.begin(), Prefixes.end(), [&](const std::string& Prefix) {
-                return !(Prefixes.size() > 1 && Prefix.empty()) && Key.starts_with(Prefix);
-            }))
+        if (std::any_of(Prefixes.begin(), Prefixes.end(),
+                        [&](const std::string& Prefix)
+                        { return !(Prefixes.size() > 1 && Prefix.empty()) && Key.starts_with(Prefix); }))
         {
             Names.push_back(Name);
         }
@@ -151,7 +156,8 @@ std::vector<std::string> FAutomationTestFramework::GetMatchingTestNames(const st
     return Names;
 }
 
-FAutomationRunSummary FAutomationTestFramework::RunTests(const std::string& Filter, const std::string& Parameters)
+FAutomationRunSummary FAutomationTestFramework::RunTests(const std::string& Filter,
+                                                         const std::string& Parameters)
 {
     FAutomationRunSummary Summary;
     const std::vector<std::string> Names = GetMatchingTestNames(Filter);
@@ -169,8 +175,8 @@ FAutomationRunSummary FAutomationTestFramework::RunTests(const std::string& Filt
             continue; // a test that unregistered itself while others ran
         }
         FAutomationTestBase* Test = Found->second;
-        UE_LOG(LogAutomationController, Display, "Test Started. Name={%s} Path={%s}", Test->GetTestShortName().c_str(),
-               Name.c_str());
+        UE_LOG(LogAutomationController, Display, "Test Started. Name={%s} Path={%s}",
+               Test->GetTestShortName().c_str(), Name.c_str());
         Test->ClearExecutionInfo();
         const bool bReturned = Test->RunTest(Parameters);
         for (const FAutomationEvent& Event : Test->GetEvents())

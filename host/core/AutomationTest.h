@@ -1,12 +1,13 @@
 #pragma once
 
-// Automation tests: tests that run inside the editor, registered by name when the library that holds them loads
-// and unregistered when it unloads. A test is declared with
+// Automation tests: tests that run inside the editor, registered by name when the library that holds them
+// loads and unregistered when it unloads. A test is declared with
 //   IMPLEMENT_SIMPLE_AUTOMATION_TEST(FMyTest, "Tarvix.Bridge.Calibration",
-//                                    EAutomationTestFlags::EditorContext | EAutomationTestFlags::ProductFilter)
+//                                    EAutomationTestFlags::EditorContext |
+//                                    EAutomationTestFlags::ProductFilter)
 //   bool FMyTest::RunTest(const std::string& Parameters) { TestEqual("width", Width, 1920); return true; }
-// and run by the console command "Automation RunTests <filter>". A test fails when RunTest returns false or when
-// it reported an error.
+// and run by the console command "Automation RunTests <filter>". A test fails when RunTest returns false or
+// when it reported an error.
 
 #include <cstdint>
 #include <map>
@@ -83,7 +84,8 @@ class FAutomationTestBase
         {
             return true;
         }
-        AddError("Expected '" + What + "' to be " + Describe(Expected) + ", but it was " + Describe(Actual) + ".");
+        AddError("Expected '" + What + "' to be " + Describe(Expected) + ", but it was " + Describe(Actual) +
+                 ".");
         return false;
     }
 
@@ -102,7 +104,7 @@ class FAutomationTestBase
         {
             return "\"" + std::string(Value) + "\"";
         }
-        else if constexpr (requires(std::ostream& Out) { Out << Value; })
+        else if constexpr (requires(std::ostream & Out) { Out << Value; })
         {
             std::ostringstream Out;
             Out << Value;
@@ -146,12 +148,12 @@ class FAutomationTestFramework
 
     // The full names of the registered tests, sorted.
     std::vector<std::string> GetValidTestNames() const;
-    // The full names that Filter selects: those equal to it or starting with it (case ignored), sorted. An empty
-    // filter selects every test; "A+B" selects what A or B selects.
+    // The full names that Filter selects: those equal to it or starting with it (case ignored), sorted. An
+    // empty filter selects every test; "A+B" selects what A or B selects.
     std::vector<std::string> GetMatchingTestNames(const std::string& Filter) const;
 
-    // Runs each test the filter selects, in name order, logging to LogAutomationController a start line, every
-    // error, warning and info of the test, the verdict line
+    // Runs each test the filter selects, in name order, logging to LogAutomationController a start line,
+    // every error, warning and info of the test, the verdict line
     //   Test Completed. Result={Success|Fail} Name={<short name>} Path={<full name>}
     // and at the end "<N> tests run, <M> failed". No matching test logs an error and counts as a failed run.
     FAutomationRunSummary RunTests(const std::string& Filter, const std::string& Parameters = "");
@@ -164,14 +166,14 @@ class FAutomationTestFramework
     int NumFailedRuns = 0;
 };
 
-// Declares TClass, an automation test named PrettyName, and registers one instance while the library that holds
-// it is loaded. Follow it with the body: bool TClass::RunTest(const std::string& Parameters) { ... }
-#define IMPLEMENT_SIMPLE_AUTOMATION_TEST(TClass, PrettyName, TFlags)                                              \
-    class TClass : public FAutomationTestBase                                                                    \
-    {                                                                                                            \
-      public:                                                                                                    \
-        explicit TClass(std::string InName) : FAutomationTestBase(std::move(InName)) {}                         \
-        uint32_t GetTestFlags() const override { return static_cast<uint32_t>(TFlags); }                        \
-        bool RunTest(const std::string& Parameters) override;                                                    \
-    };                                                                                                           \
+// Declares TClass, an automation test named PrettyName, and registers one instance while the library that
+// holds it is loaded. Follow it with the body: bool TClass::RunTest(const std::string& Parameters) { ... }
+#define IMPLEMENT_SIMPLE_AUTOMATION_TEST(TClass, PrettyName, TFlags)                                         \
+    class TClass : public FAutomationTestBase                                                                \
+    {                                                                                                        \
+      public:                                                                                                \
+        explicit TClass(std::string InName) : FAutomationTestBase(std::move(InName)) {}                      \
+        uint32_t GetTestFlags() const override { return static_cast<uint32_t>(TFlags); }                     \
+        bool RunTest(const std::string& Parameters) override;                                                \
+    };                                                                                                       \
     static TClass TClass##AutomationTestInstance(PrettyName);

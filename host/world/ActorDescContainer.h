@@ -20,8 +20,8 @@ class UActorDescContainer : public UObject
     UWorldPartition* GetWorldPartition() const; // the outer
     // The descriptors, in the order they were added.
     const std::vector<std::unique_ptr<FWorldPartitionActorDesc>>& GetActorDescs() const { return ActorDescs; }
-    // Takes the descriptor. Null (and nothing taken) when its guid or actor name is already known to the world
-    // partition, with a message.
+    // Takes the descriptor. Null (and nothing taken) when its guid or actor name is already known to the
+    // world partition, with a message.
     FWorldPartitionActorDesc* AddActorDesc(std::unique_ptr<FWorldPartitionActorDesc> Desc,
                                            std::string* OutError = nullptr);
 

@@ -17,10 +17,10 @@
 
 TARVIX_IMPLEMENT_CLASS(UWorldPartition, "/Script/Engine")
 {
-    Builder.Super<UObject>().Property("Containers", &UWorldPartition::Containers,
-                                      CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization |
-                                          CPF_Transient,
-                                      {{"ToolTip", "The containers of actor descriptors, the main level's first."}});
+    Builder.Super<UObject>().Property(
+        "Containers", &UWorldPartition::Containers,
+        CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization | CPF_Transient,
+        {{"ToolTip", "The containers of actor descriptors, the main level's first."}});
 }
 
 TARVIX_IMPLEMENT_CLASS(UActorDescContainer, "/Script/Engine")
@@ -30,53 +30,64 @@ TARVIX_IMPLEMENT_CLASS(UActorDescContainer, "/Script/Engine")
 
 namespace
 {
-    FWorldPartitionActorIO& ActorIO()
-    {
-        static FWorldPartitionActorIO IO;
-        return IO;
-    }
+FWorldPartitionActorIO& ActorIO()
+{
+    static FWorldPartitionActorIO IO;
+    return IO;
+}
 
-    std::string Upper(std::string_view Text)
-    {
-        std::string Out(Text);
-        std::transform(Out.begin(), Out.end(), Out.begin(), [](unsigned char C) { return std::toupper(C); });
-        return Out;
-    }
+std::string Upper(std::string_view Text)
+{
+    std::string Out(Text);
+    std::transform(Out.begin(), Out.end(), Out.begin(), [](unsigned char C) { return std::toupper(C); });
+    return Out;
+}
 
-    // Attachments between this actor and others are cut (keeping world transforms) before the actor goes, as
-    // destroying it would cut them; its saved form then stands alone.
-    void CutAttachmentsToOtherActors(AActor* Actor)
+// Attachments between this actor and others are cut (keeping world transforms) before the actor goes, as
+// destroying it would cut them; its saved form then stands alone.
+void CutAttachmentsToOtherActors(AActor* Actor)
+{
+    for (UActorComponent* Component : Actor->GetComponents())
     {
-        for (UActorComponent* Component : Actor->GetComponents())
+        USceneComponent* Scene = dynamic_cast<USceneComponent*>(Component);
+        if (!Scene)
         {
-            USceneComponent* Scene = dynamic_cast<USceneComponent*>(Component);
-            if (!Scene)
+            continue;
+        }
+        for (USceneComponent* Child : Scene->GetAttachChildren())
+        {
+            if (Child->GetOwner() != Actor)
             {
-                continue;
+                Child->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
             }
-            for (USceneComponent* Child : Scene->GetAttachChildren())
-            {
-                if (Child->GetOwner() != Actor)
-                {
-                    Child->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
-                }
-            }
-            if (Scene->GetAttachParent() && Scene->GetAttachParent()->GetOwner() != Actor)
-            {
-                Scene->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
-            }
+        }
+        if (Scene->GetAttachParent() && Scene->GetAttachParent()->GetOwner() != Actor)
+        {
+            Scene->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
         }
     }
 }
+} // namespace
 
 // ---- FWorldPartitionActorDesc
 
-FWorldPartitionActorDesc::FWorldPartitionActorDesc(std::string InGuid, FName InActorName, std::string InActorLabel,
-                                                   std::string InActorClassPath, const FBox& InEditorBounds,
-                                                   std::string InActorState)
+FWorldPartitionActorDesc::FWorldPartitionActorDesc(std::string InGuid, FName InActorName,
+                                                   std::string InActorLabel, std::string InActorClassPath,
+                                                   const FBox& InEditorBounds, std::string InActorState)
     : Guid(Upper(InGuid)), ActorName(InActorName), ActorLabel(std::move(InActorLabel)),
-      ActorClassPath(std::move(InActorClassPath)), EditorBounds(InEditorBounds), ActorState(std::move(InActorState))
+      ActorClassPath(std::move(InActorClassPath)), EditorBounds(InEditorBounds),
+      ActorState(std::move(InActorState))
 {
+}
+
+bool FWorldPartitionActorDesc::IsLoaded(bool bEvenIfPendingKill) const
+{
+    return GetActor(bEvenIfPendingKill) != nullptr;
+}
+
+AActor* FWorldPartitionActorDesc::GetActor(bool bEvenIfPendingKill) const
+{
+    return Actor.Get(bEvenIfPendingKill);
 }
 
 std::string FWorldPartitionActorDesc::MakeGuid(std::string_view Seed)
@@ -132,7 +143,8 @@ FWorldPartitionActorDesc* UActorDescContainer::AddActorDesc(std::unique_ptr<FWor
         }
         if (Partition->GetActorDescByName(Desc->GetActorName()))
         {
-            return Fail("another descriptor is for an actor named \"" + Desc->GetActorName().ToString() + "\"");
+            return Fail("another descriptor is for an actor named \"" + Desc->GetActorName().ToString() +
+                        "\"");
         }
     }
     Desc->Container = this;
@@ -160,7 +172,8 @@ std::vector<UActorDescContainer*> UWorldPartition::GetActorDescContainers() cons
     return Valid;
 }
 
-void UWorldPartition::ForEachActorDescContainer(const std::function<void(UActorDescContainer*)>& Function) const
+void UWorldPartition::ForEachActorDescContainer(
+    const std::function<void(UActorDescContainer*)>& Function) const
 {
     for (UActorDescContainer* Container : GetActorDescContainers())
     {
@@ -246,10 +259,19 @@ std::vector<FWorldPartitionActorDesc*> UWorldPartition::GetIntersectingActorDesc
     return Found;
 }
 
-void UWorldPartition::SetActorIO(FWorldPartitionActorIO IO) { ActorIO() = std::move(IO); }
-const FWorldPartitionActorIO& UWorldPartition::GetActorIO() { return ActorIO(); }
+void UWorldPartition::SetActorIO(FWorldPartitionActorIO IO)
+{
+    ActorIO() = std::move(IO);
+}
+const FWorldPartitionActorIO& UWorldPartition::GetActorIO()
+{
+    return ActorIO();
+}
 
-void UWorldPartition::SetLoadedActor(FWorldPartitionActorDesc& Desc, AActor* Actor) { Desc.Actor = Actor; }
+void UWorldPartition::SetLoadedActor(FWorldPartitionActorDesc& Desc, AActor* Actor)
+{
+    Desc.Actor = Actor;
+}
 
 FBox UWorldPartition::ComputeActorBounds(const AActor* Actor)
 {
@@ -292,16 +314,22 @@ bool UWorldPartition::LoadActorDesc(FWorldPartitionActorDesc& Desc, std::string&
         return true;
     }
     UWorld* World = GetWorld();
-    const std::string Where = "the descriptor " + Desc.GetGuid() + " (" + Desc.GetActorName().ToString() + ")";
+    const std::string Where =
+        "the descriptor " + Desc.GetGuid() + " (" + Desc.GetActorName().ToString() + ")";
     if (!World || !ActorIO().Spawn)
     {
         Error = Where + ": no actor reader is installed";
         return false;
     }
-    // An actor deleted while loaded still holds the name until the collector takes it.
-    if (AActor* Deleted = Desc.GetActor(true))
+    // An actor unloaded or deleted before holds the name until the collector takes it: it makes way.
+    if (ULevel* Level = World->GetPersistentLevel())
     {
-        Deleted->Rename(Deleted->GetName() + "_Deleted_" + Desc.GetGuid());
+        UObject* Holder = StaticFindObjectFast(Level, Desc.GetActorName());
+        static int Counter = 0;
+        if (Holder && Holder->IsGarbage())
+        {
+            Holder->Rename(Desc.GetActorName().ToString() + "_Unloaded_" + std::to_string(++Counter));
+        }
     }
     AActor* Actor = ActorIO().Spawn(World, Desc.ActorState, Where, Error);
     if (!Actor)

@@ -1,12 +1,13 @@
 #pragma once
 
-// UWorldPartition: the actor descriptors of a level whose actors load and unload by region. Its outer is the world;
-// it holds descriptor containers, the main level's first. Loading a descriptor spawns its actor into the world's
-// persistent level from the saved form; unloading keeps the actor's current form in the descriptor (so an edit
-// survives unload and load) and destroys the actor.
+// UWorldPartition: the actor descriptors of a level whose actors load and unload by region. Its outer is the
+// world; it holds descriptor containers, the main level's first. Loading a descriptor spawns its actor into
+// the world's persistent level from the saved form; unloading keeps the actor's current form in the
+// descriptor (so an edit survives unload and load) and destroys the actor.
 //
-// Loading and unloading are not edits: nothing is recorded for undo, the package does not become dirty, and the
-// undo history is cleared (as opening a level clears it), so that no undo step can refer to an unloaded actor.
+// Loading and unloading are not edits: nothing is recorded for undo, the package does not become dirty, and
+// the undo history is cleared (as opening a level clears it), so that no undo step can refer to an unloaded
+// actor.
 
 #include "object/ObjectMacros.h"
 
@@ -21,11 +22,14 @@ class UActorDescContainer;
 class UWorld;
 class FWorldPartitionActorDesc;
 
-// How actors go to and from their saved form; the level file room installs it (the same reader as level files).
+// How actors go to and from their saved form; the level file room installs it (the same reader as level
+// files).
 struct FWorldPartitionActorIO
 {
     // Spawns the actor of a saved form into the world; Where names the descriptor in error messages.
-    std::function<AActor*(UWorld* World, const std::string& State, const std::string& Where, std::string& Error)> Spawn;
+    std::function<AActor*(UWorld* World, const std::string& State, const std::string& Where,
+                          std::string& Error)>
+        Spawn;
     // The actor's saved form.
     std::function<std::string(const AActor* Actor)> Save;
 };
@@ -58,8 +62,8 @@ class UWorldPartition : public UObject
     bool LoadActors(const std::vector<std::string>& Guids, std::string& OutError);
     bool UnloadActors(const std::vector<std::string>& Guids, std::string& OutError);
 
-    // Refreshes a loaded descriptor from its actor: label, saved form and bounds (when the actor's meshes give
-    // any). Saving a level calls it for each loaded descriptor.
+    // Refreshes a loaded descriptor from its actor: label, saved form and bounds (when the actor's meshes
+    // give any). Saving a level calls it for each loaded descriptor.
     void UpdateActorDesc(FWorldPartitionActorDesc& Desc) const;
 
     static void SetActorIO(FWorldPartitionActorIO IO);

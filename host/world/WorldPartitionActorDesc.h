@@ -1,8 +1,9 @@
 #pragma once
 
-// FWorldPartitionActorDesc: what a World Partition level knows of one actor while the actor may not exist: its
-// guid, name, label, class, editor bounds and its saved form (the actor's entry as a level file writes it).
-// Loading spawns the actor from the saved form; unloading stores the actor's current form and destroys it.
+// FWorldPartitionActorDesc: what a World Partition level knows of one actor while the actor may not exist:
+// its guid, name, label, class, editor bounds and its saved form (the actor's entry as a level file writes
+// it). Loading spawns the actor from the saved form; unloading stores the actor's current form and destroys
+// it.
 
 #include "core/Math/Box.h"
 #include "core/Name.h"
@@ -17,8 +18,8 @@ class UActorDescContainer;
 class FWorldPartitionActorDesc
 {
   public:
-    FWorldPartitionActorDesc(std::string Guid, FName ActorName, std::string ActorLabel, std::string ActorClassPath,
-                             const FBox& EditorBounds, std::string ActorState);
+    FWorldPartitionActorDesc(std::string Guid, FName ActorName, std::string ActorLabel,
+                             std::string ActorClassPath, const FBox& EditorBounds, std::string ActorState);
 
     // 32 upper-case hexadecimal digits, unique within the world.
     const std::string& GetGuid() const { return Guid; }
@@ -30,11 +31,11 @@ class FWorldPartitionActorDesc
     FBox GetEditorBounds() const { return EditorBounds; }
 
     // The actor exists in the editor world (an actor deleted since counts only with bEvenIfPendingKill).
-    bool IsLoaded(bool bEvenIfPendingKill = false) const { return GetActor(bEvenIfPendingKill) != nullptr; }
-    AActor* GetActor(bool bEvenIfPendingKill = true) const { return Actor.Get(bEvenIfPendingKill); }
+    bool IsLoaded(bool bEvenIfPendingKill = false) const;
+    AActor* GetActor(bool bEvenIfPendingKill = true) const;
 
-    // The saved form of the actor: a level file's actor entry as JSON text, as of the last load of the level or
-    // the last unload of the actor.
+    // The saved form of the actor: a level file's actor entry as JSON text, as of the last load of the level
+    // or the last unload of the actor.
     const std::string& GetActorState() const { return ActorState; }
     UActorDescContainer* GetContainer() const { return Container; }
 

@@ -1,5 +1,5 @@
-// World Partition levels: descriptors read from the level file, loading and unloading actors, the round trip of
-// an actor edited before it unloaded, and the errors of broken sections.
+// World Partition levels: descriptors read from the level file, loading and unloading actors, the round trip
+// of an actor edited before it unloaded, and the errors of broken sections.
 
 #include "assets/AssetFiles.h"
 #include "assets/LevelFiles.h"
@@ -25,8 +25,8 @@ using FJson = nlohmann::ordered_json;
 
 namespace
 {
-    // A main actor, and a container with an unloaded actor with bounds, a loaded one and one without bounds.
-    const char* const PartitionedLevel = R"({"format": "tarvix.level", "version": 1,
+// A main actor, and a container with an unloaded actor with bounds, a loaded one and one without bounds.
+const char* const PartitionedLevel = R"({"format": "tarvix.level", "version": 1,
       "actors": [{"name": "Ground", "class": "Actor"}],
       "world_partition": {"containers": [{"name": "MainGrid", "actors": [
         {"actor": {"name": "Tree", "class": "StaticMeshActor", "root": "StaticMeshComponent0",
@@ -39,52 +39,53 @@ namespace
          "bounds": {"min": {"X": 1000, "Y": 0, "Z": 0}, "max": {"X": 1100, "Y": 100, "Z": 100}}, "loaded": true},
         {"actor": {"name": "Marker", "class": "Actor"}, "bounds": null}]}]}})";
 
-    class WorldPartitionTest : public ::testing::Test
+class WorldPartitionTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
     {
-      protected:
-        void SetUp() override
-        {
-            FAssetFiles::UnloadGamePackages();
-            Project = fs::temp_directory_path() / ("tarvix_wp_" + std::to_string(::getpid()) + "_" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::remove_all(Project);
-            fs::create_directories(Project / "Content/Maps");
-            FPaths::SetProjectDir(Project.string());
-            FAssetFiles::InstallLoader();
-        }
-        void TearDown() override { fs::remove_all(Project); }
+        FAssetFiles::UnloadGamePackages();
+        Project =
+            fs::temp_directory_path() / ("tarvix_wp_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Project);
+        fs::create_directories(Project / "Content/Maps");
+        FPaths::SetProjectDir(Project.string());
+        FAssetFiles::InstallLoader();
+    }
+    void TearDown() override { fs::remove_all(Project); }
 
-        void WriteLevel(const std::string& Name, const std::string& Text)
+    void WriteLevel(const std::string& Name, const std::string& Text)
+    {
+        std::ofstream(Project / "Content/Maps" / (Name + ".level.json")) << Text;
+    }
+    FJson ReadLevel(const std::string& Name)
+    {
+        std::ifstream Stream(Project / "Content/Maps" / (Name + ".level.json"));
+        return FJson::parse(Stream);
+    }
+    UWorld* Load(const std::string& Name)
+    {
+        std::string Error;
+        UWorld* World = FLevelFiles::LoadLevel("/Game/Maps/" + Name, Error);
+        EXPECT_NE(World, nullptr) << Error;
+        return World;
+    }
+    static AActor* FindActor(UWorld* World, const std::string& Name)
+    {
+        for (AActor* Actor : World->GetActors())
         {
-            std::ofstream(Project / "Content/Maps" / (Name + ".level.json")) << Text;
-        }
-        FJson ReadLevel(const std::string& Name)
-        {
-            std::ifstream Stream(Project / "Content/Maps" / (Name + ".level.json"));
-            return FJson::parse(Stream);
-        }
-        UWorld* Load(const std::string& Name)
-        {
-            std::string Error;
-            UWorld* World = FLevelFiles::LoadLevel("/Game/Maps/" + Name, Error);
-            EXPECT_NE(World, nullptr) << Error;
-            return World;
-        }
-        static AActor* FindActor(UWorld* World, const std::string& Name)
-        {
-            for (AActor* Actor : World->GetActors())
+            if (Actor->GetName() == Name)
             {
-                if (Actor->GetName() == Name)
-                {
-                    return Actor;
-                }
+                return Actor;
             }
-            return nullptr;
         }
+        return nullptr;
+    }
 
-        fs::path Project;
-    };
-}
+    fs::path Project;
+};
+} // namespace
 
 TEST_F(WorldPartitionTest, DescriptorsGiveBoundsLoadedStateAndStableGuids)
 {
@@ -177,7 +178,7 @@ TEST_F(WorldPartitionTest, LoadingAndUnloadingChangeTheWorldAndKeepEdits)
     EXPECT_EQ(FindActor(World, "Tree"), nullptr);
     EXPECT_FALSE(Tree->IsLoaded());
     EXPECT_FALSE(IsValid(Actor));
-    EXPECT_FALSE(World->GetPackage()->IsDirty());        // loading and unloading are not edits
+    EXPECT_FALSE(World->GetPackage()->IsDirty());      // loading and unloading are not edits
     EXPECT_FALSE(FTransactionBuffer::Get().CanUndo()); // and leave no undo step behind
 
     ASSERT_TRUE(Partition->LoadActors({Tree->GetGuid()}, Error)) << Error;
@@ -261,14 +262,19 @@ TEST_F(WorldPartitionTest, BrokenSectionsGiveTheFileAndJsonPath)
         {Level(R"({"containers": {}})"), "/world_partition/containers: expected an array of containers"},
         {Level(R"({"containers": [{"name": "G", "actors": []}, {"name": "g", "actors": []}]})"),
          "/world_partition/containers/1/name: another container is already named \"g\""},
-        {Container(R"({"actor": {"name": "A", "class": "Actor"}, "bounds": {"min": {"X": 5, "Y": 0, "Z": 0}, "max": {"X": 1, "Y": 1, "Z": 1}}})"),
+        {Container(
+             R"({"actor": {"name": "A", "class": "Actor"}, "bounds": {"min": {"X": 5, "Y": 0, "Z": 0}, "max": {"X": 1, "Y": 1, "Z": 1}}})"),
          "/world_partition/containers/0/actors/0/bounds/min/X: the minimum 5"},
-        {Container(R"({"actor": {"name": "A", "class": "Actor"}, "bounds": {"min": {"X": 0, "Y": 0}, "max": {"X": 1, "Y": 1, "Z": 1}}})"),
+        {Container(
+             R"({"actor": {"name": "A", "class": "Actor"}, "bounds": {"min": {"X": 0, "Y": 0}, "max": {"X": 1, "Y": 1, "Z": 1}}})"),
          "/world_partition/containers/0/actors/0/bounds/min/Z: expected a finite number"},
         {Container(R"({"actor": {"name": "Ground", "class": "Actor"}})"),
-         "/world_partition/containers/0/actors/0/actor/name: another actor of the level is already named \"Ground\""},
-        {Container(R"({"actor": {"name": "A", "class": "Actor"}}, {"actor": {"name": "a", "class": "Actor"}})"),
-         "/world_partition/containers/0/actors/1/actor/name: another actor of the level is already named \"a\""},
+         "/world_partition/containers/0/actors/0/actor/name: another actor of the level is already named "
+         "\"Ground\""},
+        {Container(
+             R"({"actor": {"name": "A", "class": "Actor"}}, {"actor": {"name": "a", "class": "Actor"}})"),
+         "/world_partition/containers/0/actors/1/actor/name: another actor of the level is already named "
+         "\"a\""},
         {Container(R"({"actor": {"name": "A", "class": "Teapot"}, )" + Box + "}"),
          "/world_partition/containers/0/actors/0/actor/class: unknown class \"Teapot\""},
         {Container(R"({"guid": "xyz", "actor": {"name": "A", "class": "Actor"}})"),
@@ -276,14 +282,16 @@ TEST_F(WorldPartitionTest, BrokenSectionsGiveTheFileAndJsonPath)
         {Container(R"({"guid": "0000000000000000000000000000000A", "actor": {"name": "A", "class": "Actor"}},
                       {"guid": "0000000000000000000000000000000a", "actor": {"name": "B", "class": "Actor"}})"),
          "/world_partition/containers/0/actors/1/guid: another descriptor has the guid"},
-        {Container(R"({"bounds": null})"), "/world_partition/containers/0/actors/0/actor: expected the actor's entry"},
+        {Container(R"({"bounds": null})"),
+         "/world_partition/containers/0/actors/0/actor: expected the actor's entry"},
         {Container(R"({"actor": {"name": "A", "class": "Actor"}, "loaded": "yes"})"),
          "/world_partition/containers/0/actors/0/loaded: expected true or false"},
         {Container(R"({"actor": {"name": "A", "class": "Actor"}, "size": 1})"),
          "/world_partition/containers/0/actors/0/size: unknown key"},
         {Container(R"({"actor": {"name": "A", "class": "Actor", "components": [
               {"name": "C", "class": "SceneComponent", "parent": "Ground.Root"}]}})"),
-         "/world_partition/containers/0/actors/0/actor/components/0/parent: \"Ground.Root\" is not a scene component"},
+         "/world_partition/containers/0/actors/0/actor/components/0/parent: \"Ground.Root\" is not a scene "
+         "component"},
     };
     for (const FRow& Row : Rows)
     {
@@ -291,6 +299,7 @@ TEST_F(WorldPartitionTest, BrokenSectionsGiveTheFileAndJsonPath)
         std::string Error;
         EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Bad", Error), nullptr) << Row.Text;
         EXPECT_NE(Error.find("Bad.level.json: "), std::string::npos) << Error;
-        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos)
+            << "expected \"" << Row.Expect << "\" in: " << Error;
     }
 }

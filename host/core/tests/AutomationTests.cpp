@@ -7,7 +7,8 @@
 #include <vector>
 
 // A test compiled into this program: registered before main runs.
-IMPLEMENT_SIMPLE_AUTOMATION_TEST(FLocalAutomationTest, "Local.Registry.Present", EAutomationTestFlags::EditorContext)
+IMPLEMENT_SIMPLE_AUTOMATION_TEST(FLocalAutomationTest, "Local.Registry.Present",
+                                 EAutomationTestFlags::EditorContext)
 bool FLocalAutomationTest::RunTest(const std::string& Parameters)
 {
     return TestEqual("parameters", Parameters, "");
@@ -15,11 +16,13 @@ bool FLocalAutomationTest::RunTest(const std::string& Parameters)
 
 namespace
 {
-    struct FLogCapture
+struct FLogCapture
+{
+    FLogCapture()
     {
-        FLogCapture()
-        {
-            Handle = FLog::AddSink([this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message) {
+        Handle = FLog::AddSink(
+            [this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message)
+            {
                 if (std::string(Category.GetName()) == "LogAutomationController")
                 {
                     Lines.push_back((Verbosity == ELogVerbosity::Error     ? "E "
@@ -28,22 +31,23 @@ namespace
                                     Message);
                 }
             });
-        }
-        ~FLogCapture() { FLog::RemoveSink(Handle); }
-        int Handle = 0;
-        std::vector<std::string> Lines;
-    };
+    }
+    ~FLogCapture() { FLog::RemoveSink(Handle); }
+    int Handle = 0;
+    std::vector<std::string> Lines;
+};
 
-    class AutomationFixtureTest : public ::testing::Test
+class AutomationFixtureTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
     {
-      protected:
-        void SetUp() override
-        {
-            ASSERT_NE(FModuleManager::Get().LoadModuleFromLibrary("AutomationFixture", AUTOMATION_FIXTURE_PATH), nullptr);
-        }
-        void TearDown() override { FModuleManager::Get().UnloadModule("AutomationFixture"); }
-    };
-}
+        ASSERT_NE(FModuleManager::Get().LoadModuleFromLibrary("AutomationFixture", AUTOMATION_FIXTURE_PATH),
+                  nullptr);
+    }
+    void TearDown() override { FModuleManager::Get().UnloadModule("AutomationFixture"); }
+};
+} // namespace
 
 TEST_F(AutomationFixtureTest, TestsOfALibraryComeAndGoWithIt)
 {
