@@ -1,6 +1,7 @@
 #include "EditorApp.h"
 
 #include "core/App.h"
+#include "core/AutomationTest.h"
 #include "core/CoreDelegates.h"
 #include "core/GameThread.h"
 #include "core/Log.h"
@@ -332,15 +333,17 @@ namespace
             return Python->ExecPythonCommandEx(Command);
         }
 
-        // A console command, or "py <statement>"; false when it is unknown or the statement raised.
+        // A console command, or "py <statement>"; false when it is unknown, the statement raised or an automation
+        // run it started failed.
         bool RunCommandLine(const std::string& Line)
         {
             bLastPythonOk = true;
+            const int FailedRunsBefore = FAutomationTestFramework::Get().GetNumFailedRuns();
             if (!IConsoleManager::Get().ExecuteCommandLine(Line))
             {
                 return false;
             }
-            return bLastPythonOk;
+            return bLastPythonOk && FAutomationTestFramework::Get().GetNumFailedRuns() == FailedRunsBefore;
         }
 
         int RunRequests()

@@ -2,8 +2,10 @@
 
 #include "assets/LevelFiles.h"
 #include "core/Log.h"
+#include "editor/AutomationCommands.h"
 #include "editor/ConsoleManager.h"
 #include "editor/EditorSubsystems.h"
+#include "object/Package.h"
 #include "object/Transaction.h"
 #include "object/WeakObjectPtr.h"
 #include "world/Actor.h"
@@ -94,6 +96,23 @@ bool UEditorEngine::LoadMap(const std::string& PackageName, std::string& OutErro
         Selection.clear();
     }
     return true;
+}
+
+UWorld* UEditorEngine::CreatePlayInEditorWorld(std::string* OutError)
+{
+    const UWorld* Editor = EditorContext.World();
+    if (!IsValid(Editor) || !Editor->GetPackage())
+    {
+        if (OutError)
+        {
+            *OutError = "no level is open";
+        }
+        return nullptr;
+    }
+    const std::string Package = Editor->GetPackage()->GetName();
+    const size_t Slash = Package.rfind('/');
+    const std::string Name = "UEDPIE_0_" + Editor->GetName();
+    return UWorld::CreateWorld(EWorldType::PIE, Name, OutError, Package.substr(0, Slash + 1) + Name);
 }
 
 UWorld* UEditorEngine::NewMap(const std::string& Name)
@@ -210,6 +229,7 @@ void CreateEditorEngine()
         GEditor = Engine.get();
         TransactionCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
             "Transaction", "Undoes or redoes the last transaction: TRANSACTION UNDO | TRANSACTION REDO", &RunTransactionCommand);
+        RegisterAutomationCommands();
         MoveCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
             "Editor.MoveSelected", "Drags the selected actors as the move gizmo does: Editor.MoveSelected X Y Z [Steps]",
             &RunMoveCommand);
@@ -219,6 +239,7 @@ void CreateEditorEngine()
 void DestroyEditorEngine()
 {
     DestroyEditorSubsystems();
+    UnregisterAutomationCommands();
     for (IConsoleObject** Command : {&TransactionCommand, &MoveCommand})
     {
         if (*Command)

@@ -51,6 +51,11 @@ public:
     bool UndoTransaction();
     bool RedoTransaction();
 
+    // An empty play-in-editor world for the open level: "UEDPIE_0_<Map>" beside the level's package
+    // ("/Game/Maps/UEDPIE_0_Example"), whose package carries PKG_PlayInEditor. The caller destroys it
+    // (DestroyWorld). Null with a message when no level is open or that world exists already.
+    UWorld* CreatePlayInEditorWorld(std::string* OutError = nullptr);
+
     // Makes World the level open in the editor; the previous one is destroyed.
     void SetEditorWorld(UWorld* World);
 

@@ -6,6 +6,8 @@
 #include "world/Actor.h"
 #include "world/Level.h"
 #include "world/SceneComponent.h"
+#include "world/ActorDescContainer.h"
+#include "world/WorldPartition.h"
 
 #include <algorithm>
 
@@ -21,7 +23,10 @@ TARVIX_IMPLEMENT_CLASS(UWorld, "/Script/Engine")
                   {{"Category", "World"}, {"ToolTip", "The world's origin in the full coordinate space."}})
         .Property("PersistentLevel", &UWorld::PersistentLevel,
                   CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
-                  {{"ToolTip", "The level that is always loaded."}});
+                  {{"ToolTip", "The level that is always loaded."}})
+        .Property("WorldPartition", &UWorld::WorldPartition,
+                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization | CPF_Transient,
+                  {{"ToolTip", "The actor descriptors of a level whose actors load by region; None without."}});
 }
 
 UWorld* UWorld::CreateWorld(EWorldType::Type Type, std::string_view Name, std::string* OutError,
@@ -83,8 +88,25 @@ void UWorld::DestroyWorld()
     {
         PersistentLevel->MarkAsGarbage();
     }
+    if (WorldPartition)
+    {
+        for (UActorDescContainer* Container : WorldPartition->Containers)
+        {
+            Container->MarkAsGarbage();
+        }
+        WorldPartition->MarkAsGarbage();
+    }
     RemoveFromRoot();
     MarkAsGarbage();
+}
+
+UWorldPartition* UWorld::CreateWorldPartition()
+{
+    if (!WorldPartition)
+    {
+        WorldPartition = NewObject<UWorldPartition>(this, FName("WorldPartition"), RF_Transactional);
+    }
+    return WorldPartition;
 }
 
 bool UWorld::IsEditorWorld() const

@@ -16,6 +16,7 @@
 
 class AActor;
 class ULevel;
+class UWorldPartition;
 
 namespace EWorldType
 {
@@ -104,9 +105,15 @@ class UWorld : public UObject
         return Typed;
     }
 
+    // The level's World Partition: its actor descriptors, loaded or not. Null for a level without one.
+    UWorldPartition* GetWorldPartition() const { return WorldPartition; }
+    // Gives the world a World Partition (once; later calls return the same one).
+    UWorldPartition* CreateWorldPartition();
+
     EWorldType::Type WorldType = EWorldType::None;
     // The world's origin in the full coordinate space (moved for very large worlds); actors are relative to
     // it.
     FIntVector OriginLocation;
     ULevel* PersistentLevel = nullptr;
+    UWorldPartition* WorldPartition = nullptr;
 };

@@ -150,6 +150,54 @@ class WorldEndToEndTest(unittest.TestCase):
             assert pose == {"Elbow": unreal.Rotator(0, 0, 90)}, pose
         """.replace("ARM_FILE", repr(str(arm_file))))
 
+    def test_world_partition_actors_load_and_unload_from_python(self):
+        level = {
+            "format": "tarvix.level", "version": 1,
+            "actors": [{"name": "Ground", "class": "Actor"}],
+            "world_partition": {"containers": [{"name": "MainGrid", "actors": [
+                {"actor": {"name": "Near", "class": "StaticMeshActor"},
+                 "bounds": {"min": {"X": 0, "Y": 0, "Z": 0}, "max": {"X": 100, "Y": 100, "Z": 100}}, "loaded": False},
+                {"actor": {"name": "Far", "class": "StaticMeshActor"},
+                 "bounds": {"min": {"X": 5000, "Y": 0, "Z": 0}, "max": {"X": 5100, "Y": 100, "Z": 100}},
+                 "loaded": True},
+            ]}]},
+        }
+        (self.project / "Content" / "Maps" / "Partitioned.level.json").write_text(json.dumps(level))
+        self.run_script("""
+            lib = unreal.WorldPartitionBlueprintLibrary
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            assert levels.load_level("/Game/Maps/Partitioned")
+            names = lambda: sorted(a.get_name() for a in actors.get_all_level_actors())
+            assert names() == ["Far", "Ground"], names()
+
+            descs = {d.actor_name: d for d in lib.get_actor_descs()}
+            assert sorted(descs) == ["Far", "Near"], descs
+            near = descs["Near"]
+            assert len(near.guid) == 32 and not near.is_loaded and descs["Far"].is_loaded
+            assert near.actor_class == "/Script/Engine.StaticMeshActor", near.actor_class
+            assert near.bounds.max == unreal.Vector(100, 100, 100), near.bounds
+
+            box = unreal.Box(unreal.Vector(-10, -10, -10), unreal.Vector(10, 10, 10))
+            assert [d.actor_name for d in lib.get_intersecting_actor_descs(box)] == ["Near"]
+            assert lib.load_actors([near.guid])
+            assert names() == ["Far", "Ground", "Near"], names()
+            near_actor = [a for a in actors.get_all_level_actors() if a.get_name() == "Near"][0]
+            near_actor.set_actor_location(unreal.Vector(40, 0, 0), False, False)
+            assert lib.unload_actors([near.guid])
+            assert names() == ["Far", "Ground"], names()
+            assert not lib.load_actors(["not-a-guid"])
+
+            # Regions: everything whose bounds meet the box.
+            everything = unreal.Box(unreal.Vector(-1, -1, -1), unreal.Vector(6000, 200, 200))
+            assert lib.unload_region(everything)
+            assert names() == ["Ground"], names()
+            assert lib.load_region(everything)
+            assert names() == ["Far", "Ground", "Near"], names()
+            near_actor = [a for a in actors.get_all_level_actors() if a.get_name() == "Near"][0]
+            assert near_actor.get_actor_location() == unreal.Vector(40, 0, 0), near_actor.get_actor_location()
+        """)
+
     def test_the_example_level_script_rebuilds_the_shipped_level(self):
         shipped = json.loads((EXAMPLE / "Content" / "Maps" / "Example.level.json").read_text())
         code, log = run_editor(self.project, "--python", str(self.project / "Scripts" / "make_example_level.py"))

@@ -6,6 +6,7 @@
 #include "editor/ProjectSettings.h"
 #include "object/ClassBuilder.h"
 #include "object/ObjectMacros.h"
+#include "object/Package.h"
 #include "object/Transaction.h"
 #include "world/Actor.h"
 #include "world/SceneComponent.h"
@@ -55,6 +56,25 @@ TEST(EditorWorld, AGizmoDragMovesInStepsTellsTheActorAndUndoesInOne)
     EXPECT_EQ(Actors, GetEditorSubsystemByClass(UEditorActorSubsystem::StaticClass()));
     EXPECT_EQ(GetEditorSubsystemByClass(UWorld::StaticClass()), nullptr);
     EXPECT_EQ(Actors->GetAllLevelActors(), std::vector<AActor*>{Probe});
+    DestroyEditorEngine();
+}
+
+TEST(EditorWorld, APlayInEditorWorldLivesBesideTheLevelInAFlaggedPackage)
+{
+    CreateEditorEngine();
+    std::string Error;
+    EXPECT_EQ(GEditor->CreatePlayInEditorWorld(&Error), nullptr);
+    EXPECT_EQ(Error, "no level is open");
+    UWorld* Edited = GEditor->NewMap("Playground");
+    ASSERT_NE(Edited, nullptr);
+    UWorld* Play = GEditor->CreatePlayInEditorWorld(&Error);
+    ASSERT_NE(Play, nullptr) << Error;
+    EXPECT_EQ(Play->GetPathName(), "/Temp/UEDPIE_0_Playground.UEDPIE_0_Playground");
+    EXPECT_TRUE(Play->IsPlayInEditor());
+    EXPECT_TRUE(Play->GetPackage()->HasAnyPackageFlags(PKG_PlayInEditor));
+    EXPECT_FALSE(Edited->GetPackage()->HasAnyPackageFlags(PKG_PlayInEditor));
+    EXPECT_EQ(GEditor->CreatePlayInEditorWorld(&Error), nullptr); // one at a time
+    Play->DestroyWorld();
     DestroyEditorEngine();
 }
 

@@ -20,6 +20,12 @@
 #include "world/MaterialInterface.h"
 #include "world/PrimitiveComponent.h"
 #include "world/SkinnedMeshComponent.h"
+#include "world/ActorDescContainer.h"
+#include "world/World.h"
+#include "world/WorldPartition.h"
+#include "world/WorldPartitionActorDesc.h"
+#include "editor/Editor.h"
+#include "TarvixRegionMath.h"
 
 #include <algorithm>
 #include <vector>
@@ -222,5 +228,34 @@ std::string UTarvixBridge::GetMeshComponentCaptureState(UMeshComponent* Componen
 
 std::string UTarvixBridge::GetInspectorUnknownRegions()
 {
-    return Serialize(FJsonValue::array());
+    FJsonValue Regions = FJsonValue::array();
+    const UWorld* World = GEditor ? GEditor->GetEditorWorldContext().World() : nullptr;
+    const UWorldPartition* Partition = World ? World->GetWorldPartition() : nullptr;
+    if (!Partition)
+    {
+        return Serialize(Regions);
+    }
+    const FIntVector Origin = World->OriginLocation;
+    for (const UActorDescContainer* Container : Partition->GetActorDescContainers())
+    {
+        for (const std::unique_ptr<FWorldPartitionActorDesc>& Descriptor : Container->GetActorDescs())
+        {
+            if (Descriptor->IsLoaded(/*bEvenIfPendingKill=*/false))
+            {
+                continue;
+            }
+            const FBox Bounds = Descriptor->GetEditorBounds();
+            if (!Bounds.IsValid)
+            {
+                continue;
+            }
+            const TarvixRegions::FRegion Region = TarvixRegions::MakeRegion(Bounds.Min, Bounds.Max, Origin.X, Origin.Y, Origin.Z);
+            FJsonValue Entry = FJsonValue::object();
+            Entry["type"] = "box";
+            Entry["center"] = {Region.Center[0], Region.Center[1], Region.Center[2]};
+            Entry["size"] = {Region.Size[0], Region.Size[1], Region.Size[2]};
+            Regions.push_back(std::move(Entry));
+        }
+    }
+    return Serialize(Regions);
 }
