@@ -12,8 +12,10 @@ packages=(
   nlohmann-json3-dev libpng-dev libassimp-dev
   python3-jsonschema
   chromium
-  nodejs npm
+  nodejs
 )
+# Debian's npm, unless the installed Node.js brings its own.
+command -v npm >/dev/null || packages+=(npm)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libembree-dev libcgal-dev libtbb-dev)
 fi
