@@ -275,6 +275,8 @@ def snapshot_level(out_dir: Optional[str] = None, lod: int = 0, log: bool = True
             result, file_path = snapshot_component(component, lod, out_dir)
         except InspectorError as exc:
             result, file_path = {"status": "error", "message": str(exc)}, None
+        except Exception as exc:  # One failing component does not stop the others.
+            result, file_path = {"status": "error", "message": f"The snapshot failed: {exc}"}, None
         entry["result"] = result
         entry["file"] = file_path if result.get("status") == "ok" else None
         entries.append(entry)
