@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build, the tests and the example need.
+# Installs the Debian 12 packages that the build, the tests and the example need (nodejs and npm install the
+# Studio page's libraries: scripts/install-page-libraries.sh).
 # Packages already present are left alone, so the second run costs nothing.
 # Usage: scripts/install-deps.sh [--bench]   (--bench adds Embree 3 and CGAL for the benchmarks)
 set -euo pipefail
@@ -11,7 +12,10 @@ packages=(
   nlohmann-json3-dev libpng-dev libassimp-dev
   python3-jsonschema
   chromium
+  nodejs
 )
+# Debian's npm, unless the installed Node.js brings its own.
+command -v npm >/dev/null || packages+=(npm)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libembree-dev libcgal-dev libtbb-dev)
 fi

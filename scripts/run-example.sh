@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/install-page-libraries.sh
 cmake --preset default
 cmake --build --preset default --target editor TarvixEditor meshquery
 exec build/default/bin/editor --project examples/TarvixExample \

@@ -3,6 +3,7 @@
 #include "assets/AssetFiles.h"
 #include "assets/ContentPaths.h"
 #include "core/Log.h"
+#include "core/Paths.h"
 #include "editor/ConsoleManager.h"
 #include "editor/EditorSubsystems.h"
 #include "object/ClassBuilder.h"
@@ -143,6 +144,21 @@ TARVIX_IMPLEMENT_CLASS(UKismetSystemLibrary, "/Script/Engine")
                   {Param("WorldContextObject"), Param("Command"), Param("SpecificPlayer", nullptr)},
                   FUNC_BlueprintCallable, Meta("Development", "Runs a console command."));
 }
+
+TARVIX_IMPLEMENT_CLASS(UPaths, "/Script/Core")
+{
+    Builder.Super<UObject>()
+        .Function("ProjectDir", &UPaths::ProjectDir, {}, FUNC_BlueprintCallable,
+                  Meta("Paths", "The open project's folder, with its trailing slash."))
+        .Function("ProjectSavedDir", &UPaths::ProjectSavedDir, {}, FUNC_BlueprintCallable,
+                  Meta("Paths", "The project's Saved folder, with its trailing slash."))
+        .Function("ProjectContentDir", &UPaths::ProjectContentDir, {}, FUNC_BlueprintCallable,
+                  Meta("Paths", "The project's Content folder, with its trailing slash."));
+}
+
+std::string UPaths::ProjectDir() { return FPaths::ProjectDir(); }
+std::string UPaths::ProjectSavedDir() { return FPaths::ProjectSavedDir(); }
+std::string UPaths::ProjectContentDir() { return FPaths::ProjectContentDir(); }
 
 UObject* UEditorAssetLibrary::LoadAsset(const std::string& AssetPath)
 {

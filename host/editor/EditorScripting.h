@@ -52,6 +52,16 @@ public:
     static UAssetTools* GetAssetTools();
 };
 
+// unreal.Paths: the open project's folders, as scripts ask for them.
+class UPaths : public UObject
+{
+    GENERATED_BODY()
+public:
+    static std::string ProjectDir();
+    static std::string ProjectSavedDir();
+    static std::string ProjectContentDir();
+};
+
 class UKismetSystemLibrary : public UObject
 {
     GENERATED_BODY()

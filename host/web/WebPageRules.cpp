@@ -521,6 +521,9 @@ namespace WebPageRules
             "--no-first-run",
             "--no-default-browser-check",
             "--disable-gpu",
+            // WebGL from the software renderer, which the browser no longer falls back to by itself: the Studio
+            // page's 3D view must draw without a GPU (headless, in CI). The page is our own, local content.
+            "--enable-unsafe-swiftshader",
             "--disable-background-networking",
             "--disable-component-update",
             "--disable-sync",

@@ -80,7 +80,11 @@ def copy_plugin(into: Path, with_page=True):
     (target / "Binaries").symlink_to(PLUGIN / "Binaries", target_is_directory=True)
     (target / "Content").symlink_to(PLUGIN / "Content", target_is_directory=True)
     if with_page:
-        shutil.copytree(PLUGIN / "Resources", target / "Resources")
+        # The page's own files are copied; its installed libraries are linked.
+        shutil.copytree(PLUGIN / "Resources", target / "Resources", ignore=shutil.ignore_patterns("node_modules"))
+        libraries = PLUGIN / "Resources" / "UI" / "node_modules"
+        if libraries.exists():
+            (target / "Resources" / "UI" / "node_modules").symlink_to(libraries, target_is_directory=True)
     return target
 
 

@@ -46,6 +46,27 @@ class WorldEndToEndTest(unittest.TestCase):
         self.assertIn("SCRIPT-DONE", log)
         return log
 
+    def test_the_mesh_inspector_snapshots_every_primitive_component_of_the_level(self):
+        log = self.run_script("""
+            import os, tarvix_inspector
+            saved = unreal.Paths.project_saved_dir()
+            entries = tarvix_inspector.snapshot_level(lod=0)
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()
+            expected = [(a.get_actor_label(), c.get_name()) for a in actors
+                        for c in a.get_components_by_class(unreal.PrimitiveComponent)]
+            assert expected and [(e["actor"], e["component"]) for e in entries] == expected, entries
+            for e in entries:
+                assert e["result"]["status"] in ("ok", "empty", "error"), e
+                if e["file"]:
+                    assert os.path.dirname(e["file"]) == os.path.join(os.path.abspath(saved), "Tarvix", "snapshots")
+                    assert os.path.exists(e["file"]), e
+            print("INSPECTOR-LINES", len(entries))
+        """)
+        count = int(log.split("INSPECTOR-LINES ")[1].split()[0])
+        lines = [line for line in log.splitlines() if " (StaticMeshComponent): " in line]
+        self.assertGreaterEqual(len(lines), 1, log[-4000:])
+        self.assertLessEqual(len(lines), count)
+
     def test_the_start_up_level_opens_and_subsystems_edit_it_with_undo(self):
         log = self.run_script("""
             actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)

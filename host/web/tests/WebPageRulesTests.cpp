@@ -193,6 +193,7 @@ TEST(WebPageRules, BrowserCommandLine)
     std::vector<std::string> Args = BrowserArguments(Launch);
     const auto Has = [&Args](const std::string& Flag) { return std::find(Args.begin(), Args.end(), Flag) != Args.end(); };
     EXPECT_TRUE(Has("--remote-debugging-pipe"));
+    EXPECT_TRUE(Has("--enable-unsafe-swiftshader"));   // WebGL without a GPU, for the Studio's 3D view
     EXPECT_TRUE(Has("--user-data-dir=/tmp/profile dir"));
     EXPECT_TRUE(Has("--headless=new"));
     EXPECT_TRUE(Has("--no-sandbox"));

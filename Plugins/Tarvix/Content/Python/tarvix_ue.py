@@ -167,3 +167,4 @@ def _handle_bridge_file_call(action: str, request_path: str, response_path: str)
 # --- the panels' actions, each in its own module --------------------------------------------------
 
 import tarvix_scene  # noqa: E402,F401  (registers scene.outliner)
+import tarvix_inspector  # noqa: E402,F401  (registers the Mesh Inspector's mesh.* and scene.* actions)

@@ -1,0 +1,264 @@
+// The Studio's 3D view: draws a mesh snapshot's triangles and the unknown regions as wireframe boxes with three.js.
+//
+// three.js comes from node_modules (installed by npm ci from package-lock.json). The page is opened from file://,
+// where the browser refuses module scripts, so the view loads three's classic-script builds (the library and its
+// orbit controls, which define window.THREE); the lock pins the last release that ships both. Without them the
+// view says so and the rest of the page works on.
+"use strict";
+(() => {
+  const THREE_SCRIPTS = [
+    "node_modules/three/build/three.min.js",
+    "node_modules/three/examples/js/controls/OrbitControls.js",
+  ];
+  const MISSING_THREE = "The 3D view needs three.js, which is not installed: run scripts/install-page-libraries.sh.";
+
+  // Axis mapping. Snapshots are in the editor's world frame: left-handed, Z up, X forward, Y right, centimetres.
+  // three.js is right-handed with Y up. Swapping Y and Z maps one into the other: (x, y, z)cm -> (x, z, y) / 100
+  // metres. A swap of two axes is a mirror, which is exactly what turns a left-handed frame into a right-handed
+  // one, so nothing looks mirrored: looking along +X with Z up, the editor's +Y (right) lands on three's +Z, which
+  // is on the right of a three camera looking along +X with +Y up.
+  const METRES_PER_CM = 0.01;
+  function ueAxesToView(x, y, z) {
+    return [x, z, y];
+  }
+  function ueToView(x, y, z) {
+    return ueAxesToView(x * METRES_PER_CM, y * METRES_PER_CM, z * METRES_PER_CM);
+  }
+
+  // Unknown regions are boxes in metres in a right-handed Z-up frame with the world's Y negated:
+  // cm = (x * 100, -y * 100, z * 100). Through the mapping above that is (x, z, -y) in the view; sizes have no sign.
+  function regionToView(region) {
+    const [x, y, z] = region.center.map(Number);
+    const [sx, sy, sz] = region.size.map((v) => Math.abs(Number(v)));
+    return { center: [x, z, -y], size: [sx, sz, sy] };
+  }
+
+  function isBoxRegion(region) {
+    const triple = (v) => Array.isArray(v) && v.length === 3 && v.every((c) => Number.isFinite(Number(c)));
+    return region && region.type === "box" && triple(region.center) && triple(region.size);
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${src} could not be loaded`));
+      document.head.appendChild(script);
+    });
+  }
+
+  let threeLoading = null;
+  function loadThree() {
+    if (!threeLoading) {
+      threeLoading = (async () => {
+        if (!window.THREE) await loadScript(THREE_SCRIPTS[0]);
+        if (!window.THREE.OrbitControls) await loadScript(THREE_SCRIPTS[1]);
+        return window.THREE;
+      })();
+    }
+    return threeLoading;
+  }
+
+  // Typed arrays for three from a snapshot's geometry; triangles naming a missing vertex are left out.
+  function buildBuffers(geometry) {
+    const vertices = Array.isArray(geometry.vertices) ? geometry.vertices : [];
+    const count = vertices.length;
+    const positions = new Float32Array(count * 3);
+    vertices.forEach((v, i) => positions.set(ueToView(v[0], v[1], v[2]), i * 3));
+
+    const normals = Array.isArray(geometry.normals) && geometry.normals.length === count ? new Float32Array(count * 3) : null;
+    if (normals) geometry.normals.forEach((n, i) => normals.set(ueAxesToView(n[0], n[1], n[2]), i * 3));
+
+    // Colours are 0-255 RGBA; three takes 0-1 RGB.
+    const colors = Array.isArray(geometry.colors) && geometry.colors.length === count ? new Float32Array(count * 3) : null;
+    if (colors) geometry.colors.forEach((c, i) => colors.set([c[0] / 255, c[1] / 255, c[2] / 255], i * 3));
+
+    const triangles = (Array.isArray(geometry.triangles) ? geometry.triangles : []).filter(
+      (t) => Array.isArray(t) && t.length === 3 && t.every((i) => Number.isInteger(i) && i >= 0 && i < count));
+    const index = new Uint32Array(triangles.length * 3);
+    triangles.forEach((t, i) => index.set(t, i * 3));
+    if (normals && windingDisagreesWithNormals(positions, normals, index)) {
+      for (let i = 0; i < index.length; i += 3) [index[i + 1], index[i + 2]] = [index[i + 2], index[i + 1]];
+    }
+    return { positions, normals, colors, index, vertices: count, triangles: triangles.length };
+  }
+
+  // three lights the side whose corners run anticlockwise; when most triangles' faces point against their vertex
+  // normals, the winding is turned so that the lit side is the one the normals name.
+  function windingDisagreesWithNormals(p, n, index) {
+    let agreement = 0;
+    for (let i = 0; i < index.length; i += 3) {
+      const a = index[i] * 3, b = index[i + 1] * 3, c = index[i + 2] * 3;
+      const e1 = [p[b] - p[a], p[b + 1] - p[a + 1], p[b + 2] - p[a + 2]];
+      const e2 = [p[c] - p[a], p[c + 1] - p[a + 1], p[c + 2] - p[a + 2]];
+      const face = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]];
+      const normal = [n[a] + n[b] + n[c], n[a + 1] + n[b + 1] + n[c + 1], n[a + 2] + n[b + 2] + n[c + 2]];
+      agreement += Math.sign(face[0] * normal[0] + face[1] * normal[1] + face[2] * normal[2]);
+    }
+    return agreement < 0;
+  }
+
+  class View3D {
+    constructor(container, note) {
+      this.container = container;
+      this.note = note;
+      this.mesh = null;
+      this.boxes = null;
+      this.drawn = { triangles: 0, vertices: 0, regions: 0 };
+      this.ready = this.start();
+    }
+
+    async start() {
+      let THREE;
+      try {
+        THREE = await loadThree();
+      } catch (err) {
+        this.say(MISSING_THREE);
+        console.warn(`Tarvix Studio: ${MISSING_THREE} (${err.message})`);
+        return false;
+      }
+      try {
+        this.renderer = new THREE.WebGLRenderer({ antialias: true });
+      } catch (err) {
+        this.say(`The 3D view cannot draw: ${err.message}`);
+        return false;
+      }
+      this.THREE = THREE;
+      this.renderer.setPixelRatio(window.devicePixelRatio || 1);
+      this.renderer.setClearColor(0x15171a);
+      this.container.appendChild(this.renderer.domElement);
+      this.scene = new THREE.Scene();
+      this.camera = new THREE.PerspectiveCamera(45, 1, 0.01, 1000);
+      this.camera.position.set(3, 2.5, 4);
+      this.scene.add(new THREE.HemisphereLight(0xdfe6f0, 0x3a3228, 0.55));
+      const headlight = new THREE.DirectionalLight(0xffffff, 0.75);
+      headlight.position.set(0.4, 0.8, 1);
+      this.camera.add(headlight);   // a light that moves with the camera: every side the user turns to is lit
+      this.scene.add(this.camera);
+      this.controls = new THREE.OrbitControls(this.camera, this.renderer.domElement);
+      this.controls.addEventListener("change", () => this.render());
+      new ResizeObserver(() => this.resize()).observe(this.container);
+      this.resize();
+      this.say("Take a snapshot or read the unknown regions to see them here.");
+      return true;
+    }
+
+    say(text) {
+      this.note.textContent = text;
+      this.note.hidden = !text;
+    }
+
+    resize() {
+      if (!this.renderer) return;
+      const width = Math.max(1, this.container.clientWidth);
+      const height = Math.max(1, this.container.clientHeight);
+      this.renderer.setSize(width, height);
+      this.camera.aspect = width / height;
+      this.camera.updateProjectionMatrix();
+      this.render();
+    }
+
+    render() {
+      if (this.renderer) this.renderer.render(this.scene, this.camera);
+    }
+
+    // Draws the snapshot's geometry in place of the one before (null clears it).
+    async showGeometry(geometry) {
+      if (!(await this.ready)) return this.report();
+      const THREE = this.THREE;
+      if (this.mesh) {
+        this.scene.remove(this.mesh);
+        this.mesh.geometry.dispose();
+        this.mesh.material.dispose();
+        this.mesh = null;
+      }
+      this.drawn.triangles = 0;
+      this.drawn.vertices = 0;
+      if (geometry) {
+        const buffers = buildBuffers(geometry);
+        const shape = new THREE.BufferGeometry();
+        shape.setAttribute("position", new THREE.BufferAttribute(buffers.positions, 3));
+        shape.setIndex(new THREE.BufferAttribute(buffers.index, 1));
+        if (buffers.normals) shape.setAttribute("normal", new THREE.BufferAttribute(buffers.normals, 3));
+        else shape.computeVertexNormals();
+        if (buffers.colors) shape.setAttribute("color", new THREE.BufferAttribute(buffers.colors, 3));
+        const material = new THREE.MeshLambertMaterial({
+          color: buffers.colors ? 0xffffff : 0xb8c2cf,
+          vertexColors: !!buffers.colors,
+          side: THREE.DoubleSide,
+        });
+        this.mesh = new THREE.Mesh(shape, material);
+        this.scene.add(this.mesh);
+        this.drawn.triangles = buffers.triangles;
+        this.drawn.vertices = buffers.vertices;
+      }
+      this.frame();
+      return this.report();
+    }
+
+    // Draws the regions as wireframe boxes in place of the ones before; regions that are not boxes are left out.
+    async showRegions(regions) {
+      if (!(await this.ready)) return this.report();
+      const THREE = this.THREE;
+      if (this.boxes) {
+        this.scene.remove(this.boxes);
+        this.boxes.traverse((o) => { if (o.geometry) o.geometry.dispose(); if (o.material) o.material.dispose(); });
+      }
+      this.boxes = new THREE.Group();
+      for (const region of (regions || []).filter(isBoxRegion)) {
+        const { center, size } = regionToView(region);
+        const edges = new THREE.EdgesGeometry(new THREE.BoxGeometry(size[0], size[1], size[2]));
+        const box = new THREE.LineSegments(edges, new THREE.LineBasicMaterial({ color: 0xffa53a }));
+        box.position.set(center[0], center[1], center[2]);
+        this.boxes.add(box);
+      }
+      this.scene.add(this.boxes);
+      this.drawn.regions = this.boxes.children.length;
+      this.frame();
+      return this.report();
+    }
+
+    // Points the camera at everything drawn, from the front-left and above, near enough to fill the view.
+    frame() {
+      const THREE = this.THREE;
+      const bounds = new THREE.Box3();
+      if (this.mesh) bounds.expandByObject(this.mesh);
+      if (this.boxes) bounds.expandByObject(this.boxes);
+      if (bounds.isEmpty()) {
+        this.say("Nothing to show.");
+        this.render();
+        return;
+      }
+      this.say("");
+      const center = bounds.getCenter(new THREE.Vector3());
+      const radius = Math.max(bounds.getSize(new THREE.Vector3()).length() / 2, 0.01);
+      const distance = (radius / Math.sin(THREE.MathUtils.degToRad(this.camera.fov / 2))) * 1.05;
+      const direction = new THREE.Vector3(-0.55, 0.5, -0.65).normalize();   // the editor's -X, -Y, +Z side
+      this.camera.position.copy(center).addScaledVector(direction, distance);
+      this.camera.near = distance / 100;
+      this.camera.far = distance * 10;
+      this.camera.updateProjectionMatrix();
+      this.controls.target.copy(center);
+      this.controls.update();
+      this.render();
+    }
+
+    // Says what is drawn, on the page (window.tarvixStudio.view3d) and in the console.
+    report() {
+      const view3d = { ...this.drawn };
+      if (window.tarvixStudio) window.tarvixStudio.view3d = view3d;
+      console.log(`Tarvix Studio 3D view: ${view3d.triangles} triangles, ${view3d.regions} regions`);
+      return view3d;
+    }
+
+    // The view as drawn now, as a PNG data URL ("" when the view cannot draw).
+    image() {
+      if (!this.renderer) return "";
+      this.render();   // read back in the same task as the drawing, which the browser keeps until then
+      return this.renderer.domElement.toDataURL("image/png");
+    }
+  }
+
+  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers };
+})();

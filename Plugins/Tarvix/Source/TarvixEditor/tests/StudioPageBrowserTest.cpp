@@ -1,0 +1,366 @@
+// The Studio page in a real Chromium over a stand-in bridge: the Mesh Inspector draws a snapshot and unknown
+// regions in its 3D view and says what it drew; without three.js it says so and the page works on. These
+// tests pump the game thread themselves, since every call from the page into a bound object is delivered
+// there.
+
+#include "core/Base64.h"
+#include "core/GameThread.h"
+#include "web/SWebBrowser.h"
+#include "web/WebBrowserModule.h"
+#include "web/WebPageRules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace
+{
+const fs::path PageDir = TARVIX_STUDIO_PAGE_DIR;
+const std::string ComponentPath = "/Game/Maps/Test.Test:PersistentLevel.Ball.StaticMeshComponent0";
+
+std::string FileUrl(const fs::path& Path)
+{
+    std::string Url = "file://";
+    for (const char C : Path.string())
+    {
+        switch (C)
+        {
+        case '%':
+            Url += "%25";
+            break;
+        case ' ':
+            Url += "%20";
+            break;
+        case '#':
+            Url += "%23";
+            break;
+        case '?':
+            Url += "%3F";
+            break;
+        default:
+            Url += C;
+        }
+    }
+    return Url;
+}
+
+// A ball of radius 1 m standing on the floor at the world's origin, in the snapshot's frame (centimetres, Z
+// up), with normals and colours; its triangles run as the editor's do, plus one that names a missing vertex.
+struct FBall
+{
+    json Geometry;
+    int Vertices = 0;
+    int Triangles = 0; // the ones that name real vertices
+};
+
+FBall MakeBall(int Rings, int Segments)
+{
+    FBall Ball;
+    json Positions = json::array(), Normals = json::array(), Colors = json::array(),
+         Triangles = json::array();
+    for (int Ring = 0; Ring <= Rings; ++Ring)
+    {
+        const double Theta = M_PI * Ring / Rings;
+        for (int Segment = 0; Segment <= Segments; ++Segment)
+        {
+            const double Phi = 2.0 * M_PI * Segment / Segments;
+            const double N[3] = {std::sin(Theta) * std::cos(Phi), std::sin(Theta) * std::sin(Phi),
+                                 std::cos(Theta)};
+            Positions.push_back({100.0 * N[0], 100.0 * N[1], 100.0 + 100.0 * N[2]});
+            Normals.push_back({N[0], N[1], N[2]});
+            Colors.push_back({int(127 + 120 * N[0]), int(127 + 120 * N[1]), 210, 255});
+        }
+    }
+    for (int Ring = 0; Ring < Rings; ++Ring)
+    {
+        for (int Segment = 0; Segment < Segments; ++Segment)
+        {
+            const int A = Ring * (Segments + 1) + Segment;
+            const int B = A + Segments + 1;
+            Triangles.push_back({A, A + 1, B});
+            Triangles.push_back({A + 1, B + 1, B});
+        }
+    }
+    Ball.Vertices = static_cast<int>(Positions.size());
+    Ball.Triangles = static_cast<int>(Triangles.size());
+    Triangles.push_back({0, 1, Ball.Vertices});
+    Ball.Geometry = {
+        {"vertices", Positions}, {"triangles", Triangles}, {"normals", Normals}, {"colors", Colors}};
+    return Ball;
+}
+
+class StudioPageTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const std::string Browser = FWebBrowserModule::GetBrowserPath();
+        if (::access(Browser.c_str(), X_OK) != 0)
+        {
+            GTEST_SKIP() << "Chromium is not installed at " << Browser;
+        }
+        FGameThread::BindCurrentThread();
+        const std::string Test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Root = fs::temp_directory_path() / ("tarvix page " + std::to_string(::getpid()) + " " + Test);
+        fs::remove_all(Root);
+        fs::create_directories(Root);
+
+        Ball = MakeBall(16, 24);
+        Answers["studio.info"] = {{"status", "ok"}, {"python_version", "3"}, {"actions", json::array()}};
+        Answers["scene.outliner"] = {{"status", "ok"},
+                                     {"level", "/Game/Maps/Test.Test"},
+                                     {"actors",
+                                      {{{"label", "Ball"},
+                                        {"class", "StaticMeshActor"},
+                                        {"path", "/Game/Maps/Test.Test:PersistentLevel.Ball"},
+                                        {"folder", ""},
+                                        {"components",
+                                         {{{"name", "StaticMeshComponent0"},
+                                           {"class", "StaticMeshComponent"},
+                                           {"path", ComponentPath},
+                                           {"parent", nullptr}}}}}}}};
+        const json Result = {
+            {"status", "ok"}, {"unsupported_fidelity", json::array()}, {"geometry_source", "static"},
+            {"lod_index", 0}, {"vertex_count", Ball.Vertices},         {"triangle_count", Ball.Triangles}};
+        Answers["mesh.snapshot"] = {{"status", "ok"},
+                                    {"result", Result},
+                                    {"file", "/work/snapshots/ball_lod0.json"},
+                                    {"geometry", Ball.Geometry}};
+        // Two boxes in metres, right-handed Z up: one around the ball, one beside it; a shape that is not a
+        // box is left out.
+        Answers["scene.unknown_regions"] = {
+            {"status", "ok"},
+            {"regions",
+             {{{"type", "box"}, {"center", {0, 0, 1}}, {"size", {2.4, 2.4, 2.4}}},
+              {{"type", "box"}, {"center", {-0.2, 1.7, 0.4}}, {"size", {0.8, 0.8, 0.8}}},
+              {{"type", "sphere"}, {"center", {0, 0, 0}}, {"radius", 1}}}}};
+    }
+
+    void TearDown() override
+    {
+        View.reset();
+        if (!Root.empty())
+        {
+            fs::remove_all(Root);
+        }
+    }
+
+    // Answers the page's actions from Answers, as the editor module does: Base64 of the answer's UTF-8 text,
+    // through window.__tarvixResponse.
+    void Open(const fs::path& Page)
+    {
+        SWebBrowser::FArguments Args;
+        Args.InitialURL = FileUrl(Page);
+        Args.OnConsoleMessage = [this](const std::string& Message, const std::string&, int32_t,
+                                       EWebBrowserConsoleLogSeverity) { Console.push_back(Message); };
+        View = SWebBrowser::Create(Args);
+        View->BindObject("tarvix",
+                         {{"CallAction",
+                           [this](const json& Call)
+                           {
+                               const std::string Action = Call.at(0).get<std::string>();
+                               const auto Found = Answers.find(Action);
+                               const json Answer = Found != Answers.end()
+                                                       ? Found->second
+                                                       : json{{"status", "error"}, {"message", "unknown"}};
+                               Calls.push_back({Action, Call.at(1)});
+                               View->ExecuteJavascript(
+                                   "window.__tarvixResponse(" + WebPageRules::JsonText(Call.at(2)) + ", " +
+                                   WebPageRules::JsonText(FBase64::Encode(Answer.dump())) + ")");
+                               return FInvokeResult::Ok();
+                           }},
+                          {"GetPluginDir", [](const json&) { return FInvokeResult::Ok("/fake/plugin"); }},
+                          {"GetWorkDir", [](const json&) { return FInvokeResult::Ok("/fake/work"); }}});
+    }
+
+    bool PumpUntil(const std::function<bool()>& Done)
+    {
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!Done())
+        {
+            if (std::chrono::steady_clock::now() > Deadline)
+            {
+                return false;
+            }
+            FGameThread::WaitForTasks(std::chrono::milliseconds(20));
+            FGameThread::PumpTasks();
+        }
+        return true;
+    }
+
+    std::optional<std::string> FindConsole(const std::string& Prefix) const
+    {
+        for (const std::string& Line : Console)
+        {
+            if (Line.rfind(Prefix, 0) == 0)
+            {
+                return Line.substr(Prefix.size());
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::string> ConsoleAfter(const std::string& Prefix) const
+    {
+        std::vector<std::string> Found;
+        for (const std::string& Line : Console)
+        {
+            if (Line.rfind(Prefix, 0) == 0)
+            {
+                Found.push_back(Line.substr(Prefix.size()));
+            }
+        }
+        return Found;
+    }
+
+    // Runs Script in the page and answers the JSON it logs after Prefix.
+    json Ask(const std::string& Script, const std::string& Prefix)
+    {
+        View->ExecuteJavascript(Script);
+        EXPECT_TRUE(PumpUntil([&] { return FindConsole(Prefix).has_value(); })) << "no " << Prefix;
+        const std::optional<std::string> Text = FindConsole(Prefix);
+        return Text ? json::parse(*Text, nullptr, false) : json();
+    }
+
+    fs::path Root;
+    std::shared_ptr<SWebBrowser> View;
+    std::vector<std::string> Console;
+    std::map<std::string, json> Answers;
+    std::vector<std::pair<std::string, json>> Calls;
+    FBall Ball;
+};
+
+// Clicks the Scene panel's component, then Snapshot, then Unknown regions (each once the one before has
+// drawn), and logs what the page reports, what the panel shows, how many pixels the view coloured and the
+// view's image.
+const char* const InspectScript = R"JS(
+(async () => {
+  const studio = window.tarvixStudio;
+  const until = async (done) => { for (let i = 0; i < 400 && !done(); i++) await new Promise((r) => setTimeout(r, 25)); };
+  document.querySelector('#scene .component .row').click();
+  document.getElementById('inspector-snapshot').click();
+  await until(() => studio.view3d && studio.view3d.triangles > 0);
+  const afterSnapshot = document.getElementById('inspector-fields').textContent;
+  document.getElementById('inspector-regions').click();
+  await until(() => studio.view3d && studio.view3d.regions > 0);
+  const view = studio.inspector.view;
+  let lit = 0, orange = 0, total = 0;
+  if (view.renderer) {
+    view.render();   // read back in the task that drew
+    const canvas = view.renderer.domElement;
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width; copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+    total = pixels.length / 4;
+    for (let i = 0; i < pixels.length; i += 4) {
+      const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+      if (Math.abs(r - 0x15) + Math.abs(g - 0x17) + Math.abs(b - 0x1a) > 30) lit++;
+      if (r > 180 && g > 100 && g < 200 && b < 110) orange++;
+    }
+  }
+  const mapping = {
+    point: TarvixView3D.ueToView(100, 200, 300),
+    region: TarvixView3D.regionToView({type: 'box', center: [1, -2, 3], size: [1, 2, 3]}),
+  };
+  console.log('INSPECT ' + JSON.stringify({
+    view3d: studio.view3d, afterSnapshot, note: document.getElementById('view3d-note').textContent,
+    lit, orange, total, mapping, image: view.image()}));
+})();
+)JS";
+} // namespace
+
+TEST_F(StudioPageTest, MeshInspectorDrawsTheSnapshotAndTheRegionsAndSaysWhatItDrew)
+{
+    if (!fs::exists(PageDir / "node_modules/three/build/three.min.js"))
+    {
+        GTEST_SKIP() << "three.js is not installed next to the page: run scripts/install-page-libraries.sh";
+    }
+    Open(PageDir / "index.html");
+    ASSERT_TRUE(PumpUntil([&] { return FindConsole("Tarvix Studio scene: ").has_value(); }));
+    const json Seen = Ask(InspectScript, "INSPECT ");
+    ASSERT_TRUE(Seen.is_object()) << "the page's report is not JSON";
+
+    EXPECT_EQ(Seen["view3d"],
+              json({{"triangles", Ball.Triangles}, {"vertices", Ball.Vertices}, {"regions", 2}}));
+    const std::string Triangles = std::to_string(Ball.Triangles);
+    EXPECT_EQ(
+        ConsoleAfter("Tarvix Studio 3D view: "),
+        std::vector<std::string>({Triangles + " triangles, 0 regions", Triangles + " triangles, 2 regions"}));
+
+    // The page asked for the chosen component's snapshot at LOD 0, and shows the result's fields.
+    ASSERT_FALSE(Calls.empty());
+    const auto Snapshot =
+        std::find_if(Calls.begin(), Calls.end(), [](const auto& C) { return C.first == "mesh.snapshot"; });
+    ASSERT_NE(Snapshot, Calls.end());
+    EXPECT_EQ(json::parse(Snapshot->second.get<std::string>()),
+              json({{"component", ComponentPath}, {"lod", 0}}));
+    const std::string Fields = Seen["afterSnapshot"];
+    EXPECT_NE(Fields.find("Triangles" + std::to_string(Ball.Triangles)), std::string::npos) << Fields;
+    EXPECT_NE(Fields.find("/work/snapshots/ball_lod0.json"), std::string::npos) << Fields;
+    EXPECT_EQ(Seen["note"], "");
+
+    // Both frames agree: an editor point (cm, left-handed) and the region (m, world Y negated) at the same
+    // place.
+    EXPECT_EQ(Seen["mapping"]["point"], json({1, 3, 2}));
+    EXPECT_EQ(Seen["mapping"]["region"]["center"], json({1, 3, 2}));
+    EXPECT_EQ(Seen["mapping"]["region"]["size"], json({1, 3, 2}));
+
+    // The view drew: the ball fills a good part of it and the orange box edges show.
+    const double Total = Seen["total"];
+    ASSERT_GT(Total, 0) << "the view has no WebGL canvas";
+    EXPECT_GT(Seen["lit"].get<double>() / Total, 0.05);
+    EXPECT_GT(Seen["orange"].get<double>(), 100);
+
+    // TARVIX_VIEW3D_PNG=/path/view3d.png keeps the view's image for a look.
+    const std::string Image = Seen["image"];
+    const std::string Prefix = "data:image/png;base64,";
+    ASSERT_EQ(Image.rfind(Prefix, 0), 0u);
+    if (const char* Path = std::getenv("TARVIX_VIEW3D_PNG"); Path && *Path)
+    {
+        std::string Png;
+        ASSERT_TRUE(FBase64::Decode(Image.substr(Prefix.size()), Png));
+        std::ofstream(Path, std::ios::binary) << Png;
+    }
+}
+
+TEST_F(StudioPageTest, WithoutThreeTheViewSaysSoAndThePageWorksOn)
+{
+    for (const char* File : {"index.html", "view3d.js", "inspector.js"})
+    {
+        fs::copy_file(PageDir / File, Root / File);
+    }
+    Open(Root / "index.html");
+    ASSERT_TRUE(PumpUntil([&] { return FindConsole("Tarvix Studio scene: ").has_value(); }));
+    const json Seen = Ask(R"JS(
+(async () => {
+  const studio = window.tarvixStudio;
+  document.querySelector('#scene .component .row').click();
+  const answer = await studio.inspector.snapshot();
+  console.log('INSPECT ' + JSON.stringify({status: answer.status, view3d: studio.view3d,
+    note: document.getElementById('view3d-note').textContent,
+    fields: document.getElementById('inspector-fields').textContent}));
+})();
+)JS",
+                          "INSPECT ");
+    EXPECT_EQ(Seen["status"], "ok");
+    EXPECT_EQ(Seen["note"],
+              "The 3D view needs three.js, which is not installed: run scripts/install-page-libraries.sh.");
+    EXPECT_EQ(Seen["view3d"], json({{"triangles", 0}, {"vertices", 0}, {"regions", 0}}));
+    EXPECT_NE(Seen["fields"].get<std::string>().find("Triangles" + std::to_string(Ball.Triangles)),
+              std::string::npos);
+}
