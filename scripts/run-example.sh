@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the editor on the shipped example project: the editor
-# opens the project's level /Game/Maps/Example and prints its outliner (actors and components), the
-# mesh query demo runs in the editor's Python, then the Tarvix Studio window opens headless, the page
-# performs one action round trip through the bridge and the Python layer, prints the decoded answer
-# it received ("Tarvix Studio answer: ...") and lists the level in its Scene panel.
+# Installs what is missing, builds, and runs the editor on the shipped example project:
+#  1. the Landscape snapshot self-check ("Tarvix.MeshInspector.Landscape") in its own disposable project
+#     (build/selfcheck/TarvixInspectorSelfCheck, made fresh each run), through the editor's automation command;
+#  2. the example project: the editor opens /Game/Maps/Example and prints its outliner, opens
+#     /Game/Maps/Inspection and snapshots each mesh component (static, instanced, posed skinned, Landscape with
+#     holes), prints the arm's capture state, the scene revision and the unknown regions of the World Partition
+#     actors left unloaded, runs the mesh query demo in the editor's Python, then opens the Tarvix Studio window
+#     headless: the page performs one action round trip through the bridge and the Python layer, prints the
+#     decoded answer ("Tarvix Studio answer: ...") and lists the open level in its Scene panel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/install-page-libraries.sh
 cmake --preset default
 cmake --build --preset default --target editor TarvixEditor meshquery
+
+selfcheck=build/selfcheck/TarvixInspectorSelfCheck
+rm -rf "$selfcheck"
+mkdir -p "$selfcheck/Content"
+build/default/bin/editor --project "$selfcheck" --exec "Automation RunTests Tarvix.MeshInspector.Landscape"
+
 exec build/default/bin/editor --project examples/TarvixExample \
   --exec "py import tarvix_scene; tarvix_scene.print_outliner()" \
+  --exec "py $(pwd)/examples/TarvixExample/Scripts/inspect_level.py" \
   --python examples/TarvixExample/Scripts/meshquery_demo.py \
   --studio --until-log "Tarvix Studio scene:" --timeout 120

@@ -106,7 +106,11 @@
       this.mesh = null;
       this.boxes = null;
       this.drawn = { triangles: 0, vertices: 0, regions: 0 };
-      this.ready = this.start();
+      // three.js loads once the page itself has loaded, so a large library never holds back the page's load.
+      const pageLoaded = document.readyState === "complete"
+        ? Promise.resolve()
+        : new Promise((resolve) => window.addEventListener("load", resolve, { once: true }));
+      this.ready = pageLoaded.then(() => this.start());
     }
 
     async start() {
