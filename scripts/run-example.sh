@@ -22,6 +22,6 @@ build/default/bin/editor --project "$selfcheck" --exec "Automation RunTests Tarv
 
 exec build/default/bin/editor --project examples/TarvixExample \
   --exec "py import tarvix_scene; tarvix_scene.print_outliner()" \
-  --exec "py $(pwd)/examples/TarvixExample/Scripts/inspect_level.py" \
+  --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/inspect_level.py', run_name='__main__')" \
   --python examples/TarvixExample/Scripts/meshquery_demo.py \
   --studio --until-log "Tarvix Studio scene:" --timeout 120

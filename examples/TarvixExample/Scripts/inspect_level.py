@@ -26,8 +26,10 @@ print("Capture state of the arm:", json.dumps(state))
 
 revision = bridge.get_inspector_scene_revision()
 crate = next(actor for actor in actors if actor.get_actor_label() == "Crate")
+root = crate.get_editor_property("root_component")
 with unreal.ScopedEditorTransaction("Nudge the crate"):
-    crate.set_actor_location(crate.get_actor_location() + unreal.Vector(0, 0, 10), False, False)
+    # An edit through the property pipeline, as the details panel makes it.
+    root.set_editor_property("relative_location", root.get_editor_property("relative_location") + unreal.Vector(0, 0, 10))
 print(f"Scene revision: {revision} before moving the crate, {bridge.get_inspector_scene_revision()} after")
 
 regions = json.loads(bridge.get_inspector_unknown_regions())
