@@ -62,8 +62,8 @@ def hill_heights() -> list[int]:
 
 
 def holes() -> list[int]:
-    """255 marks a hole: quads (4, 4) to (5, 5)."""
-    return [255 if 4 <= x <= 5 and 4 <= y <= 5 else 0 for y in range(QUADS) for x in range(QUADS)]
+    """255 marks a hole: quads (1, 1) to (2, 2), on the hill's flank."""
+    return [255 if 1 <= x <= 2 and 1 <= y <= 2 else 0 for y in range(QUADS) for x in range(QUADS)]
 
 
 def level() -> dict:
