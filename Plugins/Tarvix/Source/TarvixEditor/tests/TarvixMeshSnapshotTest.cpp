@@ -290,6 +290,13 @@ TEST_F(FSnapshotTest, OptionalAttributesAndBuildScale)
     EXPECT_EQ(Singular["message"], "Static mesh build scale is singular.");
     const json NoLod = Export(Place(MakeUnitTriangle()), "lod.json", 1);
     EXPECT_EQ(NoLod["message"], "Static mesh editor geometry is unavailable for the requested LOD.");
+
+    // A description whose corners name vertices without positions is refused, never read.
+    UStaticMesh* Broken = MakeUnitTriangle();
+    Broken->GetMeshDescription(0)->VertexPositions.pop_back();
+    const json Missing = Export(Place(Broken), "missing.json");
+    EXPECT_EQ(Missing["status"], "error");
+    EXPECT_EQ(Missing["message"], "Static mesh editor geometry lacks vertex positions for the requested LOD.");
 }
 
 TEST_F(FSnapshotTest, EmptyResultsAndComponentsWithoutAnAdapter)
