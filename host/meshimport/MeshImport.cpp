@@ -105,6 +105,29 @@ std::string WithMessages(std::string Error, const std::vector<std::string>& Mess
 
 } // namespace
 
+std::string SceneMeshLabel(const aiMesh& Mesh, uint32_t Index)
+{
+    std::string Label = "mesh " + std::to_string(Index);
+    if (Mesh.mName.length > 0)
+    {
+        Label += " '" + std::string(Mesh.mName.C_Str()) + "'";
+    }
+    return Label;
+}
+
+std::string SceneMaterialName(const aiScene& Scene, uint32_t Index)
+{
+    if (Index < Scene.mNumMaterials && Scene.mMaterials[Index] != nullptr)
+    {
+        aiString Name;
+        if (Scene.mMaterials[Index]->Get(AI_MATKEY_NAME, Name) == aiReturn_SUCCESS && Name.length > 0)
+        {
+            return Name.C_Str();
+        }
+    }
+    return "Material_" + std::to_string(Index);
+}
+
 bool ReadMeshScene(const std::string& PathText, const FMeshImportOptions& Options, unsigned ExtraPostProcessing,
                    Assimp::Importer& Importer, const FAssimpMessageCapture& Messages, FSceneRead& Out,
                    std::string& OutError)

@@ -1,4 +1,5 @@
 #include "meshimport/SceneFlatten.h"
+#include "meshimport/SceneRead.h"
 
 #include "meshimport/LargeBuffer.h"
 
@@ -14,16 +15,6 @@ namespace
 {
 constexpr uint32_t NoIndex = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t MaxNodeDepth = 1024;
-
-std::string MeshLabel(const aiMesh& Mesh, uint32_t Index)
-{
-    std::string Label = "mesh " + std::to_string(Index);
-    if (Mesh.mName.length > 0)
-    {
-        Label += " '" + std::string(Mesh.mName.C_Str()) + "'";
-    }
-    return Label;
-}
 
 std::string NodeLabel(const aiNode& Node)
 {
@@ -64,7 +55,7 @@ bool CheckFinite(const TValue* Values, uint32_t Count, uint32_t Width, const cha
                 std::snprintf(Number, sizeof(Number), "%s%g", C ? ", " : "", Row[C]);
                 Numbers += Number;
             }
-            OutError = MeshLabel(Mesh, MeshIndex) + ": the " + What + " of vertex " + std::to_string(V) +
+            OutError = SceneMeshLabel(Mesh, MeshIndex) + ": the " + What + " of vertex " + std::to_string(V) +
                        " is not a finite number (" + Numbers + ")";
             return false;
         }
@@ -384,18 +375,6 @@ bool AppendInstances(const aiMesh& Mesh, const FPlacementTransform& T, TMap Map,
     return true;
 }
 
-std::string MaterialName(const aiScene& Scene, uint32_t Index)
-{
-    if (Index < Scene.mNumMaterials && Scene.mMaterials[Index] != nullptr)
-    {
-        aiString Name;
-        if (Scene.mMaterials[Index]->Get(AI_MATKEY_NAME, Name) == aiReturn_SUCCESS && Name.length > 0)
-        {
-            return Name.C_Str();
-        }
-    }
-    return "Material_" + std::to_string(Index);
-}
 } // namespace
 
 bool CheckSceneValuesFinite(const aiScene& Scene, std::string& OutError)
@@ -474,7 +453,7 @@ bool FlattenScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_t MaxTr
             const aiMesh& Mesh = *Scene.mMeshes[MeshIndex];
             if (const char* Missing = MissingArray(Mesh))
             {
-                OutError = MeshLabel(Mesh, MeshIndex) + " is malformed: " + Missing;
+                OutError = SceneMeshLabel(Mesh, MeshIndex) + " is malformed: " + Missing;
                 return false;
             }
             if ((Mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0 || Mesh.mNumFaces == 0)
@@ -562,7 +541,7 @@ bool FlattenScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_t MaxTr
         if (Placement.MaterialIndex != SectionMaterial)
         {
             SectionMaterial = Placement.MaterialIndex;
-            Out.Sections.push_back({MaterialName(Scene, SectionMaterial), uint32_t(Out.NumTriangles()), 0});
+            Out.Sections.push_back({SceneMaterialName(Scene, SectionMaterial), uint32_t(Out.NumTriangles()), 0});
         }
         const uint32_t Base = static_cast<uint32_t>(Out.InstancePositions.size());
         const size_t FirstCorner = Out.Triangles.size();
@@ -572,7 +551,7 @@ bool FlattenScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_t MaxTr
             AppendTriangles(Mesh, Placement.Transform.bMirrors, Base, Used, Out.Triangles, Problem);
         if (UsedCount == NoIndex)
         {
-            OutError = MeshLabel(Mesh, Placement.MeshIndex) + " is malformed: " + Problem;
+            OutError = SceneMeshLabel(Mesh, Placement.MeshIndex) + " is malformed: " + Problem;
             return false;
         }
         Out.Sections.back().TriangleCount += static_cast<uint32_t>((Out.Triangles.size() - FirstCorner) / 3);
@@ -605,7 +584,7 @@ bool FlattenScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_t MaxTr
         }
         if (!bFinite)
         {
-            OutError = MeshLabel(Mesh, Placement.MeshIndex) +
+            OutError = SceneMeshLabel(Mesh, Placement.MeshIndex) +
                        ": positions are no longer finite after the node transforms (values too large)";
             return false;
         }

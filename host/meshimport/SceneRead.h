@@ -7,10 +7,12 @@
 #include "meshimport/AssimpMessages.h"
 #include "meshimport/MeshImport.h"
 
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <string>
 
+struct aiMesh;
 struct aiScene;
 namespace Assimp
 {
@@ -29,6 +31,11 @@ struct FSceneRead
 bool ReadMeshScene(const std::string& Path, const FMeshImportOptions& Options, unsigned ExtraPostProcessing,
                    Assimp::Importer& Importer, const FAssimpMessageCapture& Messages, FSceneRead& Out,
                    std::string& OutError);
+
+// "mesh 3 'Body'": a mesh named for messages.
+std::string SceneMeshLabel(const aiMesh& Mesh, uint32_t Index);
+// The name of the scene's material Index, or "Material_<Index>" when it has none.
+std::string SceneMaterialName(const aiScene& Scene, uint32_t Index);
 
 // The axes the options ask for, with FromFormat resolved.
 EMeshSourceAxes ResolveSourceAxes(const FMeshImportOptions& Options);

@@ -21,16 +21,6 @@ constexpr uint32_t MaxNodeDepth = 1024;
 // (a joint index the skin does not have) shows up as a smaller sum.
 constexpr double WeightSumTolerance = 0.01;
 
-std::string Label(const aiMesh& Mesh, uint32_t Index)
-{
-    std::string Text = "mesh " + std::to_string(Index);
-    if (Mesh.mName.length > 0)
-    {
-        Text += " '" + std::string(Mesh.mName.C_Str()) + "'";
-    }
-    return Text;
-}
-
 std::string Number(double Value)
 {
     char Text[32];
@@ -165,19 +155,6 @@ FImportedVector3 Perpendicular(const FImportedVector3& N, const FImportedVector3
     return T;
 }
 
-std::string MaterialName(const aiScene& Scene, uint32_t Index)
-{
-    if (Index < Scene.mNumMaterials && Scene.mMaterials[Index] != nullptr)
-    {
-        aiString Name;
-        if (Scene.mMaterials[Index]->Get(AI_MATKEY_NAME, Name) == aiReturn_SUCCESS && Name.length > 0)
-        {
-            return Name.C_Str();
-        }
-    }
-    return "Material_" + std::to_string(Index);
-}
-
 struct FNodeInfo
 {
     const aiNode* Node = nullptr;
@@ -302,7 +279,7 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             }
             if ((Mesh.mNumVertices > 0 && Mesh.mVertices == nullptr) || Mesh.mFaces == nullptr)
             {
-                OutError = Label(Mesh, Index) + " is malformed: it lacks its positions or faces";
+                OutError = SceneMeshLabel(Mesh, Index) + " is malformed: it lacks its positions or faces";
                 return false;
             }
             if (Seen.insert(Index).second)
@@ -318,7 +295,7 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
     }
     for (uint32_t Index : Rigid)
     {
-        Out.Warnings.push_back(Label(*Scene.mMeshes[Index], Index) + " has no skin and is left out");
+        Out.Warnings.push_back(SceneMeshLabel(*Scene.mMeshes[Index], Index) + " has no skin and is left out");
     }
     std::stable_sort(Meshes.begin(), Meshes.end(),
                      [&](uint32_t A, uint32_t B)
@@ -335,7 +312,7 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             const aiBone* Bone = Mesh.mBones[B];
             if (Bone == nullptr)
             {
-                OutError = Label(Mesh, Index) + " is malformed: bone " + std::to_string(B) + " is missing";
+                OutError = SceneMeshLabel(Mesh, Index) + " is malformed: bone " + std::to_string(B) + " is missing";
                 return false;
             }
             const std::string Name = Bone->mName.C_Str();
@@ -476,7 +453,7 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
         if (Mesh.mMaterialIndex != SectionMaterial)
         {
             SectionMaterial = Mesh.mMaterialIndex;
-            Out.Sections.push_back({MaterialName(Scene, SectionMaterial), uint32_t(Out.NumTriangles()), 0});
+            Out.Sections.push_back({SceneMaterialName(Scene, SectionMaterial), uint32_t(Out.NumTriangles()), 0});
         }
         for (uint32_t F = 0; F < Mesh.mNumFaces; ++F)
         {
@@ -487,7 +464,7 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             }
             if (Face.mIndices == nullptr)
             {
-                OutError = Label(Mesh, Index) + " is malformed: a triangle has no corner list";
+                OutError = SceneMeshLabel(Mesh, Index) + " is malformed: a triangle has no corner list";
                 return false;
             }
             const uint32_t Corners[3] = {Face.mIndices[0], Face.mIndices[bMirrors ? 2 : 1],
@@ -497,7 +474,7 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
                 if (Corner >= Mesh.mNumVertices)
                 {
                     OutError =
-                        Label(Mesh, Index) + " is malformed: a triangle has a vertex index out of range";
+                        SceneMeshLabel(Mesh, Index) + " is malformed: a triangle has a vertex index out of range";
                     return false;
                 }
                 Out.Triangles.push_back(Base + Corner);
@@ -541,7 +518,7 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             const std::string Name = Bone.mName.C_Str();
             if (Bone.mNumWeights > 0 && Bone.mWeights == nullptr)
             {
-                OutError = Label(Mesh, Index) + " is malformed: bone '" + Name + "' has no weight list";
+                OutError = SceneMeshLabel(Mesh, Index) + " is malformed: bone '" + Name + "' has no weight list";
                 return false;
             }
             const uint16_t Skeleton = BoneIndex[Name];
@@ -550,14 +527,14 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
                 const aiVertexWeight& Weight = Bone.mWeights[W];
                 if (!std::isfinite(Weight.mWeight) || Weight.mWeight < 0.0f)
                 {
-                    OutError = Label(Mesh, Index) + ": the weight of bone '" + Name + "' on vertex " +
+                    OutError = SceneMeshLabel(Mesh, Index) + ": the weight of bone '" + Name + "' on vertex " +
                                std::to_string(Weight.mVertexId) + " is not a finite number of at least 0 (" +
                                Number(Weight.mWeight) + ")";
                     return false;
                 }
                 if (Weight.mVertexId >= Mesh.mNumVertices)
                 {
-                    OutError = Label(Mesh, Index) + ": bone '" + Name + "' weights vertex " +
+                    OutError = SceneMeshLabel(Mesh, Index) + ": bone '" + Name + "' weights vertex " +
                                std::to_string(Weight.mVertexId) + ", but the mesh has " +
                                std::to_string(Mesh.mNumVertices) + " vertices";
                     return false;
@@ -574,7 +551,7 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             if (std::abs(WeightSums[V] - 1.0) > WeightSumTolerance)
             {
                 OutError =
-                    Label(Mesh, Index) + ": the bone weights of vertex " + std::to_string(V) + " add up to " +
+                    SceneMeshLabel(Mesh, Index) + ": the bone weights of vertex " + std::to_string(V) + " add up to " +
                     Number(WeightSums[V]) +
                     ", not 1 (a weight refers to a joint the skin does not have, or the weights are not "
                     "normalised)";

@@ -17,6 +17,7 @@
 #include "world/Landscape.h"
 #include "world/LandscapeComponent.h"
 #include "world/LandscapeEditing.h"
+#include "TwoBoneSkeletalMesh.h"
 #include "world/SkeletalMesh.h"
 #include "world/SkeletalMeshActor.h"
 #include "world/SkeletalMeshComponent.h"
@@ -353,45 +354,6 @@ TEST_F(FSnapshotTest, InstancedComponentsRepeatTheMeshPerKeptInstance)
 
 namespace
 {
-    // Two bones, Root at the origin and Arm 100 cm up; four vertices (v0 on Root, v1 and v3 on Arm, v2 half
-    // and half), one triangle per material section.
-    USkeletalMesh* MakeTwoBoneMesh(bool bColours)
-    {
-        USkeletalMesh* Mesh = NewObject<USkeletalMesh>();
-        FReferenceSkeleton Skeleton;
-        std::string Error;
-        EXPECT_TRUE(Skeleton.AddBone("Root", -1, FTransform(), Error));
-        EXPECT_TRUE(Skeleton.AddBone("Arm", 0, FTransform(FVector(0, 0, 100)), Error));
-        FMatrix ArmInverseBind;
-        ArmInverseBind.M[3][2] = -100;
-        EXPECT_TRUE(Mesh->SetSkeleton(Skeleton, {FMatrix(), ArmInverseBind}, Error)) << Error;
-        auto RenderData = std::make_unique<FSkeletalMeshRenderData>();
-        auto LOD = std::make_unique<FSkeletalMeshLODRenderData>();
-        LOD->Positions = {FVector3f(10, 0, 50), FVector3f(10, 0, 150), FVector3f(10, 0, 100), FVector3f(0, 10, 150)};
-        LOD->TangentZ = {FVector3f(1, 0, 0), FVector3f(1, 0, 0), FVector3f(1, 0, 0), FVector3f(0, 1, 0)};
-        LOD->TangentX = {FVector3f(0, 1, 0), FVector3f(0, 1, 0), FVector3f(0, 1, 0), FVector3f(1, 0, 0)};
-        LOD->TexCoords = {{FVector2f(0, 0), FVector2f(1, 0), FVector2f(0, 1), FVector2f(0.25f, 0.5f)}};
-        LOD->SkinWeights.resize(4);
-        LOD->SkinWeights[0].InfluenceWeights[0] = 1;
-        LOD->SkinWeights[1].InfluenceBones[0] = 1;
-        LOD->SkinWeights[1].InfluenceWeights[0] = 1;
-        LOD->SkinWeights[2].InfluenceBones = {0, 1};
-        LOD->SkinWeights[2].InfluenceWeights = {0.5f, 0.5f};
-        LOD->SkinWeights[3].InfluenceBones[0] = 1;
-        LOD->SkinWeights[3].InfluenceWeights[0] = 1;
-        if (bColours)
-        {
-            LOD->ColorVertexBuffer.Colors = {FColor(10, 20, 30, 40), FColor(1, 2, 3, 4), FColor(5, 6, 7, 8), FColor(9, 9, 9, 9)};
-        }
-        LOD->MultiSizeIndexContainer.Indices = {0, 1, 2, 1, 3, 2};
-        LOD->RenderSections = {{0, 0, 1, false}, {1, 3, 1, false}};
-        RenderData->LODRenderData.push_back(std::move(LOD));
-        Mesh->SetRenderData(std::move(RenderData));
-        Mesh->AddMaterial(nullptr, "Skin");
-        Mesh->AddMaterial(nullptr, "Cloth");
-        return Mesh;
-    }
-
     struct FSkeletalSnapshotTest : FSnapshotTest
     {
         USkeletalMeshComponent* PlaceSkinned(USkeletalMesh* Mesh, const FTransform& Transform = FTransform::Identity)
@@ -407,7 +369,7 @@ namespace
 
 TEST_F(FSkeletalSnapshotTest, WritesTheEvaluatedPoseNotTheReferencePose)
 {
-    USkeletalMeshComponent* Component = PlaceSkinned(MakeTwoBoneMesh(/*bColours=*/true));
+    USkeletalMeshComponent* Component = PlaceSkinned(MakeTwoBoneMesh(/*NumLODs=*/1, /*bColours=*/true));
     ASSERT_TRUE(Component->SetBoneRotationByName("Arm", FRotator(0, 90, 0)));
     const json Result = Export(Component);
     ASSERT_EQ(Result["status"], "ok") << Result.dump();
@@ -420,7 +382,7 @@ TEST_F(FSkeletalSnapshotTest, WritesTheEvaluatedPoseNotTheReferencePose)
     EXPECT_NEAR(File["vertices"][1][2].get<double>(), 150.0, 1e-4);
     EXPECT_EQ(File["vertices"][0], json::parse("[10,0,50]"));
     EXPECT_EQ(File["triangles"], json::parse("[[0,1,2],[1,3,2]]"));   // indexed: vertices are shared
-    EXPECT_EQ(File["vertex_uvs"][3], json::parse("[0.25,0.5]"));
+    EXPECT_EQ(File["vertex_uvs"][3], json::parse("[1,1]"));
     EXPECT_EQ(File["vertex_colors"][0], json::parse("[10,20,30,40]"));
     EXPECT_EQ(File["vertex_normals"][0], json::parse("[1,0,0]"));
 }
@@ -428,7 +390,7 @@ TEST_F(FSkeletalSnapshotTest, WritesTheEvaluatedPoseNotTheReferencePose)
 TEST_F(FSkeletalSnapshotTest, HiddenSectionsMirroringAndMissingColours)
 {
     USkeletalMeshComponent* Component =
-        PlaceSkinned(MakeTwoBoneMesh(/*bColours=*/false), FTransform(FQuat::Identity, FVector::ZeroVector, FVector(-1, 1, 1)));
+        PlaceSkinned(MakeTwoBoneMesh(/*NumLODs=*/1, /*bColours=*/false), FTransform(FQuat::Identity, FVector::ZeroVector, FVector(-1, 1, 1)));
     Component->ShowMaterialSection(1, 1, false, 0);
     const json Result = Export(Component);
     ASSERT_EQ(Result["status"], "ok") << Result.dump();
@@ -446,7 +408,7 @@ TEST_F(FSkeletalSnapshotTest, RefusesRatherThanSubstituteTheReferencePose)
     EXPECT_EQ(Empty["status"], "empty");
     EXPECT_EQ(Empty["message"], "No skeletal asset is assigned.");
 
-    USkeletalMeshComponent* Component = PlaceSkinned(MakeTwoBoneMesh(false));
+    USkeletalMeshComponent* Component = PlaceSkinned(MakeTwoBoneMesh(/*NumLODs=*/1));
     EXPECT_EQ(Export(Component, "lod.json", 1)["message"], Unavailable);
     FSkeletalMeshObject* MeshObject = Component->MeshObject;
     Component->MeshObject = nullptr;   // as before the renderer made it
@@ -475,7 +437,7 @@ TEST_F(FSkeletalSnapshotTest, CaptureStateReportsSkinningFlagsAndALiveLeader)
     std::thread([&] { FromWorker = UTarvixBridge::GetMeshComponentCaptureState(Static); }).join();
     EXPECT_EQ(json::parse(FromWorker)["status"], "error");
 
-    USkeletalMesh* Mesh = MakeTwoBoneMesh(false);
+    USkeletalMesh* Mesh = MakeTwoBoneMesh(/*NumLODs=*/1);
     USkeletalMeshComponent* Follower = PlaceSkinned(Mesh);
     USkeletalMeshComponent* Leader = PlaceSkinned(Mesh);
     Follower->SetCPUSkinningEnabled(true);
