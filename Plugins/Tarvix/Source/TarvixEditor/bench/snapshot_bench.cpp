@@ -273,7 +273,13 @@ std::string BaselineText(std::string_view ComponentPath, int32_t LODIndex,
                          const TarvixSnapshot::FSurfaceGeometry& Geometry)
 {
     const auto& Vertices = Geometry.Vertices;
-    FPrintfWriter W(256 + ComponentPath.size() + Vertices.size() * 150 + Geometry.Triangles.size() * 30);
+    // The same room as the module reserves (the longest text each element can take), so both writers fill one
+    // buffer that never moves and the comparison is of the number formatting alone.
+    FPrintfWriter W(512 +
+                    6 * (TarvixSnapshot::CoordinateSystem.size() + ComponentPath.size() +
+                         Geometry.GeometrySource.size()) +
+                    Vertices.size() * (2 * 77 + 28 + (Geometry.bHasColors ? 18 : 0)) +
+                    Geometry.Triangles.size() * 38);
     const auto Triple = [&](const FVector& V)
     {
         W.Char('[');
@@ -381,15 +387,10 @@ bool WriteBaseline(UPrimitiveComponent& Component, const std::string& Path)
            WriteWholeFile(Path, BaselineText(Component.GetPathName(), 0, Geometry));
 }
 
-bool WriteOurs(UPrimitiveComponent& Component, const std::string& Path, std::string& Error)
+bool WriteOurs(UPrimitiveComponent& Component, const std::string& Path, FJson& Result)
 {
-    const FJson Result = FJson::parse(UTarvixBridge::ExportEvaluatedMeshComponent(&Component, Path, 0));
-    if (Result.value("status", "") != "ok")
-    {
-        Error = Result.dump();
-        return false;
-    }
-    return true;
+    Result = FJson::parse(UTarvixBridge::ExportEvaluatedMeshComponent(&Component, Path, 0));
+    return Result.value("status", "") == "ok";
 }
 
 // Compares two files in blocks.
@@ -528,10 +529,10 @@ int main(int Argc, char** Argv)
     fs::create_directories(Folder);
     const std::string OursPath = (Folder / (Case + "_ours.json")).string();
     const std::string BaselinePath = (Folder / (Case + "_baseline.json")).string();
-    std::string Error;
+    FJson OursResult;
     bool bOursOk = false, bBaselineOk = false;
     const auto RunOurs = [&]
-    { Report["ours"] = Measure([&] { return WriteOurs(*Component, OursPath, Error); }, bOursOk); };
+    { Report["ours"] = Measure([&] { return WriteOurs(*Component, OursPath, OursResult); }, bOursOk); };
     const auto RunBaseline = [&]
     { Report["baseline"] = Measure([&] { return WriteBaseline(*Component, BaselinePath); }, bBaselineOk); };
     if (bBaselineFirst)
@@ -546,16 +547,15 @@ int main(int Argc, char** Argv)
     }
     if (!bOursOk || !bBaselineOk)
     {
-        return Fail(Case, bOursOk ? "the baseline writer failed" : "our export failed: " + Error);
+        return Fail(Case, bOursOk ? "the baseline writer failed" : "our export failed: " + OursResult.dump());
     }
 
-    TarvixSnapshot::FSurfaceGeometry Geometry;
-    ReadGeometry(*Component, Geometry);
-    Report["vertices"] = Geometry.Vertices.size();
-    Report["triangles"] = Geometry.Triangles.size();
-    Report["geometry_bytes"] = Geometry.Vertices.size() * sizeof(TarvixSnapshot::FVertex) +
-                               Geometry.Triangles.size() * sizeof(Geometry.Triangles[0]);
-    Geometry = {};
+    const size_t Vertices = OursResult["vertex_count"], Triangles = OursResult["triangle_count"];
+    Report["vertices"] = Vertices;
+    Report["triangles"] = Triangles;
+    // What the adapter's geometry holds in memory while the text is made.
+    Report["geometry_bytes"] =
+        Vertices * sizeof(TarvixSnapshot::FVertex) + Triangles * sizeof(std::array<int32_t, 3>);
     Report["file_bytes"] = fs::file_size(OursPath);
     Report["identical"] = SameBytes(OursPath, BaselinePath);
     if (bPhases)
