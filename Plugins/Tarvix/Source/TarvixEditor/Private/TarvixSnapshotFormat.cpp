@@ -1,5 +1,7 @@
 #include "TarvixSnapshotFormat.h"
 
+#include "TarvixNumberText.h"
+
 #include "core/JsonEscape.h"
 
 #include <charconv>
@@ -9,9 +11,9 @@ namespace TarvixSnapshot
 {
     namespace
     {
-        // The longest text of one number: "%.17g" of a double ("-2.2250738585072014e-308"), "%g" of a widened float
-        // ("-1.17549e-38"), "%lld" of a 32-bit integer ("-2147483648") and of a byte.
-        constexpr size_t MaxDouble = 24, MaxFloat = 12, MaxInt32 = 11, MaxByte = 3;
+        // The longest text of one number: "%.17g" of a double, "%g" of a widened float ("-1.17549e-38"), "%lld" of a
+        // 32-bit integer ("-2147483648") and of a byte.
+        constexpr size_t MaxDouble = TarvixNumberText::MaxGeneral, MaxFloat = 12, MaxInt32 = 11, MaxByte = 3;
         // One element of each array at its longest, with its brackets, commas and the comma before it.
         constexpr size_t MaxTripleElement = 3 * MaxDouble + 5;
         constexpr size_t MaxUVElement = 2 * MaxFloat + 4;
@@ -20,11 +22,10 @@ namespace TarvixSnapshot
         // An escaped character takes at most six bytes ("\u001f").
         constexpr size_t MaxEscapedByte = 6;
 
-        // Writes Value as printf would with "%.<Precision>g" (std::to_chars with a precision is specified to give
-        // exactly those characters, and is much faster). At has room for MaxDouble characters.
+        // Writes Value as printf would with "%.<Precision>g"; At has room for MaxDouble characters.
         char* PutGeneral(char* At, double Value, int Precision)
         {
-            return std::to_chars(At, At + MaxDouble, Value, std::chars_format::general, Precision).ptr;
+            return TarvixNumberText::PutGeneral(At, Value, Precision);
         }
 
         char* PutInteger(char* At, int64_t Value) { return std::to_chars(At, At + 24, Value).ptr; }
