@@ -275,6 +275,18 @@ namespace TarvixSurfaceAdapters
             }
             const FTransform BuildTransform(FQuat::Identity, FVector::ZeroVector, BuildScale);
 
+            // Each vertex instance's colour is encoded once, however many corners and placements share it.
+            std::vector<std::array<uint8_t, 4>> InstanceColors;
+            if (Geometry.bHasColors)
+            {
+                InstanceColors.reserve(Description->VertexInstanceColors.size());
+                for (const FVector4f& Linear : Description->VertexInstanceColors)
+                {
+                    const FColor SRGB = FLinearColor(Linear.X, Linear.Y, Linear.Z, Linear.W).ToFColorSRGB();
+                    InstanceColors.push_back({SRGB.R, SRGB.G, SRGB.B, SRGB.A});
+                }
+            }
+
             const std::vector<FTransform> Kept = Placements(Component);
             Geometry.Vertices.reserve(Kept.size() * static_cast<size_t>(Description->NumTriangles()) * 3);
             Geometry.Triangles.reserve(Kept.size() * static_cast<size_t>(Description->NumTriangles()));
@@ -289,9 +301,7 @@ namespace TarvixSurfaceAdapters
                 }
                 if (Geometry.bHasColors)
                 {
-                    const FVector4f& Linear = Description->VertexInstanceColors[Instance];
-                    const FColor SRGB = FLinearColor(Linear.X, Linear.Y, Linear.Z, Linear.W).ToFColorSRGB();
-                    Color = {SRGB.R, SRGB.G, SRGB.B, SRGB.A};
+                    Color = InstanceColors[Instance];
                 }
             };
             for (const FTransform& Placement : Kept)
