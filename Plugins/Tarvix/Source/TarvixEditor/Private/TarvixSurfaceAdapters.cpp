@@ -14,6 +14,7 @@
 #include "world/StaticMesh.h"
 #include "world/StaticMeshComponent.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -212,10 +213,19 @@ namespace TarvixSurfaceAdapters
             LOD.MultiSizeIndexContainer.GetIndexBuffer(Indices);
             const bool bMirrored = TarvixSnapshot::IsMirrored(World.GetScale3D());
             const int64_t VertexCount = static_cast<int64_t>(Skinned.size());
+            const auto IsDrawn = [&](const FSkelMeshRenderSection& Section) {
+                return !Section.bDisabled && Component.IsMaterialSectionShown(Section.MaterialIndex, LODIndex);
+            };
+            // One allocation for the triangles: a growing array would leave its earlier copies behind in the heap.
+            size_t DrawnTriangles = 0;
             for (const FSkelMeshRenderSection& Section : LOD.RenderSections)
             {
-                if (Section.bDisabled || !Component.IsMaterialSectionShown(Section.MaterialIndex, LODIndex) ||
-                    Section.NumTriangles == 0)
+                DrawnTriangles += IsDrawn(Section) ? Section.NumTriangles : 0;
+            }
+            Geometry.Triangles.reserve(std::min<size_t>(DrawnTriangles, Indices.size() / 3));
+            for (const FSkelMeshRenderSection& Section : LOD.RenderSections)
+            {
+                if (!IsDrawn(Section) || Section.NumTriangles == 0)
                 {
                     continue;
                 }
