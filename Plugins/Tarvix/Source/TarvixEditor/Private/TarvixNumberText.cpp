@@ -13,7 +13,7 @@ namespace
 {
 char* PutByLibrary(char* At, double Value, int Precision)
 {
-    // std::to_chars with a precision is specified to give exactly printf's characters.
+    // std::to_chars with a precision gives exactly printf's characters, by the C++ standard.
     return std::to_chars(At, At + MaxGeneral, Value, std::chars_format::general, Precision).ptr;
 }
 
