@@ -1,5 +1,7 @@
 #include "TarvixSnapshotFormat.h"
 
+#include "TarvixNumberText.h"
+
 #include "core/JsonEscape.h"
 
 #include <charconv>
@@ -9,31 +11,65 @@ namespace TarvixSnapshot
 {
     namespace
     {
-        // Appends text as printf would with "%.<Precision>g" (std::to_chars with a precision is specified to give
-        // exactly those characters, and is much faster).
-        void AppendGeneral(std::string& Out, double Value, int Precision)
+        // The longest text of one number: "%.17g" of a double, "%g" of a widened float ("-1.17549e-38"), "%lld" of a
+        // 32-bit integer ("-2147483648") and of a byte.
+        constexpr size_t MaxDouble = TarvixNumberText::MaxGeneral, MaxFloat = 12, MaxInt32 = 11, MaxByte = 3;
+        // One element of each array at its longest, with its brackets, commas and the comma before it.
+        constexpr size_t MaxTripleElement = 3 * MaxDouble + 5;
+        constexpr size_t MaxUVElement = 2 * MaxFloat + 4;
+        constexpr size_t MaxColorElement = 4 * MaxByte + 6;
+        constexpr size_t MaxTriangleElement = 3 * MaxInt32 + 5;
+        // An escaped character takes at most six bytes ("\u001f").
+        constexpr size_t MaxEscapedByte = 6;
+
+        // Writes Value as printf would with "%.<Precision>g"; At has room for MaxDouble characters.
+        char* PutGeneral(char* At, double Value, int Precision)
         {
-            char Buffer[40];
-            const auto Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value, std::chars_format::general, Precision);
-            Out.append(Buffer, Result.ptr);
+            return TarvixNumberText::PutGeneral(At, Value, Precision);
         }
+
+        char* PutInteger(char* At, int64_t Value) { return std::to_chars(At, At + 24, Value).ptr; }
 
         void AppendInteger(std::string& Out, int64_t Value)
         {
             char Buffer[24];
-            const auto Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value);
-            Out.append(Buffer, Result.ptr);
+            Out.append(Buffer, PutInteger(Buffer, Value));
         }
 
-        void AppendTriple(std::string& Out, const FVector& Value)
+        // Each element is composed in a small buffer and appended once, with the comma that separates it from the
+        // previous one.
+        struct FElement
         {
-            Out += '[';
-            AppendGeneral(Out, Value.X, 17);
-            Out += ',';
-            AppendGeneral(Out, Value.Y, 17);
-            Out += ',';
-            AppendGeneral(Out, Value.Z, 17);
-            Out += ']';
+            char Buffer[96];
+            char* At = Buffer;
+
+            explicit FElement(bool bFirst)
+            {
+                if (!bFirst)
+                {
+                    *At++ = ',';
+                }
+                *At++ = '[';
+            }
+            void General(double Value, int Precision) { At = PutGeneral(At, Value, Precision); }
+            void Integer(int64_t Value) { At = PutInteger(At, Value); }
+            void Comma() { *At++ = ','; }
+            void AppendTo(std::string& Out)
+            {
+                *At++ = ']';
+                Out.append(Buffer, At);
+            }
+        };
+
+        void AppendTriple(std::string& Out, bool bFirst, const FVector& Value)
+        {
+            FElement Element(bFirst);
+            Element.General(Value.X, 17);
+            Element.Comma();
+            Element.General(Value.Y, 17);
+            Element.Comma();
+            Element.General(Value.Z, 17);
+            Element.AppendTo(Out);
         }
 
         template <class F> void AppendArray(std::string& Out, std::string_view Key, size_t Count, F&& Element)
@@ -43,13 +79,18 @@ namespace TarvixSnapshot
             Out += "\":[";
             for (size_t Index = 0; Index < Count; ++Index)
             {
-                if (Index)
-                {
-                    Out += ',';
-                }
                 Element(Index);
             }
             Out += ']';
+        }
+
+        // Room for the longest text the geometry can give, so the text is never moved while it grows. Pages of the
+        // reservation that the text does not reach are never touched, so they take no memory.
+        size_t MaxTextSize(std::string_view ComponentPath, const FSurfaceGeometry& Geometry)
+        {
+            const size_t PerVertex = 2 * MaxTripleElement + MaxUVElement + (Geometry.bHasColors ? MaxColorElement : 0);
+            return 512 + MaxEscapedByte * (CoordinateSystem.size() + ComponentPath.size() + Geometry.GeometrySource.size()) +
+                   Geometry.Vertices.size() * PerVertex + Geometry.Triangles.size() * MaxTriangleElement;
         }
     }
 
@@ -115,8 +156,7 @@ namespace TarvixSnapshot
     {
         const std::vector<FVertex>& Vertices = Geometry.Vertices;
         std::string Out;
-        // About 150 bytes a vertex and 30 a triangle: one allocation for most snapshots.
-        Out.reserve(256 + ComponentPath.size() + Vertices.size() * 150 + Geometry.Triangles.size() * 30);
+        Out.reserve(MaxTextSize(ComponentPath, Geometry));
         Out += "{\"schema\":";
         AppendInteger(Out, Schema);
         Out += ",\"coordinate_system\":";
@@ -127,39 +167,41 @@ namespace TarvixSnapshot
         JsonEscape::AppendQuoted(Out, Geometry.GeometrySource);
         Out += ",\"lod_index\":";
         AppendInteger(Out, LODIndex);
-        AppendArray(Out, "vertices", Vertices.size(), [&](size_t Index) { AppendTriple(Out, Vertices[Index].Position); });
+        AppendArray(Out, "vertices", Vertices.size(),
+                    [&](size_t Index) { AppendTriple(Out, Index == 0, Vertices[Index].Position); });
         AppendArray(Out, "triangles", Geometry.Triangles.size(), [&](size_t Index) {
             const std::array<int32_t, 3>& Triangle = Geometry.Triangles[Index];
-            Out += '[';
-            AppendInteger(Out, Triangle[0]);
-            Out += ',';
-            AppendInteger(Out, Triangle[1]);
-            Out += ',';
-            AppendInteger(Out, Triangle[2]);
-            Out += ']';
+            FElement Element(Index == 0);
+            Element.Integer(Triangle[0]);
+            Element.Comma();
+            Element.Integer(Triangle[1]);
+            Element.Comma();
+            Element.Integer(Triangle[2]);
+            Element.AppendTo(Out);
         });
-        AppendArray(Out, "vertex_normals", Vertices.size(), [&](size_t Index) { AppendTriple(Out, Vertices[Index].Normal); });
+        AppendArray(Out, "vertex_normals", Vertices.size(),
+                    [&](size_t Index) { AppendTriple(Out, Index == 0, Vertices[Index].Normal); });
         AppendArray(Out, "vertex_uvs", Vertices.size(), [&](size_t Index) {
-            Out += '[';
-            AppendGeneral(Out, static_cast<double>(Vertices[Index].UV[0]), 6);
-            Out += ',';
-            AppendGeneral(Out, static_cast<double>(Vertices[Index].UV[1]), 6);
-            Out += ']';
+            FElement Element(Index == 0);
+            Element.General(static_cast<double>(Vertices[Index].UV[0]), 6);
+            Element.Comma();
+            Element.General(static_cast<double>(Vertices[Index].UV[1]), 6);
+            Element.AppendTo(Out);
         });
         if (Geometry.bHasColors)
         {
             AppendArray(Out, "vertex_colors", Vertices.size(), [&](size_t Index) {
                 const std::array<uint8_t, 4>& Color = Vertices[Index].Color;
-                Out += '[';
+                FElement Element(Index == 0);
                 for (size_t Channel = 0; Channel < 4; ++Channel)
                 {
                     if (Channel)
                     {
-                        Out += ',';
+                        Element.Comma();
                     }
-                    AppendInteger(Out, Color[Channel]);
+                    Element.Integer(Color[Channel]);
                 }
-                Out += ']';
+                Element.AppendTo(Out);
             });
         }
         Out += '}';

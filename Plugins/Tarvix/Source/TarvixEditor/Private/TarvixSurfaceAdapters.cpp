@@ -14,6 +14,7 @@
 #include "world/StaticMesh.h"
 #include "world/StaticMeshComponent.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -212,10 +213,19 @@ namespace TarvixSurfaceAdapters
             LOD.MultiSizeIndexContainer.GetIndexBuffer(Indices);
             const bool bMirrored = TarvixSnapshot::IsMirrored(World.GetScale3D());
             const int64_t VertexCount = static_cast<int64_t>(Skinned.size());
+            const auto IsDrawn = [&](const FSkelMeshRenderSection& Section) {
+                return !Section.bDisabled && Component.IsMaterialSectionShown(Section.MaterialIndex, LODIndex);
+            };
+            // One allocation for the triangles: a growing array would leave its earlier copies behind in the heap.
+            size_t DrawnTriangles = 0;
             for (const FSkelMeshRenderSection& Section : LOD.RenderSections)
             {
-                if (Section.bDisabled || !Component.IsMaterialSectionShown(Section.MaterialIndex, LODIndex) ||
-                    Section.NumTriangles == 0)
+                DrawnTriangles += IsDrawn(Section) ? Section.NumTriangles : 0;
+            }
+            Geometry.Triangles.reserve(std::min<size_t>(DrawnTriangles, Indices.size() / 3));
+            for (const FSkelMeshRenderSection& Section : LOD.RenderSections)
+            {
+                if (!IsDrawn(Section) || Section.NumTriangles == 0)
                 {
                     continue;
                 }
@@ -275,6 +285,18 @@ namespace TarvixSurfaceAdapters
             }
             const FTransform BuildTransform(FQuat::Identity, FVector::ZeroVector, BuildScale);
 
+            // Each vertex instance's colour is encoded once, however many corners and placements share it.
+            std::vector<std::array<uint8_t, 4>> InstanceColors;
+            if (Geometry.bHasColors)
+            {
+                InstanceColors.reserve(Description->VertexInstanceColors.size());
+                for (const FVector4f& Linear : Description->VertexInstanceColors)
+                {
+                    const FColor SRGB = FLinearColor(Linear.X, Linear.Y, Linear.Z, Linear.W).ToFColorSRGB();
+                    InstanceColors.push_back({SRGB.R, SRGB.G, SRGB.B, SRGB.A});
+                }
+            }
+
             const std::vector<FTransform> Kept = Placements(Component);
             Geometry.Vertices.reserve(Kept.size() * static_cast<size_t>(Description->NumTriangles()) * 3);
             Geometry.Triangles.reserve(Kept.size() * static_cast<size_t>(Description->NumTriangles()));
@@ -289,9 +311,7 @@ namespace TarvixSurfaceAdapters
                 }
                 if (Geometry.bHasColors)
                 {
-                    const FVector4f& Linear = Description->VertexInstanceColors[Instance];
-                    const FColor SRGB = FLinearColor(Linear.X, Linear.Y, Linear.Z, Linear.W).ToFColorSRGB();
-                    Color = {SRGB.R, SRGB.G, SRGB.B, SRGB.A};
+                    Color = InstanceColors[Instance];
                 }
             };
             for (const FTransform& Placement : Kept)
