@@ -10,11 +10,14 @@ arguments, builds the bounding volume hierarchy the library needs and returns nu
     mq = MeshQuery(triangles)
     distances, indices = mq.closest_points([[0.25, 0.25, 2.0]])            # [2.0], [0]
 
+`MeshQuery.from_file(path)` reads the triangles of a mesh file (glTF, OBJ, ...) with Assimp instead.
+
 `MeshQuery` is the whole interface most callers need; `build_hierarchy` and `check_hierarchy` are there
 for callers who want the hierarchy arrays themselves, `load_library` for choosing the library file.
 """
 
 from .hierarchy import DEFAULT_LEAF_SIZE, Hierarchy, build_hierarchy, check_hierarchy
+from .mesh_file import MeshFileError, read_mesh_file
 from .mesh_query import DEFAULT_RELATIVE_EPSILON, InsideResult, MeshQuery, QueryResult
 from .native import LibraryError, NativeLibrary, load_library
 
@@ -24,10 +27,12 @@ __all__ = [
     "Hierarchy",
     "InsideResult",
     "LibraryError",
+    "MeshFileError",
     "MeshQuery",
     "NativeLibrary",
     "QueryResult",
     "build_hierarchy",
     "check_hierarchy",
     "load_library",
+    "read_mesh_file",
 ]

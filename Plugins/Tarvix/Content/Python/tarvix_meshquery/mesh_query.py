@@ -9,7 +9,7 @@ from typing import NamedTuple, Optional, Union
 
 import numpy as np
 
-from . import arguments, native
+from . import arguments, mesh_file, native
 from .hierarchy import (DEFAULT_LEAF_SIZE, MAX_QUERIES, MAX_TRIANGLES, Hierarchy, build_hierarchy,
                         check_hierarchy)
 
@@ -114,6 +114,19 @@ class MeshQuery:
         query = cls.__new__(cls)
         query._set(mesh, hierarchy, 0.0, library)
         return query
+
+    @classmethod
+    def from_file(cls, path: Union[str, os.PathLike], *, leaf_size: int = DEFAULT_LEAF_SIZE,
+                  library: LibraryArgument = None) -> "MeshQuery":
+        """Read the triangles of a mesh file (glTF, OBJ, FBX, STL, PLY, ... : whatever Assimp reads) and build
+        the hierarchy over them.
+
+        Faces are triangulated; points and lines are left out; each node's transformation places its meshes
+        (see `tarvix_meshquery.mesh_file`). Coordinates keep the file's unit and axes. Raises FileNotFoundError
+        for a missing file and `MeshFileError` (a ValueError) for a file Assimp cannot read or one without
+        triangles.
+        """
+        return cls(mesh_file.read_mesh_file(path), leaf_size=leaf_size, library=library)
 
     def _set(self, mesh: np.ndarray, hierarchy: Hierarchy, build_seconds: float, library) -> None:
         self.triangles = mesh
