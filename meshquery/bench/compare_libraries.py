@@ -64,6 +64,7 @@ def main() -> int:
     parser.add_argument("--box-queries", type=int, default=10_000)
     parser.add_argument("--long-segments", type=int, default=1_000)
     parser.add_argument("--repeats", type=int, default=5, help="timed runs per library and thread count")
+    parser.add_argument("--workloads", nargs="+", help="run only these workloads (default: all)")
     parser.add_argument("--seed", type=int, default=20240611)
     args = parser.parse_args()
 
@@ -72,15 +73,18 @@ def main() -> int:
     vertices, faces = noisy_sphere(args.triangles, rng)
     triangles = vertices[faces]
     mesh = MeshQuery(triangles)
-    counts = SimpleNamespace(queries=args.queries, box_queries=args.box_queries, long_segments=args.long_segments)
+    counts = SimpleNamespace(queries=args.queries, box_queries=args.box_queries,
+                             long_segments=args.long_segments)
     batches, _ = workloads("sphere", triangles, True, counts, rng)
     print(f"sphere: {len(triangles)} triangles, hierarchy built in {mesh.build_seconds:.1f} s; "
           f"{args.repeats} repeats; load average at start {load_average()}")
     print(f"first:  {args.first}\nsecond: {args.second}")
     print(f"{'workload':<14}{'queries':>8}  {'1st 1t':>8}{'1st 2t':>8}{'2nd 1t':>8}{'2nd 2t':>8}"
-          f"  {'1st 2/1':>8}{'2nd 2/1':>8}  {'2nd/1st 1t':>10}{'2nd/1st 2t':>10}  {'min busy':>8}  same")
+          f"  {'1st 2/1':>8}{'2nd 2/1':>8}  {'2nd/1st 1t':>11}{'2nd/1st 2t':>11}  {'min busy':>8}  same")
 
     for name, _, mode, points, aux, limits in batches:
+        if args.workloads and name not in args.workloads:
+            continue
         points = np.ascontiguousarray(points, dtype=np.float64)
         aux = None if aux is None else np.ascontiguousarray(aux, dtype=np.float64)
         if mode == 1 and limits is None:
@@ -99,11 +103,13 @@ def main() -> int:
                     answers.setdefault(key, (distances.tobytes(), indices.tobytes()))
         same = all(answers[key] == answers[(0, 1)] for key in answers)
         rate = {key: len(points) / seconds / 1000 for key, seconds in best.items()}
-        print(f"{name:<14}{len(points):>8}  {rate[0, 1]:>8.0f}{rate[0, 2]:>8.0f}{rate[1, 1]:>8.0f}{rate[1, 2]:>8.0f}"
+        print(f"{name:<14}{len(points):>8}  "
+              f"{rate[0, 1]:>8.0f}{rate[0, 2]:>8.0f}{rate[1, 1]:>8.0f}{rate[1, 2]:>8.0f}"
               f"  {rate[0, 2] / rate[0, 1]:>8.2f}{rate[1, 2] / rate[1, 1]:>8.2f}"
-              f"  {rate[1, 1] / rate[0, 1]:>10.3f}{rate[1, 2] / rate[0, 2]:>10.3f}  {lowest_busy:>8.2f}  "
+              f"  {rate[1, 1] / rate[0, 1]:>11.3f}{rate[1, 2] / rate[0, 2]:>11.3f}  {lowest_busy:>8.2f}  "
               f"{'yes' if same else 'NO'}")
-    print(f"load average at end {load_average()}; rates in thousands of queries per second, best of the repeats")
+    print(f"load average at end {load_average()}; "
+          "rates in thousands of queries per second, best of the repeats")
     return 0
 
 
