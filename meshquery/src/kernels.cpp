@@ -1,6 +1,8 @@
-// The per-thread query loop: claims queries one at a time and drives their kernels.
+// The per-thread query loop: claims blocks of queries and drives their kernels.
 #include "kernels.h"
 #include "query_job.h"
+
+#include <algorithm>
 
 namespace meshquery
 {
@@ -11,10 +13,45 @@ namespace
 // enough that their stacks stay in the first-level cache.
 constexpr int kQueriesInFlight = 8;
 
-int64_t claimQuery(const QueryJob& job)
+// One thread's share of the queries: takes job.claimBlock consecutive queries with one atomic
+// add on the shared counter and hands them out one by one. After a claim that starts at or past
+// the end it claims no more, so each thread adds at most one block past the end.
+class QueryClaims
 {
-    return job.nextQuery->fetch_add(1, std::memory_order_relaxed);
-}
+  public:
+    explicit QueryClaims(const QueryJob& job)
+        : counter_(job.nextQuery), block_(job.claimBlock), count_(job.pointCount)
+    {
+    }
+
+    // The next query to answer, or -1 when none is left.
+    int64_t next()
+    {
+        if (next_ == end_)
+        {
+            if (exhausted_)
+                return -1;
+            const int64_t first = counter_->fetch_add(block_, std::memory_order_relaxed);
+            if (first >= count_)
+            {
+                exhausted_ = true;
+                return -1;
+            }
+            next_ = first;
+            end_ = std::min(first + block_, count_);
+        }
+        return next_++;
+    }
+
+  private:
+    // Copies, not the job's fields: output writes through int64_t pointers could alias those.
+    std::atomic<int64_t>* counter_;
+    int64_t block_;
+    int64_t count_;
+    int64_t next_ = 0;
+    int64_t end_ = 0;
+    bool exhausted_ = false;
+};
 
 // Runs kernels of one kind for claimed queries, advancing each in turn by one stage; a finished
 // query's outputs are written and a new query is claimed in its place until none is left.
@@ -24,10 +61,11 @@ template <class Kernel, class StartQuery> void driveKernels(const QueryJob& job,
     int64_t queryOf[kQueriesInFlight];
     int active[kQueriesInFlight];
     int activeCount = 0;
+    QueryClaims claims(job);
     for (int k = 0; k < kQueriesInFlight; ++k)
     {
-        const int64_t i = claimQuery(job);
-        if (i >= job.pointCount)
+        const int64_t i = claims.next();
+        if (i < 0)
             break;
         startQuery(kernels[k], i);
         queryOf[k] = i;
@@ -47,8 +85,8 @@ template <class Kernel, class StartQuery> void driveKernels(const QueryJob& job,
             }
             job.outDistances[queryOf[k]] = kernel.value();
             job.outIndices[queryOf[k]] = kernel.slot();
-            const int64_t i = claimQuery(job);
-            if (i < job.pointCount)
+            const int64_t i = claims.next();
+            if (i >= 0)
             {
                 startQuery(kernel, i);
                 queryOf[k] = i;
@@ -64,7 +102,8 @@ template <class Kernel, class StartQuery> void driveKernels(const QueryJob& job,
 
 void answerUnknownMode(const QueryJob& job)
 {
-    for (int64_t i = claimQuery(job); i < job.pointCount; i = claimQuery(job))
+    QueryClaims claims(job);
+    for (int64_t i = claims.next(); i >= 0; i = claims.next())
     {
         job.outDistances[i] = kInfinity;
         job.outIndices[i] = -1;

@@ -3,6 +3,7 @@
 // be had turns into the result -1.
 #include "meshquery/meshquery.h"
 
+#include "claim_block.h"
 #include "query_job.h"
 #include "thread_count.h"
 
@@ -17,7 +18,7 @@ namespace
 
 // Runs the query loop on one thread. Each extra thread gets its own copy of the job. On failure
 // it raises the call's failure flag and moves the counter past the end, so that the other threads
-// stop after the queries they hold.
+// stop after the queries they hold (the rest of their claimed block included).
 void runWorker(QueryJob job, std::atomic<bool>* failed) noexcept
 {
     try
@@ -30,6 +31,14 @@ void runWorker(QueryJob job, std::atomic<bool>* failed) noexcept
         job.nextQuery->store(job.pointCount, std::memory_order_relaxed);
     }
 }
+
+// The next-query counter on a cache line of its own: every claim writes it, and nothing else that
+// the threads read or write should share its line.
+struct alignas(64) CounterLine
+{
+    std::atomic<int64_t> counter{0};
+};
+static_assert(sizeof(CounterLine) == 64);
 
 void writeEmptyMeshDefaults(int mode, int pointCount, double* outDistances, int64_t* outIndices)
 {
@@ -64,14 +73,17 @@ extern "C" int mi_cpu_query(int mode, const double* triangles, const double* nod
     }
 
     const int threadCount = queryThreadCount(point_count, max_threads);
-    // The counter gets a cache line of its own: every claim writes it, and nothing else that the
-    // threads read should share its line.
-    alignas(64) std::atomic<int64_t> nextQuery{0};
+    CounterLine next;
     std::atomic<bool> failed{false};
-    const QueryJob job{&nextQuery,    point_count,
-                       mode,          Mesh{triangles, node_min, node_max, nodes, triangle_ids, epsilon},
-                       points,        aux_vectors,
-                       max_distances, out_distances,
+    const QueryJob job{&next.counter,
+                       point_count,
+                       queryBlockSize(point_count, threadCount),
+                       mode,
+                       Mesh{triangles, node_min, node_max, nodes, triangle_ids, epsilon},
+                       points,
+                       aux_vectors,
+                       max_distances,
+                       out_distances,
                        out_indices};
 
     std::vector<std::thread> workers;
@@ -85,7 +97,7 @@ extern "C" int mi_cpu_query(int mode, const double* triangles, const double* nod
     {
         // Threads already running stop after the queries they hold and are joined below.
         failed.store(true, std::memory_order_relaxed);
-        nextQuery.store(point_count, std::memory_order_relaxed);
+        next.counter.store(point_count, std::memory_order_relaxed);
     }
 
     if (!failed.load(std::memory_order_relaxed))

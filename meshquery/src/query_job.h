@@ -15,6 +15,8 @@ struct QueryJob
 {
     std::atomic<int64_t>* nextQuery;
     int64_t pointCount;
+    // Queries taken by one claim on nextQuery (queryBlockSize, at least 1).
+    int64_t claimBlock;
     int mode;
     Mesh mesh;
     const double* points;
@@ -24,8 +26,8 @@ struct QueryJob
     int64_t* outIndices;
 };
 
-// Claims queries one at a time (one atomic fetch-and-add each) and answers them until none is
-// left. May throw std::bad_alloc when a traversal stack or hit list cannot grow.
+// Claims blocks of claimBlock consecutive queries (one atomic fetch-and-add each) and answers
+// them until none is left. May throw std::bad_alloc when a traversal stack or hit list cannot grow.
 void answerQueries(const QueryJob& job);
 
 } // namespace meshquery

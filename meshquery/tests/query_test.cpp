@@ -1,5 +1,6 @@
 // The entry point and the four kernels through the C interface, on small hand-made meshes and
 // hierarchies.
+#include "claim_block.h"
 #include "test_mesh.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,36 @@ TEST(EntryPointTest, ThreadCountRule)
             ASSERT_EQ(a.indices[i], 0) << "query " << i;
         }
     }
+}
+
+// Queries per claim: count / (threads * 64) within 1..64, one at a time for small batches, and
+// never so many that the counter could pass the int64_t limit.
+TEST(ClaimBlockTest, QueriesPerClaim)
+{
+    using meshquery::queryBlockSize;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case
+    {
+        int64_t queries;
+        int threads;
+        int64_t expected;
+    };
+    for (const Case c :
+         {Case{0, 2, 1}, Case{-5, 2, 1}, Case{1, 1, 1}, Case{1, 64, 1}, Case{40, 64, 1}, Case{127, 1, 1},
+          Case{128, 1, 2}, Case{255, 2, 1}, Case{256, 2, 2}, Case{3000, 2, 23}, Case{3000, 64, 1},
+          Case{20011, 64, 4}, Case{1000000, 2, 64}, Case{1000000, 0, 64}, Case{1000000, -3, 64},
+          Case{2147483647, 64, 64}, Case{kMax - 64 * 10, 64, 10}, Case{kMax - 64, 64, 1}, Case{kMax, 1, 1}})
+    {
+        EXPECT_EQ(queryBlockSize(c.queries, c.threads), c.expected)
+            << c.queries << " queries, " << c.threads << " threads";
+    }
+    for (const int threads : {1, 2, 64, 1 << 20})
+        for (int64_t gap = threads; gap < threads + 200000; gap += 997)
+        {
+            const int64_t queries = kMax - gap;
+            EXPECT_LE(queryBlockSize(queries, threads), (kMax - queries) / threads)
+                << queries << ", " << threads;
+        }
 }
 
 TEST(EntryPointTest, NoQueriesReturnsOneAndWritesNothing)

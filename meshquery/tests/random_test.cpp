@@ -1,6 +1,7 @@
 // Every mode on random meshes and queries against the brute-force reference; the same outputs
 // for any thread count and for any hierarchy shape.
 #include "brute_force.h"
+#include "claim_block.h"
 #include "literal_kernels.h"
 #include "test_mesh.h"
 
@@ -268,22 +269,28 @@ bool sameBits(const Answers& x, const Answers& y)
            x.indices == y.indices;
 }
 
+// Threads claim blocks of queries: 3000 queries go one at a time to 64 threads and in blocks of 23
+// to 2; 20011 go in blocks of 4 to 64 threads and of 64 to 2, the last block cut short. Every
+// query is answered once, as on one thread (the outputs start as -7 sentinels).
 TEST_F(RandomMeshTest, ThreadCountDoesNotChangeResults)
 {
     Random random;
-    for (int mode = 0; mode < 4; ++mode)
-    {
-        const TestMesh& mesh = mode == 3 ? *sphere_ : *soup_;
-        const Queries q = queries(mode, 3000, -1.2, 1.6, random);
-        const Answers one = runQueries(mesh, mode, q, 1e-6, 1);
-        const Answers two = runQueries(mesh, mode, q, 1e-6, 2);
-        const Answers many = runQueries(mesh, mode, q, 1e-6, 64);
-        EXPECT_EQ(one.returned, 1);
-        EXPECT_EQ(two.returned, 2);
-        EXPECT_EQ(many.returned, 64);
-        EXPECT_TRUE(sameBits(one, two)) << "mode " << mode;
-        EXPECT_TRUE(sameBits(one, many)) << "mode " << mode;
-    }
+    ASSERT_EQ(meshquery::queryBlockSize(3000, 64), 1);
+    ASSERT_EQ(meshquery::queryBlockSize(20011, 64), 4);
+    for (const int count : {3000, 20011})
+        for (int mode = 0; mode < 4; ++mode)
+        {
+            const TestMesh& mesh = mode == 3 ? *sphere_ : *soup_;
+            const Queries q = queries(mode, count, -1.2, 1.6, random);
+            const Answers one = runQueries(mesh, mode, q, 1e-6, 1);
+            const Answers two = runQueries(mesh, mode, q, 1e-6, 2);
+            const Answers many = runQueries(mesh, mode, q, 1e-6, 64);
+            EXPECT_EQ(one.returned, 1);
+            EXPECT_EQ(two.returned, 2);
+            EXPECT_EQ(many.returned, 64);
+            EXPECT_TRUE(sameBits(one, two)) << count << " queries, mode " << mode;
+            EXPECT_TRUE(sameBits(one, many)) << count << " queries, mode " << mode;
+        }
 }
 
 // A chain-shaped hierarchy several hundred nodes deep overflows the inline traversal stack; the
@@ -393,7 +400,10 @@ TEST_F(RandomMeshTest, KernelsMatchALiteralReadingBitForBit)
         for (const double epsilon : {0.0, 1e-6, 0.05, -0.25})
             for (int mode = 0; mode < 4; ++mode)
             {
-                const Answers got = runQueries(mesh, mode, q, epsilon, 2);
+                // Blocks of 10 queries on one thread, 5 on two, single claims on 64.
+                const Answers got[] = {runQueries(mesh, mode, q, epsilon, 1),
+                                       runQueries(mesh, mode, q, epsilon, 2),
+                                       runQueries(mesh, mode, q, epsilon, 64)};
                 literal::MeshArrays withEpsilon = arrays;
                 withEpsilon.epsilon = epsilon;
                 for (int i = 0; i < q.count(); ++i)
@@ -401,11 +411,14 @@ TEST_F(RandomMeshTest, KernelsMatchALiteralReadingBitForBit)
                     int64_t slot = -1;
                     const double expected = literal::answer(withEpsilon, mode, q.points.data(), q.aux.data(),
                                                             q.maxDistances.data(), i, slot);
-                    ASSERT_EQ(std::memcmp(&got.distances[i], &expected, sizeof(double)), 0)
-                        << "mode " << mode << " epsilon " << epsilon << " query " << i << ": "
-                        << got.distances[i] << " vs " << expected;
-                    ASSERT_EQ(got.indices[i], slot)
-                        << "mode " << mode << " epsilon " << epsilon << " query " << i;
+                    for (const Answers& a : got)
+                    {
+                        ASSERT_EQ(std::memcmp(&a.distances[i], &expected, sizeof(double)), 0)
+                            << a.returned << " threads, mode " << mode << " epsilon " << epsilon << " query "
+                            << i << ": " << a.distances[i] << " vs " << expected;
+                        ASSERT_EQ(a.indices[i], slot) << a.returned << " threads, mode " << mode
+                                                      << " epsilon " << epsilon << " query " << i;
+                    }
                     ++compared;
                 }
             }
