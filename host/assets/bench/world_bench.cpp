@@ -8,6 +8,7 @@
 // it. run_bench.py starts one process per case and prints the table.
 
 #include "assets/AssetFiles.h"
+#include "core/bench/ProcessMemory.h"
 #include "assets/LevelFiles.h"
 
 #include "core/GameThread.h"
@@ -49,6 +50,10 @@ using FJson = nlohmann::json;
 
 namespace
 {
+using ProcessMemory::MaxRssMiB;
+using ProcessMemory::ProcessCpuSeconds;
+using ProcessMemory::ReadStatusMiB;
+using ProcessMemory::ResetPeak;
 constexpr const char* LevelPackage = "/Game/Maps/BenchLevel";
 constexpr const char* MeshFolder = "/Game/Meshes";
 constexpr const char* SmallMeshName = "BenchCube";
@@ -61,37 +66,6 @@ constexpr unsigned ImporterPostProcessing =
 constexpr float ImporterSmoothingAngle = 66.0f; // FMeshImportOptions' default
 
 // --- memory of this process ---------------------------------------------------------------------------
-
-double ReadStatusMiB(const char* Key)
-{
-    std::ifstream Status("/proc/self/status");
-    std::string Line;
-    const std::string Prefix = std::string(Key) + ":";
-    while (std::getline(Status, Line))
-    {
-        if (Line.rfind(Prefix, 0) == 0)
-        {
-            return std::strtod(Line.c_str() + Prefix.size(), nullptr) / 1024.0;
-        }
-    }
-    return -1.0;
-}
-
-// Resets VmHWM to the current resident set; false where the kernel does not allow it.
-bool ResetPeak()
-{
-    std::ofstream ClearRefs("/proc/self/clear_refs");
-    ClearRefs << "5";
-    ClearRefs.flush();
-    return static_cast<bool>(ClearRefs);
-}
-
-double ProcessCpuSeconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
-    return static_cast<double>(Now.tv_sec) + 1e-9 * static_cast<double>(Now.tv_nsec);
-}
 
 struct FMeasure
 {

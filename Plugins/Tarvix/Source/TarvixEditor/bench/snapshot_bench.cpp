@@ -11,6 +11,7 @@
 // run_bench.py starts one process per case and repeat and prints the table.
 
 #include "TarvixBridge.h"
+#include "core/bench/ProcessMemory.h"
 #include "TarvixSnapshotFormat.h"
 #include "TarvixSurfaceAdapters.h"
 
@@ -51,45 +52,11 @@ using FJson = nlohmann::json;
 
 namespace
 {
+using ProcessMemory::MaxRssMiB;
+using ProcessMemory::ProcessCpuSeconds;
+using ProcessMemory::ReadStatusMiB;
+using ProcessMemory::ResetPeak;
 // --- memory and time of this process --------------------------------------------------------------------
-
-double ReadStatusMiB(const char* Key)
-{
-    std::ifstream Status("/proc/self/status");
-    std::string Line;
-    const std::string Prefix = std::string(Key) + ":";
-    while (std::getline(Status, Line))
-    {
-        if (Line.rfind(Prefix, 0) == 0)
-        {
-            return std::strtod(Line.c_str() + Prefix.size(), nullptr) / 1024.0;
-        }
-    }
-    return -1.0;
-}
-
-// Resets the high-water mark (VmHWM, and so ru_maxrss) to the current resident set.
-bool ResetPeak()
-{
-    std::ofstream ClearRefs("/proc/self/clear_refs");
-    ClearRefs << "5";
-    ClearRefs.flush();
-    return static_cast<bool>(ClearRefs);
-}
-
-double MaxRssMiB()
-{
-    rusage Usage{};
-    getrusage(RUSAGE_SELF, &Usage);
-    return static_cast<double>(Usage.ru_maxrss) / 1024.0;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
-    return static_cast<double>(Now.tv_sec) + 1e-9 * static_cast<double>(Now.tv_nsec);
-}
 
 double Since(std::chrono::steady_clock::time_point Start)
 {
