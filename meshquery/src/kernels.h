@@ -10,6 +10,7 @@
 // as when run alone, so results do not depend on the interleaving.
 #pragma once
 
+#include "box_pair.h"
 #include "mesh.h"
 
 #include <algorithm>
@@ -23,6 +24,12 @@ namespace meshquery
 inline double rootDistance(double best2)
 {
     return best2 < 0.0 ? 0.0 : std::sqrt(best2);
+}
+
+inline BoxPairRows childBoxRows(const Mesh& mesh, int32_t left, int32_t right)
+{
+    return {mesh.nodeMin + 3 * static_cast<int64_t>(left), mesh.nodeMax + 3 * static_cast<int64_t>(left),
+            mesh.nodeMin + 3 * static_cast<int64_t>(right), mesh.nodeMax + 3 * static_cast<int64_t>(right)};
 }
 
 // Pushes the children whose squared box distance does not exceed best, the nearer one last so
@@ -64,9 +71,8 @@ struct ClosestPointRules
 
     void pushChildren(const Mesh& mesh, NodeStack& stack, int32_t left, int32_t right) const
     {
-        const double bl = pointBoxDistance2(p, boxLo(mesh, left), boxHi(mesh, left));
-        const double br = pointBoxDistance2(p, boxLo(mesh, right), boxHi(mesh, right));
-        pushNearerLast(mesh, stack, left, bl, right, br, best);
+        const BoxPairValues b = intervalBoxPairDistance2(p, p, childBoxRows(mesh, left, right));
+        pushNearerLast(mesh, stack, left, b.left, right, b.right, best);
     }
 
     void visitLeaf(const Mesh& mesh, const int32_t* ids, int32_t count)
@@ -97,17 +103,15 @@ template <bool kCollectHits> struct RayRules
 {
     Vec3 o;
     Vec3 d;
+    RaySlabs slabs;
     double farLimit;
     double nearest;
     int64_t slot;
-    bool limitClips;
     HitList* hits;
 
     static RayRules make(Vec3 origin, Vec3 direction, double farLimit, HitList* hits)
     {
-        const bool clips = !(std::fabs(direction.x) < 1e-15 && std::fabs(direction.y) < 1e-15 &&
-                             std::fabs(direction.z) < 1e-15);
-        return {origin, direction, farLimit, farLimit, -1, clips, hits};
+        return {origin, direction, RaySlabs::make(origin, direction), farLimit, farLimit, -1, hits};
     }
 
     double limit() const { return kCollectHits ? farLimit : nearest; }
@@ -120,12 +124,13 @@ template <bool kCollectHits> struct RayRules
     // The root's slab test runs with the starting limit; a miss is +infinity.
     bool acceptsRoot(double key) const { return std::isfinite(key); }
 
-    bool visits(double key) const { return !(limitClips && key > limit()); }
+    bool visits(double key) const { return !(slabs.anyCrossing && key > limit()); }
 
     void pushChildren(const Mesh& mesh, NodeStack& stack, int32_t left, int32_t right) const
     {
-        const double el = rayBoxEntry(o, d, boxLo(mesh, left), boxHi(mesh, left), limit());
-        const double er = rayBoxEntry(o, d, boxLo(mesh, right), boxHi(mesh, right), limit());
+        const BoxPairValues entry = rayBoxPairEntry(slabs, childBoxRows(mesh, left, right), limit());
+        const double el = entry.left;
+        const double er = entry.right;
         if (er > el)
         {
             if (std::isfinite(er))
@@ -174,6 +179,18 @@ struct SegmentRules
     Vec3 b;
     double best;
     int64_t slot;
+    Vec3 sLo; // the segment's bounding box, which the box tests measure
+    Vec3 sHi;
+
+    static SegmentRules make(Vec3 a, Vec3 b, double best, int64_t slot)
+    {
+        return {a,
+                b,
+                best,
+                slot,
+                {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+                {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
+    }
 
     double rootKey(const Mesh& mesh) const
     {
@@ -186,9 +203,8 @@ struct SegmentRules
 
     void pushChildren(const Mesh& mesh, NodeStack& stack, int32_t left, int32_t right) const
     {
-        const double bl = segmentBoxDistance2(a, b, boxLo(mesh, left), boxHi(mesh, left));
-        const double br = segmentBoxDistance2(a, b, boxLo(mesh, right), boxHi(mesh, right));
-        pushNearerLast(mesh, stack, left, bl, right, br, best);
+        const BoxPairValues g = intervalBoxPairDistance2(sLo, sHi, childBoxRows(mesh, left, right));
+        pushNearerLast(mesh, stack, left, g.left, right, g.right, best);
     }
 
     void visitLeaf(const Mesh& mesh, const int32_t* ids, int32_t count)
@@ -429,7 +445,8 @@ class SegmentDistanceKernel
     {
         const double a2 = distanceA_ * distanceA_;
         const double b2 = distanceB * distanceB;
-        segment_.rules = {a_, b_, b2 < a2 ? b2 : a2, distanceB >= distanceA_ ? slotA_ : slotB};
+        segment_.rules =
+            SegmentRules::make(a_, b_, b2 < a2 ? b2 : a2, distanceB >= distanceA_ ? slotA_ : slotB);
         segment_.start(mesh, stack_);
     }
 
