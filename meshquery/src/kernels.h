@@ -12,6 +12,7 @@
 
 #include "box_pair.h"
 #include "mesh.h"
+#include "point_triangle_pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,18 +76,30 @@ struct ClosestPointRules
         pushNearerLast(mesh, stack, left, b.left, right, b.right, best);
     }
 
+    // Triangles are measured two at a time and then accepted one after the other, in order.
     void visitLeaf(const Mesh& mesh, const int32_t* ids, int32_t count)
     {
-        for (int32_t k = 0; k < count; ++k)
+        int32_t k = 0;
+        for (; k + 1 < count; k += 2)
         {
-            const int32_t t = ids[k];
-            const Triangle tri = triangleAt(mesh, t);
-            const double s = pointTriangleDistance2(p, tri.v0, tri.v1, tri.v2);
-            if (s < best || (s == best && (slot < 0 || t < slot)))
-            {
-                best = s;
-                slot = t;
-            }
+            const DistancePair s =
+                pointTrianglePairDistance2(p, triangleAt(mesh, ids[k]), triangleAt(mesh, ids[k + 1]));
+            accept(ids[k], s.first);
+            accept(ids[k + 1], s.second);
+        }
+        if (k < count)
+        {
+            const Triangle tri = triangleAt(mesh, ids[k]);
+            accept(ids[k], pointTriangleDistance2(p, tri.v0, tri.v1, tri.v2));
+        }
+    }
+
+    void accept(int32_t t, double s)
+    {
+        if (s < best || (s == best && (slot < 0 || t < slot)))
+        {
+            best = s;
+            slot = t;
         }
     }
 };
@@ -213,8 +226,8 @@ struct SegmentRules
         {
             const int32_t t = ids[k];
             const Triangle tri = triangleAt(mesh, t);
-            double x = pointTriangleDistance2(b, tri.v0, tri.v1, tri.v2);
-            x = std::min(x, pointTriangleDistance2(a, tri.v0, tri.v1, tri.v2));
+            const DistancePair ends = pointPairTriangleDistance2(b, a, tri);
+            double x = std::min(ends.first, ends.second);
             x = std::min(x, segmentSegmentDistance2(a, b, tri.v2, tri.v0));
             x = std::min(x, segmentSegmentDistance2(a, b, tri.v1, tri.v2));
             x = std::min(x, segmentSegmentDistance2(a, b, tri.v0, tri.v1));
