@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace meshquery::build
+{
+
+// A node as the builder makes it. Children come in pairs: an inner node's children are
+// `left` and `left + 1`; a leaf has left = -1. `first` and `count` give the run of leaf entries
+// the node's subtree covers.
+struct BuildNode
+{
+    int32_t left;
+    int32_t first;
+    int32_t count;
+};
+
+// The builder's result: node 0 is the root; pairs are numbered in whatever order the threads made
+// them (see layout.h for the final numbering). `entries` are the leaf entries, in depth-first order.
+struct BuiltTree
+{
+    std::vector<BuildNode> nodes;
+    std::vector<int32_t> entries;
+};
+
+// Builds the tree over the triangles with the given exact boxes (6 doubles each, see records.h),
+// for at least one triangle. Splits follow split.h: the surface area split above depth 48 for
+// nodes of more than 2 x leafSize triangles, halving by count otherwise. Uses up to maxThreads
+// threads (the calling one included); the tree's shape does not depend on them.
+// Throws std::bad_alloc when memory runs out.
+BuiltTree buildTree(const std::vector<double>& boxes, int32_t leafSize, int maxThreads);
+
+} // namespace meshquery::build
