@@ -10,8 +10,8 @@ from typing import NamedTuple, Optional, Union
 import numpy as np
 
 from . import arguments, mesh_file, native
-from .hierarchy import (DEFAULT_LEAF_SIZE, MAX_QUERIES, MAX_TRIANGLES, Hierarchy, build_hierarchy,
-                        check_hierarchy)
+from .hierarchy import (DEFAULT_LEAF_SIZE, MAX_QUERIES, MAX_TRIANGLES, BuilderArgument, Hierarchy,
+                        build_hierarchy, check_hierarchy)
 
 # The default epsilon is this fraction of the diagonal of the mesh's bounding box (see `MeshQuery`).
 DEFAULT_RELATIVE_EPSILON = 1e-9
@@ -84,11 +84,15 @@ class MeshQuery:
     threads at once.
 
     The native library is loaded at the first query (see `tarvix_meshquery.native` for where it is
-    looked for); pass ``library`` (a path or a loaded `NativeLibrary`) to choose it.
+    looked for); pass ``library`` (a path or a loaded `NativeLibrary`) to choose it. The hierarchy comes
+    from the native builder (`tarvix_meshquery.builder`); ``builder`` (a path or a loaded `NativeBuilder`)
+    chooses that one.
     """
 
-    def __init__(self, triangles, *, leaf_size: int = DEFAULT_LEAF_SIZE, library: LibraryArgument = None):
-        """Check ``triangles`` and build the hierarchy over them.
+    def __init__(self, triangles, *, leaf_size: int = DEFAULT_LEAF_SIZE, library: LibraryArgument = None,
+                 builder: BuilderArgument = None):
+        """Check ``triangles`` and build the hierarchy over them with the native builder (see
+        `tarvix_meshquery.hierarchy.build_hierarchy`; ``builder`` chooses its library file).
 
         ``leaf_size``: the most triangles a leaf holds (default 4). The time the build took is kept in
         ``build_seconds``.
@@ -96,7 +100,7 @@ class MeshQuery:
         leaf_size = arguments.positive_integer(leaf_size, "leaf_size")
         mesh = _checked_triangles(triangles)
         start = time.perf_counter()
-        hierarchy = build_hierarchy(mesh, leaf_size)
+        hierarchy = build_hierarchy(mesh, leaf_size, library=builder)
         self._set(mesh, hierarchy, time.perf_counter() - start, library)
 
     @classmethod
@@ -117,7 +121,7 @@ class MeshQuery:
 
     @classmethod
     def from_file(cls, path: Union[str, os.PathLike], *, leaf_size: int = DEFAULT_LEAF_SIZE,
-                  library: LibraryArgument = None) -> "MeshQuery":
+                  library: LibraryArgument = None, builder: BuilderArgument = None) -> "MeshQuery":
         """Read the triangles of a mesh file (glTF, OBJ, FBX, STL, PLY, ... : whatever Assimp reads) and build
         the hierarchy over them.
 
@@ -126,7 +130,7 @@ class MeshQuery:
         for a missing file and `MeshFileError` (a ValueError) for a file Assimp cannot read or one without
         triangles.
         """
-        return cls(mesh_file.read_mesh_file(path), leaf_size=leaf_size, library=library)
+        return cls(mesh_file.read_mesh_file(path), leaf_size=leaf_size, library=library, builder=builder)
 
     def _set(self, mesh: np.ndarray, hierarchy: Hierarchy, build_seconds: float, library) -> None:
         self.triangles = mesh
