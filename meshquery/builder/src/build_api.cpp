@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <new>
 
+// The built tree and the triangle boxes; mqb_tree_copy lays it out straight into the caller's arrays.
 struct mqb_tree
 {
-    meshquery::build::Hierarchy hierarchy;
+    meshquery::build::Buffer<double> boxes;
+    meshquery::build::BuiltTree built; // no nodes for an empty mesh
 };
 
 namespace
@@ -44,8 +46,9 @@ int64_t firstNonFinite(const double* triangles, int32_t count)
 
 } // namespace
 
-extern "C"
-{
+// clang-format off
+extern "C" {
+    // clang-format on
 
     int mqb_abi(void)
     {
@@ -78,28 +81,14 @@ extern "C"
         }
         try
         {
-            auto tree = new mqb_tree;
-            try
+            const int threads = std::max(1, max_threads);
+            auto tree = std::make_unique<mqb_tree>();
+            if (triangle_count > 0)
             {
-                if (triangle_count == 0)
-                {
-                    tree->hierarchy = meshquery::build::emptyHierarchy();
-                }
-                else
-                {
-                    const std::vector<double> boxes =
-                        meshquery::build::triangleBoxes(triangles, triangle_count);
-                    const meshquery::build::BuiltTree built =
-                        meshquery::build::buildTree(boxes, leaf_size, std::max(1, max_threads));
-                    tree->hierarchy = meshquery::build::depthFirstLayout(built, boxes);
-                }
+                tree->boxes = meshquery::build::triangleBoxes(triangles, triangle_count, threads);
+                tree->built = meshquery::build::buildTree(tree->boxes, leaf_size, threads);
             }
-            catch (...)
-            {
-                delete tree;
-                throw;
-            }
-            *out_tree = tree;
+            *out_tree = tree.release();
             return MQB_OK;
         }
         catch (const std::bad_alloc&)
@@ -113,24 +102,31 @@ extern "C"
     void mqb_tree_sizes(const mqb_tree* tree, int32_t* node_count, int32_t* entry_count)
     {
         if (node_count)
-            *node_count = tree ? static_cast<int32_t>(tree->hierarchy.nodes.size() / 4) : 0;
+            *node_count = tree ? std::max<int32_t>(1, tree->built.nodeCount) : 0;
         if (entry_count)
-            *entry_count = tree ? static_cast<int32_t>(tree->hierarchy.triangleIds.size()) : 0;
+            *entry_count = tree ? static_cast<int32_t>(tree->built.entries.size()) : 0;
     }
 
     int mqb_tree_copy(const mqb_tree* tree, double* node_min, double* node_max, int32_t* nodes,
                       int32_t* triangle_ids)
     {
-        if (!tree || !node_min || !node_max || !nodes ||
-            (!triangle_ids && !tree->hierarchy.triangleIds.empty()))
+        if (!tree || !node_min || !node_max || !nodes || (!triangle_ids && tree->built.entries.size() > 0))
             return MQB_INVALID_ARGUMENT;
-        const meshquery::build::Hierarchy& h = tree->hierarchy;
-        std::memcpy(node_min, h.nodeMin.data(), h.nodeMin.size() * sizeof(double));
-        std::memcpy(node_max, h.nodeMax.data(), h.nodeMax.size() * sizeof(double));
-        std::memcpy(nodes, h.nodes.data(), h.nodes.size() * sizeof(int32_t));
-        if (!h.triangleIds.empty())
-            std::memcpy(triangle_ids, h.triangleIds.data(), h.triangleIds.size() * sizeof(int32_t));
-        return MQB_OK;
+        if (tree->built.nodeCount == 0)
+        {
+            meshquery::build::writeEmpty(node_min, node_max, nodes);
+            return MQB_OK;
+        }
+        try
+        {
+            meshquery::build::writeDepthFirst(tree->built, tree->boxes.data(), node_min, node_max, nodes,
+                                              triangle_ids);
+            return MQB_OK;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return MQB_OUT_OF_MEMORY;
+        }
     }
 
     void mqb_tree_free(mqb_tree* tree)

@@ -1,18 +1,17 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace meshquery::build
 {
 
-Hierarchy depthFirstLayout(const BuiltTree& tree, const std::vector<double>& boxes)
+void writeDepthFirst(const BuiltTree& tree, const double* boxes, double* nodeMin, double* nodeMax,
+                     int32_t* nodes, int32_t* triangleIds)
 {
-    const size_t nodeCount = tree.nodes.size();
-    Hierarchy h;
-    h.nodeMin.resize(3 * nodeCount);
-    h.nodeMax.resize(3 * nodeCount);
-    h.nodes.resize(4 * nodeCount);
-    h.triangleIds = tree.entries;
+    const size_t nodeCount = static_cast<size_t>(tree.nodeCount);
+    std::memcpy(triangleIds, tree.entries.data(), tree.entries.size() * sizeof(int32_t));
 
     // Rows in depth-first order of the pairs: visiting a node gives its children the next two rows.
     struct Visit
@@ -27,7 +26,7 @@ Hierarchy depthFirstLayout(const BuiltTree& tree, const std::vector<double>& box
         const Visit v = stack.back();
         stack.pop_back();
         const BuildNode& n = tree.nodes[v.built];
-        int32_t* row = h.nodes.data() + 4 * static_cast<size_t>(v.row);
+        int32_t* row = nodes + 4 * static_cast<size_t>(v.row);
         if (n.left < 0)
         {
             row[0] = -1;
@@ -48,20 +47,21 @@ Hierarchy depthFirstLayout(const BuiltTree& tree, const std::vector<double>& box
     // Children have higher rows than their parent, so boxes grow from the last row up.
     for (size_t r = nodeCount; r-- > 0;)
     {
-        const int32_t* row = h.nodes.data() + 4 * r;
-        double* lo = h.nodeMin.data() + 3 * r;
-        double* hi = h.nodeMax.data() + 3 * r;
+        const int32_t* row = nodes + 4 * r;
+        double* lo = nodeMin + 3 * r;
+        double* hi = nodeMax + 3 * r;
         if (row[0] < 0)
         {
-            const int32_t* ids = h.triangleIds.data() + row[2];
+            const int32_t* ids = triangleIds + row[2];
+            const double* box = boxes + 6 * static_cast<size_t>(ids[0]);
             for (int a = 0; a < 3; ++a)
             {
-                lo[a] = boxes[6 * static_cast<size_t>(ids[0]) + a];
-                hi[a] = boxes[6 * static_cast<size_t>(ids[0]) + 3 + a];
+                lo[a] = box[a];
+                hi[a] = box[3 + a];
             }
             for (int32_t i = 1; i < row[3]; ++i)
             {
-                const double* box = boxes.data() + 6 * static_cast<size_t>(ids[i]);
+                box = boxes + 6 * static_cast<size_t>(ids[i]);
                 for (int a = 0; a < 3; ++a)
                 {
                     lo[a] = std::min(lo[a], box[a]);
@@ -74,21 +74,19 @@ Hierarchy depthFirstLayout(const BuiltTree& tree, const std::vector<double>& box
             const size_t l = static_cast<size_t>(row[0]);
             for (int a = 0; a < 3; ++a)
             {
-                lo[a] = std::min(h.nodeMin[3 * l + a], h.nodeMin[3 * (l + 1) + a]);
-                hi[a] = std::max(h.nodeMax[3 * l + a], h.nodeMax[3 * (l + 1) + a]);
+                lo[a] = std::min(nodeMin[3 * l + a], nodeMin[3 * (l + 1) + a]);
+                hi[a] = std::max(nodeMax[3 * l + a], nodeMax[3 * (l + 1) + a]);
             }
         }
     }
-    return h;
 }
 
-Hierarchy emptyHierarchy()
+void writeEmpty(double* nodeMin, double* nodeMax, int32_t* nodes)
 {
-    Hierarchy h;
-    h.nodeMin.assign(3, 0.0);
-    h.nodeMax.assign(3, 0.0);
-    h.nodes = {-1, -1, 0, 0};
-    return h;
+    for (int a = 0; a < 3; ++a)
+        nodeMin[a] = nodeMax[a] = 0.0;
+    const int32_t leaf[4] = {-1, -1, 0, 0};
+    std::memcpy(nodes, leaf, sizeof leaf);
 }
 
 } // namespace meshquery::build

@@ -1,33 +1,48 @@
 #include "records.h"
 
+#include "parallel.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace meshquery::build
 {
 
-std::vector<double> triangleBoxes(const double* triangles, int32_t count)
+namespace
 {
-    std::vector<double> boxes(6 * static_cast<size_t>(count));
-    for (size_t t = 0; t < static_cast<size_t>(count); ++t)
-    {
-        const double* v = triangles + 9 * t;
-        double* box = boxes.data() + 6 * t;
-        for (int a = 0; a < 3; ++a)
-        {
-            box[a] = std::min(std::min(v[a], v[3 + a]), v[6 + a]);
-            box[3 + a] = std::max(std::max(v[a], v[3 + a]), v[6 + a]);
-        }
-    }
+
+// Work split into this many runs per thread evens out threads that get less of a core.
+constexpr int64_t kRunsPerThread = 4;
+
+} // namespace
+
+Buffer<double> triangleBoxes(const double* triangles, int64_t count, int threads)
+{
+    Buffer<double> boxes(6 * static_cast<size_t>(count));
+    const int64_t parts = threads * kRunsPerThread;
+    parallelFor(threads, parts,
+                [&](int64_t p)
+                {
+                    for (int64_t t = partBegin(count, parts, p); t < partBegin(count, parts, p + 1); ++t)
+                    {
+                        const double* v = triangles + 9 * t;
+                        double* box = boxes.data() + 6 * t;
+                        for (int a = 0; a < 3; ++a)
+                        {
+                            box[a] = std::min(std::min(v[a], v[3 + a]), v[6 + a]);
+                            box[3 + a] = std::max(std::max(v[a], v[3 + a]), v[6 + a]);
+                        }
+                    }
+                });
     return boxes;
 }
 
-std::vector<Record> unitRecords(const std::vector<double>& boxes)
+Buffer<Record> unitRecords(const Buffer<double>& boxes, int threads)
 {
-    const size_t count = boxes.size() / 6;
+    const int64_t count = static_cast<int64_t>(boxes.size() / 6);
     double origin[3];
     double top[3];
     for (int a = 0; a < 3; ++a)
@@ -35,7 +50,7 @@ std::vector<Record> unitRecords(const std::vector<double>& boxes)
         origin[a] = std::numeric_limits<double>::infinity();
         top[a] = -std::numeric_limits<double>::infinity();
     }
-    for (size_t t = 0; t < count; ++t)
+    for (int64_t t = 0; t < count; ++t)
         for (int a = 0; a < 3; ++a)
         {
             origin[a] = std::min(origin[a], boxes[6 * t + a]);
@@ -46,17 +61,22 @@ std::vector<Record> unitRecords(const std::vector<double>& boxes)
         extent = std::max(extent, top[a] - origin[a]);
     const double scale = extent > 0.0 ? 1.0 / extent : 1.0;
 
-    std::vector<Record> records(count);
-    for (size_t t = 0; t < count; ++t)
-    {
-        Record& r = records[t];
-        for (int a = 0; a < 3; ++a)
-        {
-            r.lo[a] = static_cast<float>((boxes[6 * t + a] - origin[a]) * scale);
-            r.negHi[a] = static_cast<float>((origin[a] - boxes[6 * t + 3 + a]) * scale);
-        }
-        r.id = static_cast<int32_t>(t);
-    }
+    Buffer<Record> records(count);
+    const int64_t parts = threads * kRunsPerThread;
+    parallelFor(threads, parts,
+                [&](int64_t p)
+                {
+                    for (int64_t t = partBegin(count, parts, p); t < partBegin(count, parts, p + 1); ++t)
+                    {
+                        Record& r = records[t];
+                        for (int a = 0; a < 3; ++a)
+                        {
+                            r.lo[a] = static_cast<float>((boxes[6 * t + a] - origin[a]) * scale);
+                            r.negHi[a] = static_cast<float>((origin[a] - boxes[6 * t + 3 + a]) * scale);
+                        }
+                        r.id = static_cast<int32_t>(t);
+                    }
+                });
     return records;
 }
 
@@ -78,15 +98,15 @@ struct Keyed
 
 } // namespace
 
-std::vector<int32_t> centroidOrder(const std::vector<double>& boxes, int axis)
+Buffer<int32_t> centroidOrder(const Buffer<double>& boxes, int axis)
 {
     // Least-significant-digit radix sort: stable, so equal centres keep the triangle order.
     constexpr int kDigitBits = 11;
     constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
     constexpr size_t kBuckets = size_t{1} << kDigitBits;
     const size_t count = boxes.size() / 6;
-    std::vector<Keyed> items(count);
-    std::vector<Keyed> scratch(count);
+    Buffer<Keyed> items(count);
+    Buffer<Keyed> scratch(count);
     std::vector<std::array<uint32_t, kBuckets>> histograms(kPasses);
     for (auto& h : histograms)
         h.fill(0);
@@ -97,6 +117,8 @@ std::vector<int32_t> centroidOrder(const std::vector<double>& boxes, int axis)
         for (int p = 0; p < kPasses; ++p)
             ++histograms[p][(key >> (p * kDigitBits)) & (kBuckets - 1)];
     }
+    Keyed* from = items.data();
+    Keyed* to = scratch.data();
     for (int p = 0; p < kPasses; ++p)
     {
         auto& h = histograms[p];
@@ -110,13 +132,13 @@ std::vector<int32_t> centroidOrder(const std::vector<double>& boxes, int axis)
             n = sum;
             sum += here;
         }
-        for (const Keyed& item : items)
-            scratch[h[(item.key >> (p * kDigitBits)) & (kBuckets - 1)]++] = item;
-        items.swap(scratch);
+        for (size_t i = 0; i < count; ++i)
+            to[h[(from[i].key >> (p * kDigitBits)) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
     }
-    std::vector<int32_t> order(count);
+    Buffer<int32_t> order(count);
     for (size_t i = 0; i < count; ++i)
-        order[i] = items[i].id;
+        order[i] = from[i].id;
     return order;
 }
 

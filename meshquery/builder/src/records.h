@@ -1,7 +1,8 @@
 #pragma once
 
+#include "buffer.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace meshquery::build
 {
@@ -18,13 +19,13 @@ struct Record
 static_assert(sizeof(Record) == 28, "records move as 28-byte items");
 
 // The exact box of each triangle: 6 doubles a triangle, min x, y, z then max x, y, z.
-std::vector<double> triangleBoxes(const double* triangles, int32_t count);
+Buffer<double> triangleBoxes(const double* triangles, int64_t count, int threads);
 
 // Each triangle's record, in triangle order: its box less the mesh's minimum corner, scaled by one
 // over the largest extent of the mesh box (by 1 when that extent is 0), rounded to single precision.
-std::vector<Record> unitRecords(const std::vector<double>& boxes);
+Buffer<Record> unitRecords(const Buffer<double>& boxes, int threads);
 
 // The triangle numbers in the order of their box centres (min + max) along axis, ties by number.
-std::vector<int32_t> centroidOrder(const std::vector<double>& boxes, int axis);
+Buffer<int32_t> centroidOrder(const Buffer<double>& boxes, int axis);
 
 } // namespace meshquery::build

@@ -65,22 +65,29 @@ inline UnitBox boxOf(const Record* begin, const Record* end)
     return box;
 }
 
-// The lowest cost along one axis, where `records` holds a node's `count` records in centroid order
-// along that axis: the cut after run j of min(count, 16) equal runs costs
-// area(runs 0..j) x left count + area(runs j+1..) x right count, in double precision. The first
-// lowest cost wins; a NaN cost (only from non-finite boxes) makes the axis lose.
+// The number of equal runs a node of `count` triangles is cut into along each axis, and where run j
+// starts (as an offset into the node's records).
+inline int64_t runCount(int64_t count)
+{
+    return std::min(count, kSplitCandidates);
+}
+inline int64_t runStart(int64_t count, int64_t runs, int64_t j)
+{
+    return j * count / runs;
+}
+
+// The lowest cost along one axis. The cut after run j costs
+// area(runs 0..j) x left count + area(runs j+1..) x right count, in double precision. The first lowest
+// cost wins; a NaN cost (only from non-finite boxes) makes the axis lose.
 struct AxisCost
 {
     double cost = INFINITY;
     int64_t leftCount = 1;
 };
 
-inline AxisCost cheapestCut(const Record* records, int64_t count)
+inline AxisCost cheapestCutOfRuns(const UnitBox* runBox, int64_t count)
 {
-    const int64_t runs = std::min(count, kSplitCandidates);
-    UnitBox runBox[kSplitCandidates];
-    for (int64_t j = 0; j < runs; ++j)
-        runBox[j] = boxOf(records + j * count / runs, records + (j + 1) * count / runs);
+    const int64_t runs = runCount(count);
     float rightArea[kSplitCandidates];
     UnitBox grown;
     for (int64_t j = runs - 1; j >= 1; --j)
@@ -93,7 +100,7 @@ inline AxisCost cheapestCut(const Record* records, int64_t count)
     for (int64_t j = 0; j + 1 < runs; ++j)
     {
         left.grow(runBox[j].lo, runBox[j].negHi);
-        const int64_t leftCount = (j + 1) * count / runs;
+        const int64_t leftCount = runStart(count, runs, j + 1);
         const double cost = static_cast<double>(left.halfArea()) * static_cast<double>(leftCount) +
                             static_cast<double>(rightArea[j + 1]) * static_cast<double>(count - leftCount);
         if (std::isnan(cost))
@@ -104,21 +111,37 @@ inline AxisCost cheapestCut(const Record* records, int64_t count)
     return best;
 }
 
-// The surface area split over all three axes; the first axis wins among equal costs.
-inline Split surfaceAreaSplit(const Record* const axisRecords[3], int64_t count)
+// The lowest cost along one axis, where `records` holds a node's `count` records in centroid order
+// along that axis.
+inline AxisCost cheapestCut(const Record* records, int64_t count)
+{
+    const int64_t runs = runCount(count);
+    UnitBox runBox[kSplitCandidates];
+    for (int64_t j = 0; j < runs; ++j)
+        runBox[j] = boxOf(records + runStart(count, runs, j), records + runStart(count, runs, j + 1));
+    return cheapestCutOfRuns(runBox, count);
+}
+
+// The cheapest of the three axes' cuts; the first axis wins among equal costs.
+inline Split cheapestAxis(const AxisCost cost[3])
 {
     Split split;
     double bestCost = INFINITY;
     for (int axis = 0; axis < 3; ++axis)
-    {
-        const AxisCost c = cheapestCut(axisRecords[axis], count);
-        if (c.cost < bestCost)
+        if (cost[axis].cost < bestCost)
         {
-            bestCost = c.cost;
-            split = {axis, c.leftCount};
+            bestCost = cost[axis].cost;
+            split = {axis, cost[axis].leftCount};
         }
-    }
     return split;
+}
+
+// The surface area split of a node, from its records in centroid order along each axis.
+inline Split surfaceAreaSplit(const Record* const axisRecords[3], int64_t count)
+{
+    const AxisCost cost[3] = {cheapestCut(axisRecords[0], count), cheapestCut(axisRecords[1], count),
+                              cheapestCut(axisRecords[2], count)};
+    return cheapestAxis(cost);
 }
 
 // Halving by count along the axis where the centroids spread the most (the first such axis).

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "buffer.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace meshquery::build
 {
@@ -17,18 +18,19 @@ struct BuildNode
 };
 
 // The builder's result: node 0 is the root; pairs are numbered in whatever order the threads made
-// them (see layout.h for the final numbering). `entries` are the leaf entries, in depth-first order.
+// them (layout.h gives the final numbering). `entries` are the leaf entries, in depth-first order.
 struct BuiltTree
 {
-    std::vector<BuildNode> nodes;
-    std::vector<int32_t> entries;
+    Buffer<BuildNode> nodes;
+    int32_t nodeCount = 0;
+    Buffer<int32_t> entries;
 };
 
 // Builds the tree over the triangles with the given exact boxes (6 doubles each, see records.h),
 // for at least one triangle. Splits follow split.h: the surface area split above depth 48 for
-// nodes of more than 2 x leafSize triangles, halving by count otherwise. Uses up to maxThreads
-// threads (the calling one included); the tree's shape does not depend on them.
+// nodes of more than 2 x leafSize triangles, halving by count otherwise. Uses up to `threads`
+// threads (the calling one included); the tree does not depend on them.
 // Throws std::bad_alloc when memory runs out.
-BuiltTree buildTree(const std::vector<double>& boxes, int32_t leafSize, int maxThreads);
+BuiltTree buildTree(const Buffer<double>& boxes, int32_t leafSize, int threads);
 
 } // namespace meshquery::build

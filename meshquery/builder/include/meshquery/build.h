@@ -104,7 +104,7 @@ MESHQUERY_BUILD_API void mqb_tree_sizes(const mqb_tree* tree, int32_t* node_coun
  *   node_min, node_max  double[3 * node_count]
  *   nodes               int32_t[4 * node_count]  (left, right, first, count)
  *   triangle_ids        int32_t[entry_count]      (may be null when entry_count is 0)
- * Returns MQB_OK, or MQB_INVALID_ARGUMENT when tree or a needed array is null.
+ * Returns MQB_OK, MQB_INVALID_ARGUMENT when tree or a needed array is null, or MQB_OUT_OF_MEMORY.
  */
 MESHQUERY_BUILD_API int mqb_tree_copy(const mqb_tree* tree, double* node_min, double* node_max, int32_t* nodes,
                                       int32_t* triangle_ids);

@@ -101,7 +101,7 @@ class MeshQuery:
         mesh = _checked_triangles(triangles)
         start = time.perf_counter()
         hierarchy = build_hierarchy(mesh, leaf_size, library=builder)
-        self._set(mesh, hierarchy, time.perf_counter() - start, library)
+        self._set(mesh, hierarchy, time.perf_counter() - start, library, root_box_is_mesh_box=True)
 
     @classmethod
     def from_arrays(cls, triangles, node_min, node_max, nodes, triangle_ids, *,
@@ -132,14 +132,20 @@ class MeshQuery:
         """
         return cls(mesh_file.read_mesh_file(path), leaf_size=leaf_size, library=library, builder=builder)
 
-    def _set(self, mesh: np.ndarray, hierarchy: Hierarchy, build_seconds: float, library) -> None:
+    def _set(self, mesh: np.ndarray, hierarchy: Hierarchy, build_seconds: float, library, *,
+             root_box_is_mesh_box: bool = False) -> None:
         self.triangles = mesh
         self.node_min, self.node_max, self.nodes, self.triangle_ids = hierarchy
         for array in (self.triangles, self.node_min, self.node_max, self.nodes, self.triangle_ids):
             array.flags.writeable = False
         self.build_seconds = build_seconds
         if len(mesh):
-            diagonal = float(np.linalg.norm(mesh.max(axis=(0, 1)) - mesh.min(axis=(0, 1))))
+            # The builder's root box is exactly the mesh's bounding box; a caller's may be larger.
+            if root_box_is_mesh_box:
+                low, high = self.node_min[0], self.node_max[0]
+            else:
+                low, high = mesh.min(axis=(0, 1)), mesh.max(axis=(0, 1))
+            diagonal = float(np.linalg.norm(high - low))
         else:
             diagonal = 0.0
         self.default_epsilon = DEFAULT_RELATIVE_EPSILON * diagonal
