@@ -40,44 +40,27 @@ Buffer<double> triangleBoxes(const double* triangles, int64_t count, int threads
     return boxes;
 }
 
-Buffer<Record> unitRecords(const Buffer<double>& boxes, int threads)
+UnitFrame unitFrame(const Buffer<double>& boxes)
 {
     const int64_t count = static_cast<int64_t>(boxes.size() / 6);
-    double origin[3];
+    UnitFrame frame;
     double top[3];
     for (int a = 0; a < 3; ++a)
     {
-        origin[a] = std::numeric_limits<double>::infinity();
+        frame.origin[a] = std::numeric_limits<double>::infinity();
         top[a] = -std::numeric_limits<double>::infinity();
     }
     for (int64_t t = 0; t < count; ++t)
         for (int a = 0; a < 3; ++a)
         {
-            origin[a] = std::min(origin[a], boxes[6 * t + a]);
+            frame.origin[a] = std::min(frame.origin[a], boxes[6 * t + a]);
             top[a] = std::max(top[a], boxes[6 * t + 3 + a]);
         }
     double extent = 0.0;
     for (int a = 0; a < 3; ++a)
-        extent = std::max(extent, top[a] - origin[a]);
-    const double scale = extent > 0.0 ? 1.0 / extent : 1.0;
-
-    Buffer<Record> records(count);
-    const int64_t parts = threads * kRunsPerThread;
-    parallelFor(threads, parts,
-                [&](int64_t p)
-                {
-                    for (int64_t t = partBegin(count, parts, p); t < partBegin(count, parts, p + 1); ++t)
-                    {
-                        Record& r = records[t];
-                        for (int a = 0; a < 3; ++a)
-                        {
-                            r.lo[a] = static_cast<float>((boxes[6 * t + a] - origin[a]) * scale);
-                            r.negHi[a] = static_cast<float>((origin[a] - boxes[6 * t + 3 + a]) * scale);
-                        }
-                        r.id = static_cast<int32_t>(t);
-                    }
-                });
-    return records;
+        extent = std::max(extent, top[a] - frame.origin[a]);
+    frame.scale = extent > 0.0 ? 1.0 / extent : 1.0;
+    return frame;
 }
 
 namespace
@@ -90,35 +73,36 @@ uint64_t orderedKey(double value)
     return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-struct Keyed
-{
-    uint64_t key;
-    int32_t id;
-};
-
 } // namespace
 
-Buffer<int32_t> centroidOrder(const Buffer<double>& boxes, int axis)
+SortSpace::SortSpace(size_t count)
+    : keys{Buffer<uint64_t>(count), Buffer<uint64_t>(count)}, ids{Buffer<int32_t>(count),
+                                                                  Buffer<int32_t>(count)},
+      histograms(kPasses)
+{
+}
+
+const int32_t* centroidOrder(const Buffer<double>& boxes, int axis, SortSpace& space)
 {
     // Least-significant-digit radix sort: stable, so equal centres keep the triangle order.
-    constexpr int kDigitBits = 11;
-    constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
-    constexpr size_t kBuckets = size_t{1} << kDigitBits;
+    constexpr int kDigitBits = SortSpace::kDigitBits;
+    constexpr int kPasses = SortSpace::kPasses;
+    constexpr size_t kBuckets = SortSpace::kBuckets;
     const size_t count = boxes.size() / 6;
-    Buffer<Keyed> items(count);
-    Buffer<Keyed> scratch(count);
-    std::vector<std::array<uint32_t, kBuckets>> histograms(kPasses);
+    auto& histograms = space.histograms;
     for (auto& h : histograms)
         h.fill(0);
+    uint64_t* keys = space.keys[0].data();
+    int32_t* ids = space.ids[0].data();
     for (size_t t = 0; t < count; ++t)
     {
         const uint64_t key = orderedKey(boxes[6 * t + axis] + boxes[6 * t + 3 + axis]);
-        items[t] = {key, static_cast<int32_t>(t)};
+        keys[t] = key;
+        ids[t] = static_cast<int32_t>(t);
         for (int p = 0; p < kPasses; ++p)
             ++histograms[p][(key >> (p * kDigitBits)) & (kBuckets - 1)];
     }
-    Keyed* from = items.data();
-    Keyed* to = scratch.data();
+    int from = 0;
     for (int p = 0; p < kPasses; ++p)
     {
         auto& h = histograms[p];
@@ -132,14 +116,19 @@ Buffer<int32_t> centroidOrder(const Buffer<double>& boxes, int axis)
             n = sum;
             sum += here;
         }
+        const uint64_t* keysIn = space.keys[from].data();
+        const int32_t* idsIn = space.ids[from].data();
+        uint64_t* keysOut = space.keys[1 - from].data();
+        int32_t* idsOut = space.ids[1 - from].data();
         for (size_t i = 0; i < count; ++i)
-            to[h[(from[i].key >> (p * kDigitBits)) & (kBuckets - 1)]++] = from[i];
-        std::swap(from, to);
+        {
+            const uint32_t slot = h[(keysIn[i] >> (p * kDigitBits)) & (kBuckets - 1)]++;
+            keysOut[slot] = keysIn[i];
+            idsOut[slot] = idsIn[i];
+        }
+        from = 1 - from;
     }
-    Buffer<int32_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = from[i].id;
-    return order;
+    return space.ids[from].data();
 }
 
 } // namespace meshquery::build

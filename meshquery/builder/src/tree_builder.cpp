@@ -49,30 +49,28 @@ class Builder
         : count_(static_cast<int64_t>(boxes.size() / 6)), leafSize_(leafSize), threads_(threads),
           goesLeft_(count_)
     {
-        const Buffer<Record> records = unitRecords(boxes, threads_);
+        const UnitFrame frame = unitFrame(boxes);
         for (int axis = 0; axis < 3; ++axis)
         {
             buffers_[axis][0] = Buffer<Record>(count_);
             buffers_[axis][1] = Buffer<Record>(count_);
         }
-        // One axis's order at a time per thread: each sort holds two arrays of its own.
-        parallelFor(std::min(threads_, 3), 3,
+        // The three orders are sorted on up to three threads, each with working memory of its own.
+        const int sorters = std::min(threads_, 3);
+        std::vector<SortSpace> spaces;
+        spaces.reserve(sorters);
+        for (int t = 0; t < sorters; ++t)
+            spaces.emplace_back(static_cast<size_t>(count_));
+        parallelFor(sorters, 3,
                     [&](int64_t axis)
                     {
-                        try
-                        {
-                            const Buffer<int32_t> order = centroidOrder(boxes, static_cast<int>(axis));
-                            Record* sorted = buffers_[axis][0].data();
-                            for (int64_t i = 0; i < count_; ++i)
-                                sorted[i] = records[order[i]];
-                        }
-                        catch (const std::bad_alloc&)
-                        {
-                            failed_ = true;
-                        }
+                        const int32_t* order =
+                            centroidOrder(boxes, static_cast<int>(axis), spaces[axis % sorters]);
+                        Record* sorted = buffers_[axis][0].data();
+                        for (int64_t i = 0; i < count_; ++i)
+                            sorted[i] =
+                                unitRecord(boxes.data() + 6 * static_cast<size_t>(order[i]), order[i], frame);
                     });
-        if (failed_)
-            throw std::bad_alloc();
         tree_.nodes = Buffer<BuildNode>(static_cast<size_t>(2 * count_ - 1));
         tree_.entries = Buffer<int32_t>(count_);
     }
