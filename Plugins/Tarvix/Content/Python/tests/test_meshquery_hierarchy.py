@@ -178,6 +178,15 @@ class BuilderTest(unittest.TestCase):
         for got, want in zip(build_hierarchy(triangles, max_threads=2), one):
             np.testing.assert_array_equal(got, want)
 
+    def test_leaf_size_bounds(self):
+        triangles = np.random.default_rng(4).random((9, 3, 3))
+        # Leaf sizes past 32 bits are lowered to the largest the library takes: one leaf holds everything.
+        for leaf_size in (9, 2**31 - 1, 2**40):
+            with self.subTest(leaf_size=leaf_size):
+                np.testing.assert_array_equal(build_hierarchy(triangles, leaf_size).nodes, [[-1, -1, 0, 9]])
+        # One below the triangle count splits the root.
+        self.assertEqual(len(build_hierarchy(triangles, 8).nodes), 3)
+
     def test_bad_arguments_are_refused(self):
         triangles = np.random.default_rng(3).random((5, 3, 3))
         with_nan = triangles.copy()

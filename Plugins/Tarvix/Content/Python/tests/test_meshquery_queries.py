@@ -22,7 +22,8 @@ TOLERANCE = 1e-9
 
 
 def setUpModule():
-    for load, variable in ((load_library, "TARVIX_MESHQUERY_LIBRARY"), (load_builder, "TARVIX_MESHQUERY_BUILD_LIBRARY")):
+    for load, variable in ((load_library, "TARVIX_MESHQUERY_LIBRARY"),
+                           (load_builder, "TARVIX_MESHQUERY_BUILD_LIBRARY")):
         try:
             load()
         except LibraryError as error:
