@@ -51,10 +51,7 @@ class Builder
     {
         const UnitFrame frame = unitFrame(boxes);
         for (int axis = 0; axis < 3; ++axis)
-        {
             buffers_[axis][0] = Buffer<Record>(count_);
-            buffers_[axis][1] = Buffer<Record>(count_);
-        }
         // The three orders are sorted on up to three threads, each with working memory of its own.
         const int sorters = std::min(threads_, 3);
         std::vector<SortSpace> spaces;
@@ -71,6 +68,9 @@ class Builder
                             sorted[i] =
                                 unitRecord(boxes.data() + 6 * static_cast<size_t>(order[i]), order[i], frame);
                     });
+        spaces.clear(); // before the second buffers, which lowers the peak of memory
+        for (int axis = 0; axis < 3; ++axis)
+            buffers_[axis][1] = Buffer<Record>(count_);
         tree_.nodes = Buffer<BuildNode>(static_cast<size_t>(2 * count_ - 1));
         tree_.entries = Buffer<int32_t>(count_);
     }
