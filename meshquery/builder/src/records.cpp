@@ -11,18 +11,10 @@
 namespace meshquery::build
 {
 
-namespace
-{
-
-// Work split into this many runs per thread evens out threads that get less of a core.
-constexpr int64_t kRunsPerThread = 4;
-
-} // namespace
-
 Buffer<double> triangleBoxes(const double* triangles, int64_t count, int threads)
 {
     Buffer<double> boxes(6 * static_cast<size_t>(count));
-    const int64_t parts = threads * kRunsPerThread;
+    const int64_t parts = threads;
     parallelFor(threads, parts,
                 [&](int64_t p)
                 {

@@ -119,7 +119,8 @@ class Builder
             const auto largest =
                 std::max_element(pending.begin(), pending.end(),
                                  [](const Task& a, const Task& b) { return a.count < b.count; });
-            if (largest->count < kWideNode || largest->count <= count_ / (2 * threads_))
+            if (largest->count <= leafSize_ || largest->count < kWideNode ||
+                largest->count <= count_ / (2 * threads_))
                 return;
             const Task task = *largest;
             pending.erase(largest);

@@ -175,6 +175,21 @@ TEST(Build, TreeDoesNotDependOnThreadCount)
     EXPECT_TRUE(build(soup, 4, 5) == one);
 }
 
+TEST(Build, LargeLeavesStayLeavesOnEveryThreadCount)
+{
+    // Nodes big enough for all threads to split them together are still leaves when leaf_size allows.
+    const std::vector<double> soup = randomSoup(120000, 8);
+    for (int threads : {1, 2})
+    {
+        EXPECT_EQ(build(soup, 200000, threads).nodes, (std::vector<int32_t>{-1, -1, 0, 120000})) << threads;
+        const Arrays split = build(soup, 100000, threads);
+        ASSERT_EQ(split.nodes.size(), 12u) << threads;
+        EXPECT_EQ(split.nodes[4], -1);
+        EXPECT_EQ(split.nodes[8], -1);
+        EXPECT_EQ(layoutFault(split, soup, 100000), "");
+    }
+}
+
 TEST(Build, EmptyMeshIsOneEmptyLeaf)
 {
     mqb_tree* tree = nullptr;
