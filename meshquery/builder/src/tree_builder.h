@@ -27,7 +27,7 @@ struct BuiltTree
 };
 
 // Builds the tree over the triangles with the given exact boxes (6 doubles each, see records.h),
-// for at least one triangle. Splits follow split.h: the surface area split above depth 48 for
+// for at least one triangle. Splits follow split.h: the surface area split at depths below 48 for
 // nodes of more than 2 x leafSize triangles, halving by count otherwise. Uses up to `threads`
 // threads (the calling one included); the tree does not depend on them.
 // Throws std::bad_alloc when memory runs out.
