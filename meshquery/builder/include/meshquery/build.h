@@ -14,8 +14,8 @@
  *   Nodes holding more than leaf_size triangles are split in two; the others become leaves. Each
  *   split cuts the node's triangles, in the order of their centroids along one axis, into a left
  *   and a right part:
- *   - nodes at depths 0 to 47 (the root is at 0) holding more than 2 * leaf_size triangles: along each axis the
- *     triangles are cut into min(count, 16) runs of nearly equal size (run j starts at
+ *   - nodes at depths 0 to 47 (the root is at 0) holding more than 2 * leaf_size triangles:
+ *     along each axis the triangles are cut into min(count, 16) runs of nearly equal size (run j starts at
  *     j * count / runs) and the cut between two runs with the lowest surface area cost,
  *     area(left box) * left count + area(right box) * right count, wins (boxes in single
  *     precision in the unit cube around the mesh; the first lowest cost along an axis, and the
