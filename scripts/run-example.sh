@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/install-page-libraries.sh
 cmake --preset default
-cmake --build --preset default --target editor TarvixEditor meshquery
+cmake --build --preset default --target editor TarvixEditor meshquery meshquery_build
 
 selfcheck=build/selfcheck/TarvixInspectorSelfCheck
 rm -rf "$selfcheck"

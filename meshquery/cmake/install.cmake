@@ -1,11 +1,12 @@
-# Installation of meshquery: the headers, the library with its soname links, a CMake package
-# (find_package(meshquery) gives meshquery::meshquery) and a pkg-config file.
+# Installation of meshquery: the headers, the query library and the builder library with their soname
+# links, a CMake package (find_package(meshquery) gives meshquery::meshquery and meshquery::build) and
+# a pkg-config file for each library (meshquery, meshquery_build).
 include(CMakePackageConfigHelpers)
 
 set(MESHQUERY_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/meshquery)
 set(MESHQUERY_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-install(TARGETS meshquery EXPORT meshqueryTargets
+install(TARGETS meshquery meshquery_build EXPORT meshqueryTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -13,6 +14,7 @@ install(TARGETS meshquery EXPORT meshqueryTargets
 install(FILES
   ${CMAKE_CURRENT_SOURCE_DIR}/include/meshquery/meshquery.h
   ${MESHQUERY_GENERATED_INCLUDE}/meshquery/version.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/builder/include/meshquery/build.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/meshquery
 )
 
@@ -35,5 +37,7 @@ install(FILES
 # and `cmake --install --prefix` may choose another prefix than the configured one.
 file(RELATIVE_PATH MESHQUERY_PC_TO_PREFIX /prefix/${MESHQUERY_PKGCONFIG_DIR} /prefix)
 string(REGEX REPLACE "/$" "" MESHQUERY_PC_TO_PREFIX "${MESHQUERY_PC_TO_PREFIX}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/meshquery.pc.in ${CMAKE_CURRENT_BINARY_DIR}/meshquery.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/meshquery.pc DESTINATION ${MESHQUERY_PKGCONFIG_DIR})
+foreach(package meshquery meshquery_build)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${package}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${package}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${package}.pc DESTINATION ${MESHQUERY_PKGCONFIG_DIR})
+endforeach()

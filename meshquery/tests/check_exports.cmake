@@ -1,5 +1,9 @@
-# Fails unless the library's dynamic symbol table defines exactly mi_cpu_abi and mi_cpu_query.
-# Usage: cmake -DNM=<nm> -DLIBRARY=<libmeshquery.so> -P check_exports.cmake
+# Fails unless the library's dynamic symbol table defines exactly the expected names (by default
+# mi_cpu_abi and mi_cpu_query, the query library's).
+# Usage: cmake -DNM=<nm> -DLIBRARY=<library> [-DEXPECTED=<sorted;names>] -P check_exports.cmake
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "mi_cpu_abi;mi_cpu_query")
+endif()
 execute_process(
   COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE listing
@@ -15,7 +19,7 @@ foreach(line IN LISTS lines)
   list(APPEND symbols ${name})
 endforeach()
 list(SORT symbols)
-if(NOT symbols STREQUAL "mi_cpu_abi;mi_cpu_query")
+if(NOT symbols STREQUAL "${EXPECTED}")
   message(FATAL_ERROR "unexpected exports: ${symbols}")
 endif()
 message(STATUS "exports: ${symbols}")

@@ -1,5 +1,6 @@
-# Builds meshquery on its own, installs it into a fresh prefix, then builds the C example against
-# the installed files twice (through find_package and through pkg-config) and runs both builds.
+# Builds meshquery (both libraries) on its own, installs it into a fresh prefix, then builds the C
+# example (which builds its hierarchy with meshquery_build) against the installed files twice
+# (through find_package and through pkg-config) and runs both builds.
 # Usage: cmake -DSOURCE_DIR=<meshquery> -DWORK_DIR=<scratch folder> -DGENERATOR=<generator>
 #              -DC_COMPILER=<cc> -DPKG_CONFIG=<pkg-config> -P install_test.cmake
 foreach(variable SOURCE_DIR WORK_DIR GENERATOR C_COMPILER PKG_CONFIG)
@@ -31,15 +32,16 @@ string(REGEX MATCH "set\\(MESHQUERY_VERSION ([0-9]+)\\.([0-9]+)\\.([0-9]+)\\)" f
 set(version ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3})
 set(major ${CMAKE_MATCH_1})
 foreach(file
-    include/meshquery/meshquery.h include/meshquery/version.h
+    include/meshquery/meshquery.h include/meshquery/version.h include/meshquery/build.h
     lib/libmeshquery.so lib/libmeshquery.so.${major} lib/libmeshquery.so.${version}
+    lib/libmeshquery_build.so lib/libmeshquery_build.so.${major} lib/libmeshquery_build.so.${version}
     lib/cmake/meshquery/meshqueryConfig.cmake lib/cmake/meshquery/meshqueryConfigVersion.cmake
-    lib/cmake/meshquery/meshqueryTargets.cmake lib/pkgconfig/meshquery.pc)
+    lib/cmake/meshquery/meshqueryTargets.cmake lib/pkgconfig/meshquery.pc lib/pkgconfig/meshquery_build.pc)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "install_test: ${file} is not installed")
   endif()
 endforeach()
-foreach(link libmeshquery.so libmeshquery.so.${major})
+foreach(link libmeshquery.so libmeshquery.so.${major} libmeshquery_build.so libmeshquery_build.so.${major})
   if(NOT IS_SYMLINK ${prefix}/lib/${link})
     message(FATAL_ERROR "install_test: lib/${link} is not a link")
   endif()
@@ -69,9 +71,9 @@ run("configuring the example"
 run("building the example" ${CMAKE_COMMAND} --build ${WORK_DIR}/example)
 check_example(${WORK_DIR}/example/meshquery_example "find_package")
 
-# pkg-config --cflags --libs meshquery, with the installed library's folder as the run path.
+# pkg-config --cflags --libs meshquery meshquery_build, with the installed library's folder as the run path.
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-run("pkg-config" ${PKG_CONFIG} --cflags --libs meshquery)
+run("pkg-config" ${PKG_CONFIG} --cflags --libs meshquery meshquery_build)
 separate_arguments(flags UNIX_COMMAND "${run_output}")
 run("pkg-config --variable=libdir" ${PKG_CONFIG} --variable=libdir meshquery)
 string(STRIP "${run_output}" libdir)

@@ -1,13 +1,15 @@
 /*
  * The smallest meshquery program: the closest triangle of a tetrahedron, and the distance to it,
- * for three points. The hierarchy is a single leaf holding every triangle, which is all a mesh
- * this small needs.
+ * for three points. libmeshquery_build builds the hierarchy (leaves of one triangle, so even this
+ * small mesh gets a real tree); libmeshquery answers the queries.
  */
+#include <meshquery/build.h>
 #include <meshquery/meshquery.h>
 #include <meshquery/version.h>
 
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 enum
 {
@@ -24,11 +26,27 @@ int main(void)
         0, 0, 0, 0, 0, 1, 0, 1, 0, /* 2: in the plane x = 0 */
         1, 0, 0, 0, 1, 0, 0, 0, 1, /* 3: the slanted face x + y + z = 1 */
     };
-    /* One node, the root, a leaf (left < 0) owning entries 0..3; its box encloses the mesh. */
-    static const double node_min[3] = {0, 0, 0};
-    static const double node_max[3] = {1, 1, 1};
-    static const int32_t nodes[4] = {-1, -1, 0, TRIANGLE_COUNT};
-    static const int32_t triangle_ids[TRIANGLE_COUNT] = {0, 1, 2, 3};
+    /* The hierarchy: build it, ask for its sizes, copy it into arrays of our own, free it. */
+    char message[256];
+    mqb_tree* tree = NULL;
+    if (mqb_build(triangles, TRIANGLE_COUNT, 1, 1, &tree, message, sizeof message) != MQB_OK)
+    {
+        fprintf(stderr, "mqb_build failed: %s\n", message);
+        return 1;
+    }
+    int32_t node_count = 0, entry_count = 0;
+    mqb_tree_sizes(tree, &node_count, &entry_count);
+    double* node_min = malloc(3 * sizeof(double) * (size_t)node_count);
+    double* node_max = malloc(3 * sizeof(double) * (size_t)node_count);
+    int32_t* nodes = malloc(4 * sizeof(int32_t) * (size_t)node_count);
+    int32_t* triangle_ids = malloc(sizeof(int32_t) * (size_t)entry_count);
+    if (!node_min || !node_max || !nodes || !triangle_ids ||
+        mqb_tree_copy(tree, node_min, node_max, nodes, triangle_ids) != MQB_OK)
+    {
+        fprintf(stderr, "cannot copy the hierarchy\n");
+        return 1;
+    }
+    mqb_tree_free(tree);
 
     static const double points[3 * POINT_COUNT] = {
         0.2,  0.2,  -2.0, /* below the base */
@@ -52,6 +70,11 @@ int main(void)
         fprintf(stderr, "mi_cpu_query failed: %d\n", threads);
         return 1;
     }
+
+    free(node_min);
+    free(node_max);
+    free(nodes);
+    free(triangle_ids);
 
     printf("meshquery %s\n", MESHQUERY_VERSION_STRING);
     for (int i = 0; i < POINT_COUNT; ++i)

@@ -11,18 +11,19 @@ Node 0 is the root. A node whose ``left`` is 0 or more is an inner node with the
 ``right``; a node with a negative ``left`` is a leaf owning ``triangle_ids[first:first + count]``. Each box
 encloses its children's boxes and the triangles of its leaf entries.
 
-`build_hierarchy` makes such arrays with a binned surface area heuristic, processing every node of a tree
-level at once with numpy (no Python loop per node), so a million triangles take a few seconds.
-`check_hierarchy` verifies a caller's own arrays before they are handed to the library, which trusts them.
+`build_hierarchy` makes such arrays with the native builder ``libmeshquery_build.so`` (see
+`tarvix_meshquery.builder`; a million triangles take well under a second). `check_hierarchy` verifies a
+caller's own arrays before they are handed to the library, which trusts them.
 """
 
 from __future__ import annotations
 
-from typing import NamedTuple
+import os
+from typing import NamedTuple, Optional, Union
 
 import numpy as np
 
-from . import arguments
+from . import arguments, builder
 
 # Element positions inside the library are 32-bit: 9 values a triangle row, 4 a node row, 3 a query row.
 MAX_TRIANGLES = 238_609_294
@@ -32,18 +33,8 @@ MAX_LEAF_ENTRIES = 2**31 - 1
 
 DEFAULT_LEAF_SIZE = 4
 
-# Split positions tried per node and axis: the heuristic's bins, each holding an equal share of triangles.
-_SPLIT_CANDIDATES = 16
-# Nodes of at most this many leaves' worth of triangles are halved by count: the heuristic gains next to
-# nothing there and these last levels would cost it the most time.
-_MEDIAN_SPLIT_FACTOR = 2
-
 # Leaf entries checked at once by `check_hierarchy`.
 _CHECK_BATCH = 1 << 20
-
-# Past this depth the builder stops sweeping and halves nodes by count, which bounds the build time on
-# inputs where the heuristic keeps peeling single triangles off (for example many equal boxes).
-_SWEEP_DEPTH_LIMIT = 48
 
 
 class Hierarchy(NamedTuple):
@@ -53,214 +44,48 @@ class Hierarchy(NamedTuple):
     triangle_ids: np.ndarray
 
 
-def build_hierarchy(triangles: np.ndarray, leaf_size: int = DEFAULT_LEAF_SIZE) -> Hierarchy:
-    """Build a hierarchy over ``triangles`` (a C-contiguous ``(N, 3, 3)`` float64 array of finite values).
+BuilderArgument = Union[None, str, os.PathLike, builder.NativeBuilder]
+
+
+def build_hierarchy(triangles, leaf_size: int = DEFAULT_LEAF_SIZE, *, max_threads: Optional[int] = None,
+                    library: BuilderArgument = None) -> Hierarchy:
+    """Build a hierarchy over ``triangles`` (an ``(N, 3, 3)`` array of finite real numbers).
 
     Nodes holding more than ``leaf_size`` triangles are split in two where the surface area heuristic is
-    lowest (binned along the centroid order of each axis, see `_best_splits`; nodes of at most twice
-    ``leaf_size`` are halved by count); the others become leaves.
-    Nodes are numbered level by level, the two children of a node next to each other, so a node's children
-    always come after it. An inner node's ``first`` and ``count`` give the range of ``triangle_ids`` its
-    subtree covers (the library ignores them). Boxes are the exact bounds of the vertices below each node.
-    An empty mesh gives a single empty leaf with a zero box.
+    lowest (16 cuts per axis along the centroid order; nodes of at most twice ``leaf_size`` triangles, and
+    those at depth 48 or deeper, are halved by count); the others become leaves. The two children of a node are
+    adjacent rows (``right == left + 1``) and the pairs are numbered depth first, as are the leaf entries;
+    an inner node's ``first`` and ``count`` give the run of ``triangle_ids`` its subtree covers (the
+    library ignores them). Boxes are the exact bounds of the vertices below each node. Every array starts
+    on a 64-byte boundary. An empty mesh gives a single empty leaf with a zero box. The full rules are in
+    ``meshquery/build.h``.
+
+    ``max_threads``: the most threads the build uses (None: ``os.cpu_count()``); the tree does not depend
+    on it. ``library``: the builder library (a path or a loaded `NativeBuilder`); None looks for it as
+    `tarvix_meshquery.builder` describes. Raises ValueError for a bad argument.
     """
-    n = len(triangles)
-    if n == 0:
-        return Hierarchy(np.zeros((1, 3)), np.zeros((1, 3)), np.array([[-1, -1, 0, 0]], dtype=np.int32),
-                         np.zeros(0, dtype=np.int32))
-
-    boxes = np.concatenate([triangles.min(axis=1), triangles.max(axis=1)], axis=1)  # (N, 6): min xyz, max xyz
-    records = _sorted_records(boxes)
-
-    capacity = 2 * n - 1
-    nodes = np.empty((capacity, 4), dtype=np.int32)
-    triangle_ids = np.empty(n, dtype=np.int32)
-    levels = []  # per level: the inner nodes split there and their left children
-    node_count = 1
-
-    # The active nodes of the current level: each owns the same contiguous run of every axis's records.
-    seg_node = np.zeros(1, dtype=np.int64)
-    seg_count = np.array([n], dtype=np.int64)
-    seg_first = np.zeros(1, dtype=np.int64)  # where the node's range starts in triangle_ids
-    is_left = np.zeros(n, dtype=bool)
-
-    while True:
-        # Small nodes become leaves; their triangles leave the active records.
-        leaf = seg_count <= leaf_size
-        if leaf.any():
-            leaf_nodes = seg_node[leaf]
-            nodes[leaf_nodes, 0] = -1
-            nodes[leaf_nodes, 1] = -1
-            nodes[leaf_nodes, 2] = seg_first[leaf]
-            nodes[leaf_nodes, 3] = seg_count[leaf]
-            leaving = np.repeat(leaf, seg_count)
-            position = np.flatnonzero(leaving)
-            offset = np.repeat(seg_first - _starts(seg_count), seg_count)  # active position -> triangle_ids
-            triangle_ids[offset[position] + position] = _ids(records[0])[position]
-            staying = ~leaving
-            records = [_take(data, staying) for data in records]
-            seg_node, seg_count, seg_first = seg_node[~leaf], seg_count[~leaf], seg_first[~leaf]
-        if not len(seg_node):
-            break
-        segments = len(seg_node)
-        seg_start = _starts(seg_count)
-
-        axis_choice, split_count = _median_splits(records, seg_start, seg_count)
-        if len(levels) < _SWEEP_DEPTH_LIMIT:
-            large = np.flatnonzero(seg_count > _MEDIAN_SPLIT_FACTOR * leaf_size)
-            if len(large):
-                axis_choice[large], split_count[large] = _best_splits(records, seg_start[large], seg_count[large])
-
-        # Mark the triangles going left: the first split_count of each node along its chosen axis.
-        # Positions fit in 32 bits (the library's limits are lower), which halves the memory moved here.
-        base = np.repeat(seg_start.astype(np.int32), seg_count)
-        rank = np.arange(len(base), dtype=np.int32) - base
-        left_size = np.repeat(split_count.astype(np.int32), seg_count)
-        chosen_axis = np.repeat(axis_choice.astype(np.int8), seg_count)
-        goes_left = rank < left_size
-        for axis in range(3):
-            is_left[_ids(records[axis])[goes_left & (chosen_axis == axis)]] = True
-
-        # Stable partition of every axis inside each node: left triangles first, each side keeping its order.
-        right_base = base + left_size
-        for axis in range(3):
-            flags = is_left[_ids(records[axis])]
-            before = np.cumsum(flags, dtype=np.int32)  # left triangles up to each position, over all nodes
-            before -= flags
-            before -= np.repeat(before[seg_start], seg_count)
-            target = np.where(flags, base + before, right_base + rank - before)
-            reordered = np.empty_like(records[axis])
-            reordered.view(_RECORD)[target] = records[axis].view(_RECORD)
-            records[axis] = reordered
-        is_left[_ids(records[0])] = False
-
-        # Children: the left and right child of each node get consecutive numbers.
-        left_nodes = node_count + 2 * np.arange(segments)
-        node_count += 2 * segments
-        nodes[seg_node, 0] = left_nodes
-        nodes[seg_node, 1] = left_nodes + 1
-        nodes[seg_node, 2] = seg_first
-        nodes[seg_node, 3] = seg_count
-        levels.append((seg_node, left_nodes))
-
-        seg_node = np.stack([left_nodes, left_nodes + 1], axis=1).ravel()
-        seg_first = np.stack([seg_first, seg_first + split_count], axis=1).ravel()
-        seg_count = np.stack([split_count, seg_count - split_count], axis=1).ravel()
-
-    nodes = nodes[:node_count].copy()
-    node_min, node_max = _exact_boxes(boxes, nodes, triangle_ids, levels)
-    return Hierarchy(node_min, node_max, nodes, triangle_ids)
-
-
-# One record per triangle and axis: its box in the unit cube around the mesh as float32, minimum corner
-# and negated maximum corner (so one running minimum serves both corners), then its triangle number stored
-# bit for bit. Seven 4-byte columns move as one 28-byte item.
-_RECORD = np.dtype((np.void, 28))
-
-
-def _sorted_records(boxes: np.ndarray) -> list:
-    """The triangles' records in centroid order along x, along y and along z.
-
-    The heuristic only compares areas, so single precision in a unit cube around the mesh is plenty and
-    halves the memory every level moves; the exact node boxes are computed from ``boxes`` at the end.
-    """
-    origin = boxes[:, :3].min(axis=0)
-    extent = float((boxes[:, 3:].max(axis=0) - origin).max())
-    scale = 1.0 / extent if extent > 0 else 1.0
-    records = np.empty((len(boxes), 7), dtype=np.float32)
-    records[:, :3] = (boxes[:, :3] - origin) * scale
-    records[:, 3:6] = (origin - boxes[:, 3:]) * scale
-    records[:, 6].view(np.int32)[:] = np.arange(len(boxes), dtype=np.int32)
-    return [_take(records, np.argsort(boxes[:, axis] + boxes[:, axis + 3], kind="stable")) for axis in range(3)]
-
-
-def _take(records: np.ndarray, index: np.ndarray) -> np.ndarray:
-    """The records selected by an index or mask array, moved as whole items."""
-    return records.view(_RECORD)[:, 0][index].view(np.float32).reshape(-1, 7)
-
-
-def _ids(records: np.ndarray) -> np.ndarray:
-    return records[:, 6].view(np.int32)
+    leaf_size = arguments.positive_integer(leaf_size, "leaf_size")
+    if max_threads is None:
+        threads = os.cpu_count() or 1
+    else:
+        threads = arguments.positive_integer(max_threads, "max_threads")
+    array = arguments.real_array(triangles, "triangles")
+    arguments.require_shape(array, "triangles", (3, 3), "(N, 3, 3)")
+    if len(array) > MAX_TRIANGLES:
+        raise ValueError(f"triangles has {len(array)} rows; the library takes at most {MAX_TRIANGLES}")
+    array = np.ascontiguousarray(array, dtype=np.float64)
+    if not isinstance(library, builder.NativeBuilder):
+        library = builder.load_builder(library)
+    try:
+        return Hierarchy(*library.build(array, leaf_size, threads))
+    except ValueError as error:
+        raise ValueError(f"triangles: {error}") from None
 
 
 def _starts(counts: np.ndarray) -> np.ndarray:
     starts = np.zeros(len(counts), dtype=np.int64)
     np.cumsum(counts[:-1], out=starts[1:])
     return starts
-
-
-def _best_splits(records, seg_start, seg_count):
-    """For each active node, the axis and left count of the split with the lowest surface area cost.
-
-    Along each axis the triangles of a node are in centroid order and are cut into at most
-    `_SPLIT_CANDIDATES` runs of nearly equal size (single triangles in small nodes). Splitting after run j
-    costs area(box of runs 0..j) x (triangles in them) + area(box of the other runs) x (the rest). The run
-    boxes are laid out one node per row, padded with empty boxes, so the growing boxes from either end are
-    plain cumulative minima along the rows.
-    """
-    segments = len(seg_start)
-    runs = np.minimum(seg_count, _SPLIT_CANDIDATES)
-    width = int(runs.max())
-    run_first = _starts(runs)
-    run_seg = np.repeat(np.arange(segments), runs)
-    run_rank = np.arange(len(run_seg)) - run_first[run_seg]
-    run_start = seg_start[run_seg] + run_rank * seg_count[run_seg] // runs[run_seg]
-    slot = run_seg * width + run_rank
-
-    rank = np.arange(width)
-    left_count = (rank + 1) * seg_count[:, None] // runs[:, None]
-    right_count = seg_count[:, None] - left_count
-    splittable = rank[:-1] < (runs - 1)[:, None]
-
-    best_cost = np.full(segments, np.inf)
-    best_axis = np.zeros(segments, dtype=np.int64)
-    best_count = np.ones(segments, dtype=np.int64)
-    for axis in range(3):
-        run_boxes = np.full((6, segments * width), np.inf, dtype=np.float32)
-        run_boxes[:, slot] = np.minimum.reduceat(records[axis][:, :6], run_start, axis=0).T
-        run_boxes = run_boxes.reshape(6, segments, width)
-        prefix = _area(np.minimum.accumulate(run_boxes, axis=2))
-        suffix = _area(np.minimum.accumulate(run_boxes[:, :, ::-1], axis=2))[:, ::-1]
-        with np.errstate(invalid="ignore"):
-            cost = np.where(splittable, prefix[:, :-1] * left_count[:, :-1] + suffix[:, 1:] * right_count[:, :-1],
-                            np.inf)
-        choice = np.argmin(cost, axis=1)
-        seg_best = cost[np.arange(segments), choice]
-        better = seg_best < best_cost
-        best_cost[better] = seg_best[better]
-        best_axis[better] = axis
-        best_count[better] = left_count[better, choice[better]]
-    return best_axis, best_count
-
-
-def _median_splits(records, seg_start, seg_count):
-    """Halve each node by count along the axis where its centroids spread the most."""
-    last = seg_start + seg_count - 1
-    spread = np.stack([records[axis][last, axis] - records[axis][last, axis + 3]
-                       - records[axis][seg_start, axis] + records[axis][seg_start, axis + 3]
-                       for axis in range(3)], axis=1)
-    return np.argmax(spread, axis=1), seg_count // 2
-
-
-def _area(boxes: np.ndarray) -> np.ndarray:
-    """Half the surface area of boxes given as rows min x, y, z, -max x, y, z."""
-    dx, dy, dz = -(boxes[3:] + boxes[:3])
-    return dx * dy + dy * dz + dz * dx
-
-
-def _exact_boxes(boxes, nodes, triangle_ids, levels):
-    """Node boxes from the triangles' exact bounds: leaves from their entries, then inner nodes upwards."""
-    node_min = np.empty((len(nodes), 3))
-    node_max = np.empty((len(nodes), 3))
-    leaves = np.flatnonzero(nodes[:, 0] < 0)
-    leaves = leaves[np.argsort(nodes[leaves, 2])]  # the leaves tile triangle_ids; reduce them in order
-    entry_boxes = boxes[triangle_ids]
-    node_min[leaves] = np.minimum.reduceat(entry_boxes[:, :3], nodes[leaves, 2], axis=0)
-    node_max[leaves] = np.maximum.reduceat(entry_boxes[:, 3:], nodes[leaves, 2], axis=0)
-    for parents, left in reversed(levels):
-        node_min[parents] = np.minimum(node_min[left], node_min[left + 1])
-        node_max[parents] = np.maximum(node_max[left], node_max[left + 1])
-    return node_min, node_max
 
 
 def check_hierarchy(triangles: np.ndarray, node_min, node_max, nodes, triangle_ids) -> Hierarchy:

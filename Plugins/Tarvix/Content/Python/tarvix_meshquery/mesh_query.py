@@ -10,8 +10,8 @@ from typing import NamedTuple, Optional, Union
 import numpy as np
 
 from . import arguments, mesh_file, native
-from .hierarchy import (DEFAULT_LEAF_SIZE, MAX_QUERIES, MAX_TRIANGLES, Hierarchy, build_hierarchy,
-                        check_hierarchy)
+from .hierarchy import (DEFAULT_LEAF_SIZE, MAX_QUERIES, MAX_TRIANGLES, BuilderArgument, Hierarchy,
+                        build_hierarchy, check_hierarchy)
 
 # The default epsilon is this fraction of the diagonal of the mesh's bounding box (see `MeshQuery`).
 DEFAULT_RELATIVE_EPSILON = 1e-9
@@ -84,11 +84,15 @@ class MeshQuery:
     threads at once.
 
     The native library is loaded at the first query (see `tarvix_meshquery.native` for where it is
-    looked for); pass ``library`` (a path or a loaded `NativeLibrary`) to choose it.
+    looked for); pass ``library`` (a path or a loaded `NativeLibrary`) to choose it. The hierarchy comes
+    from the native builder (`tarvix_meshquery.builder`); ``builder`` (a path or a loaded `NativeBuilder`)
+    chooses that one.
     """
 
-    def __init__(self, triangles, *, leaf_size: int = DEFAULT_LEAF_SIZE, library: LibraryArgument = None):
-        """Check ``triangles`` and build the hierarchy over them.
+    def __init__(self, triangles, *, leaf_size: int = DEFAULT_LEAF_SIZE, library: LibraryArgument = None,
+                 builder: BuilderArgument = None):
+        """Check ``triangles`` and build the hierarchy over them with the native builder (see
+        `tarvix_meshquery.hierarchy.build_hierarchy`; ``builder`` chooses its library file).
 
         ``leaf_size``: the most triangles a leaf holds (default 4). The time the build took is kept in
         ``build_seconds``.
@@ -96,8 +100,8 @@ class MeshQuery:
         leaf_size = arguments.positive_integer(leaf_size, "leaf_size")
         mesh = _checked_triangles(triangles)
         start = time.perf_counter()
-        hierarchy = build_hierarchy(mesh, leaf_size)
-        self._set(mesh, hierarchy, time.perf_counter() - start, library)
+        hierarchy = build_hierarchy(mesh, leaf_size, library=builder)
+        self._set(mesh, hierarchy, time.perf_counter() - start, library, root_box_is_mesh_box=True)
 
     @classmethod
     def from_arrays(cls, triangles, node_min, node_max, nodes, triangle_ids, *,
@@ -117,7 +121,7 @@ class MeshQuery:
 
     @classmethod
     def from_file(cls, path: Union[str, os.PathLike], *, leaf_size: int = DEFAULT_LEAF_SIZE,
-                  library: LibraryArgument = None) -> "MeshQuery":
+                  library: LibraryArgument = None, builder: BuilderArgument = None) -> "MeshQuery":
         """Read the triangles of a mesh file (glTF, OBJ, FBX, STL, PLY, ... : whatever Assimp reads) and build
         the hierarchy over them.
 
@@ -126,16 +130,22 @@ class MeshQuery:
         for a missing file and `MeshFileError` (a ValueError) for a file Assimp cannot read or one without
         triangles.
         """
-        return cls(mesh_file.read_mesh_file(path), leaf_size=leaf_size, library=library)
+        return cls(mesh_file.read_mesh_file(path), leaf_size=leaf_size, library=library, builder=builder)
 
-    def _set(self, mesh: np.ndarray, hierarchy: Hierarchy, build_seconds: float, library) -> None:
+    def _set(self, mesh: np.ndarray, hierarchy: Hierarchy, build_seconds: float, library, *,
+             root_box_is_mesh_box: bool = False) -> None:
         self.triangles = mesh
         self.node_min, self.node_max, self.nodes, self.triangle_ids = hierarchy
         for array in (self.triangles, self.node_min, self.node_max, self.nodes, self.triangle_ids):
             array.flags.writeable = False
         self.build_seconds = build_seconds
         if len(mesh):
-            diagonal = float(np.linalg.norm(mesh.max(axis=(0, 1)) - mesh.min(axis=(0, 1))))
+            # The builder's root box is exactly the mesh's bounding box; a caller's may be larger.
+            if root_box_is_mesh_box:
+                low, high = self.node_min[0], self.node_max[0]
+            else:
+                low, high = mesh.min(axis=(0, 1)), mesh.max(axis=(0, 1))
+            diagonal = float(np.linalg.norm(high - low))
         else:
             diagonal = 0.0
         self.default_epsilon = DEFAULT_RELATIVE_EPSILON * diagonal

@@ -103,22 +103,31 @@ def load_library(path: Union[None, str, os.PathLike] = None) -> NativeLibrary:
 
     Each file is loaded once per process. Raises `LibraryError` with every place tried when nothing loads.
     """
+    return locate(path, ENVIRONMENT_VARIABLE, PLUGIN_LIBRARY, LIBRARY_FILE, "meshquery", _load)
+
+
+def locate(path, environment_variable: str, plugin_file: Path, file_name: str, target: str, load):
+    """Load a native library with ``load``: from ``path`` when given, else from the file named by
+    ``environment_variable`` (which must then load), else ``plugin_file``, else the system loader's search
+    for ``file_name``. Raises `LibraryError` naming every place tried when nothing loads; ``target`` is
+    the CMake target that builds the file.
+    """
     if path is not None:
-        return _load(str(path))
-    override = os.environ.get(ENVIRONMENT_VARIABLE)
+        return load(str(path))
+    override = os.environ.get(environment_variable)
     if override:
         if not Path(override).is_file():
-            raise LibraryError(f"{ENVIRONMENT_VARIABLE} names {override}, which is not a file")
-        return _load(override)
-    if PLUGIN_LIBRARY.is_file():
-        return _load(str(PLUGIN_LIBRARY))
+            raise LibraryError(f"{environment_variable} names {override}, which is not a file")
+        return load(override)
+    if plugin_file.is_file():
+        return load(str(plugin_file))
     try:
-        return _load(LIBRARY_FILE)
+        return load(file_name)
     except LibraryError:
         raise LibraryError(
-            f"cannot find the meshquery library: {ENVIRONMENT_VARIABLE} is not set, {PLUGIN_LIBRARY} does "
-            f"not exist and the system loader has no {LIBRARY_FILE}. Build it (cmake --build <build folder> "
-            f"--target meshquery) or set {ENVIRONMENT_VARIABLE} to the file.") from None
+            f"cannot find the {target} library: {environment_variable} is not set, {plugin_file} does "
+            f"not exist and the system loader has no {file_name}. Build it (cmake --build <build folder> "
+            f"--target {target}) or set {environment_variable} to the file.") from None
 
 
 def _load(path: str) -> NativeLibrary:

@@ -12,7 +12,7 @@ import numpy as np
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
 from tarvix_meshquery import LibraryError, MeshQuery, load_library  # noqa: E402
-from tarvix_meshquery import native  # noqa: E402
+from tarvix_meshquery import builder, load_builder, native  # noqa: E402
 
 
 class BadArgumentsTest(unittest.TestCase):
@@ -99,6 +99,19 @@ class LibraryLookupTest(unittest.TestCase):
                 mock.patch.object(native, "LIBRARY_FILE", "libmeshquery-absent.so"):
             with self.assertRaisesRegex(LibraryError, "cannot find the meshquery library"):
                 load_library()
+
+    def test_missing_builder_is_a_clear_error(self):
+        with mock.patch.dict(os.environ, {builder.ENVIRONMENT_VARIABLE: "/nonexistent/libmeshquery_build.so"}):
+            with self.assertRaisesRegex(LibraryError, builder.ENVIRONMENT_VARIABLE):
+                MeshQuery(np.zeros((1, 3, 3)))
+        with self.assertRaisesRegex(LibraryError, "cannot load the meshquery_build library"):
+            MeshQuery(np.zeros((1, 3, 3)), builder="/nonexistent/libmeshquery_build.so")
+        environment = {k: v for k, v in os.environ.items() if k != builder.ENVIRONMENT_VARIABLE}
+        with mock.patch.dict(os.environ, environment, clear=True), \
+                mock.patch.object(builder, "PLUGIN_LIBRARY", Path("/nonexistent/libmeshquery_build.so")), \
+                mock.patch.object(builder, "LIBRARY_FILE", "libmeshquery_build-absent.so"):
+            with self.assertRaisesRegex(LibraryError, "cannot find the meshquery_build library"):
+                load_builder()
 
     def test_library_is_loaded_only_at_the_first_query(self):
         with mock.patch.dict(os.environ, {native.ENVIRONMENT_VARIABLE: "/nonexistent/libmeshquery.so"}):

@@ -16,7 +16,8 @@ import numpy as np
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
-from tarvix_meshquery import LibraryError, MeshFileError, MeshQuery, load_library, read_mesh_file  # noqa: E402
+from tarvix_meshquery import (LibraryError, MeshFileError, MeshQuery, load_builder, load_library,  # noqa: E402
+                              read_mesh_file)
 
 
 def gltf_scene(nodes, root_nodes):
@@ -94,6 +95,7 @@ class MeshFileTest(unittest.TestCase):
     def test_from_file_answers_queries_on_the_file_s_triangles(self):
         try:
             load_library()
+            load_builder()
         except LibraryError as error:
             self.skipTest(f"no meshquery library: {error}")
         path = self.write("square.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n")

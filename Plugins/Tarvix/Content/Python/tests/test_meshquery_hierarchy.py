@@ -1,6 +1,11 @@
-"""The hierarchy builder's output obeys the rules the native library relies on, and the checker refuses
-hierarchies that break them."""
+"""The native hierarchy builder's output obeys the rules the query library relies on, lays the tree out
+depth first and agrees with a plain reference of its rules; the checker refuses hierarchies that break them.
 
+The builder tests need libmeshquery_build.so; they are skipped when it cannot be found and
+TARVIX_MESHQUERY_BUILD_LIBRARY is not set.
+"""
+
+import os
 import sys
 import unittest
 from pathlib import Path
@@ -9,7 +14,16 @@ import numpy as np
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
-from tarvix_meshquery import build_hierarchy, check_hierarchy  # noqa: E402
+from tarvix_meshquery import LibraryError, build_hierarchy, check_hierarchy, load_builder  # noqa: E402
+
+_builder_missing = None
+try:
+    load_builder()
+except LibraryError as error:
+    if os.environ.get("TARVIX_MESHQUERY_BUILD_LIBRARY"):
+        raise
+    _builder_missing = f"no meshquery_build library: {error}"
+needs_builder = unittest.skipIf(_builder_missing is not None, _builder_missing or "")
 
 
 def assert_hierarchy_rules(test, triangles, hierarchy, leaf_size):
@@ -23,21 +37,30 @@ def assert_hierarchy_rules(test, triangles, hierarchy, leaf_size):
     test.assertEqual(len(node_min), len(nodes))
     test.assertEqual(len(node_max), len(nodes))
 
+    for array in hierarchy:
+        test.assertEqual(array.ctypes.data % 64, 0, "arrays start on a cache line")
+
+    # Depth-first layout: visiting nodes depth first, left before right, meets the children pairs in row
+    # order (1, 3, 5, ...) and the leaf entries in order.
     visits = np.zeros(len(nodes), dtype=int)
     leaf_entries = []
     stack = [0]
+    next_pair = 1
     while stack:
         node = stack.pop()
         visits[node] += 1
         left, right, first, count = (int(v) for v in nodes[node])
         if left >= 0:
+            test.assertEqual((left, right), (next_pair, next_pair + 1), f"children of node {node}")
+            next_pair += 2
+            stack += [right, left]
             for child in (left, right):
                 test.assertTrue(0 <= child < len(nodes), f"child {child} of node {node}")
                 test.assertTrue((node_min[node] <= node_min[child]).all() and (node_max[child] <= node_max[node]).all(),
                                 f"box of node {child} outside its parent {node}")
-                stack.append(child)
         else:
             test.assertTrue(1 <= count <= leaf_size, f"leaf {node} holds {count}")
+            test.assertEqual(first, len(leaf_entries), f"leaf {node} is not the next depth-first run")
             ids = triangle_ids[first:first + count]
             test.assertEqual(len(ids), count)
             leaf_entries.extend(ids.tolist())
@@ -46,13 +69,146 @@ def assert_hierarchy_rules(test, triangles, hierarchy, leaf_size):
             test.assertTrue((vertices.max(axis=0) <= node_max[node]).all())
     test.assertTrue((visits == 1).all(), "every node is reached exactly once")
     test.assertEqual(sorted(leaf_entries), list(range(len(triangles))), "every triangle sits in one leaf")
+    test.assertEqual(leaf_entries, triangle_ids.tolist())
     # The root box is the mesh's exact bounding box (the inside test rejects points outside it).
     np.testing.assert_array_equal(node_min[0], triangles.reshape(-1, 3).min(axis=0))
     np.testing.assert_array_equal(node_max[0], triangles.reshape(-1, 3).max(axis=0))
     check_hierarchy(triangles, *hierarchy)
 
 
+def reference_hierarchy(triangles, leaf_size):
+    """The builder's rules, written plainly node by node (see meshquery/build.h), in the same layout."""
+    boxes = np.concatenate([triangles.min(axis=1), triangles.max(axis=1)], axis=1)
+    origin = boxes[:, :3].min(axis=0)
+    extent = float((boxes[:, 3:].max(axis=0) - origin).max())
+    scale = 1.0 / extent if extent > 0 else 1.0
+    unit = np.concatenate([(boxes[:, :3] - origin) * scale, (origin - boxes[:, 3:]) * scale], axis=1)
+    unit = unit.astype(np.float32)  # minimum corner, negated maximum corner
+    rows, ids = {}, []
+
+    def area(b):  # b: (..., 6) float32 boxes
+        dx, dy, dz = (-(b[..., 3 + a] + b[..., a]) for a in range(3))
+        return dx * dy + dy * dz + dz * dx
+
+    def surface_area_split(orders):
+        count = len(orders[0])
+        runs = min(count, 16)
+        left_counts = np.arange(1, runs) * count // runs
+        best = (np.inf, 0, 1)
+        for axis in range(3):
+            cuts = np.arange(runs + 1) * count // runs
+            run_boxes = np.stack([unit[orders[axis][cuts[j]:cuts[j + 1]]].min(axis=0) for j in range(runs)])
+            prefix = area(np.minimum.accumulate(run_boxes))[:-1].astype(np.float64)
+            suffix = area(np.minimum.accumulate(run_boxes[::-1])[::-1])[1:].astype(np.float64)
+            cost = prefix * left_counts + suffix * (count - left_counts)
+            j = int(np.argmin(cost))
+            if cost[j] < best[0]:
+                best = (cost[j], axis, int(left_counts[j]))
+        return best[1:]
+
+    def median_split(orders):
+        first = [unit[order[0]] for order in orders]
+        last = [unit[order[-1]] for order in orders]
+        spread = [last[a][a] - last[a][a + 3] - first[a][a] + first[a][a + 3] for a in range(3)]
+        return int(np.argmax(spread)), len(orders[0]) // 2
+
+    def build(row, orders, depth):
+        count = len(orders[0])
+        if count <= leaf_size:
+            rows[row] = (-1, -1, len(ids), count)
+            ids.extend(orders[0].tolist())
+            return boxes[orders[0], :3].min(axis=0), boxes[orders[0], 3:].max(axis=0)
+        large = depth < 48 and count > 2 * leaf_size
+        axis, left_count = surface_area_split(orders) if large else median_split(orders)
+        goes_left = np.zeros(len(triangles), dtype=bool)
+        goes_left[orders[axis][:left_count]] = True
+        left = next_pair[0]  # the children take the next two rows, depth first
+        next_pair[0] += 2
+        rows[row] = (left, left + 1, len(ids), count)
+        lo_l, hi_l = build(left, [o[goes_left[o]] for o in orders], depth + 1)
+        lo_r, hi_r = build(left + 1, [o[~goes_left[o]] for o in orders], depth + 1)
+        corners[left], corners[left + 1] = (lo_l, hi_l), (lo_r, hi_r)
+        return np.minimum(lo_l, lo_r), np.maximum(hi_l, hi_r)
+
+    next_pair, corners = [1], {}
+    orders = [np.argsort(boxes[:, a] + boxes[:, a + 3], kind="stable") for a in range(3)]
+    corners[0] = build(0, orders, 0)
+    count = len(rows)
+    node_min = np.array([corners[r][0] for r in range(count)])
+    node_max = np.array([corners[r][1] for r in range(count)])
+    return node_min, node_max, np.array([rows[r] for r in range(count)], dtype=np.int32), np.array(ids, dtype=np.int32)
+
+
+@needs_builder
 class BuilderTest(unittest.TestCase):
+    def test_tree_is_the_reference_tree(self):
+        """Same splits, same layout and the same exact boxes as the plain reference, bit for bit."""
+        rng = np.random.default_rng(11)
+        x, y = np.meshgrid(np.arange(12.0), np.arange(9.0), indexing="ij")
+        corner = np.stack([x.ravel(), y.ravel(), 0.1 * x.ravel() * y.ravel()], axis=1)
+        step = [np.array(v) for v in ([0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0])]
+        quads = [corner + s for s in step]
+        grid = np.concatenate([np.stack(quads[:3], axis=1), np.stack([quads[0], quads[2], quads[3]], axis=1)])
+        degenerate = np.concatenate([np.repeat(rng.random((1, 3, 3)), 30, axis=0),  # duplicates
+                                     rng.random((40, 1, 3)).repeat(3, axis=1),  # points
+                                     rng.random((40, 3, 3)) * [1, 1, 0]])  # flat
+        cases = [
+            ("random soup", rng.random((1500, 3, 3)), 4),
+            ("random soup, leaves of one", rng.random((200, 3, 3)), 1),
+            ("random soup, leaves of 7", rng.random((400, 3, 3)) * [100, 1, 0.01], 7),
+            ("grid", grid, 4),
+            ("grid, leaves of two", grid, 2),
+            ("degenerate and duplicate triangles", degenerate, 3),
+            # Equal costs everywhere: the first cut wins and peels the tree past depth 48.
+            ("identical triangles", np.repeat(rng.random((1, 3, 3)), 300, axis=0), 2),
+            ("one triangle", rng.random((1, 3, 3)), 4),
+            ("two triangles", rng.random((2, 3, 3)), 1),
+            ("two triangles, one leaf", rng.random((2, 3, 3)), 4),
+        ]
+        for name, triangles, leaf_size in cases:
+            with self.subTest(name):
+                built = build_hierarchy(triangles, leaf_size)
+                expected = reference_hierarchy(triangles, leaf_size)
+                for field, got, want in zip(built._fields, built, expected):
+                    np.testing.assert_array_equal(got, want, err_msg=field)
+
+    def test_tree_does_not_depend_on_threads(self):
+        triangles = np.random.default_rng(2).random((50_000, 3, 3))
+        one = build_hierarchy(triangles, max_threads=1)
+        for got, want in zip(build_hierarchy(triangles, max_threads=2), one):
+            np.testing.assert_array_equal(got, want)
+
+    def test_leaf_size_bounds(self):
+        triangles = np.random.default_rng(4).random((9, 3, 3))
+        # Leaf sizes past 32 bits are lowered to the largest the library takes: one leaf holds everything.
+        for leaf_size in (9, 2**31 - 1, 2**40):
+            with self.subTest(leaf_size=leaf_size):
+                np.testing.assert_array_equal(build_hierarchy(triangles, leaf_size).nodes, [[-1, -1, 0, 9]])
+        # One below the triangle count splits the root.
+        self.assertEqual(len(build_hierarchy(triangles, 8).nodes), 3)
+
+    def test_bad_arguments_are_refused(self):
+        triangles = np.random.default_rng(3).random((5, 3, 3))
+        with_nan = triangles.copy()
+        with_nan[3, 1, 2] = np.nan
+        with_inf = triangles.copy()
+        with_inf[0, 0, 0] = -np.inf
+        cases = [
+            ("leaf_size", "leaf_size must be 1 or more, not 0", lambda: build_hierarchy(triangles, 0)),
+            ("leaf_size", "leaf_size must be an integer", lambda: build_hierarchy(triangles, 2.5)),
+            ("max_threads", "max_threads must be 1 or more", lambda: build_hierarchy(triangles, max_threads=0)),
+            ("NaN", "triangles: triangle 3 has a coordinate that is NaN or infinite",
+             lambda: build_hierarchy(with_nan)),
+            ("infinity", "triangles: triangle 0 has a coordinate that is NaN or infinite",
+             lambda: build_hierarchy(with_inf)),
+            ("shape", r"triangles must have shape \(N, 3, 3\)", lambda: build_hierarchy(triangles[:, :2])),
+            ("text", "triangles must hold real numbers", lambda: build_hierarchy(triangles.astype(str))),
+        ]
+        for name, message, call in cases:
+            with self.subTest(name):
+                with self.assertRaisesRegex(ValueError, f"^{message}"):
+                    call()
+
     def test_meshes_follow_the_rules(self):
         rng = np.random.default_rng(5)
         one = np.array([[[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]]])

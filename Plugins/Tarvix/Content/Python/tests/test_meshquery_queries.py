@@ -2,7 +2,8 @@
 
 The references use other formulas than the library (plane projection with edge sign tests, plane
 crossing for rays and segments, winding numbers for inside), so shared mistakes are unlikely.
-Needs libmeshquery.so; skipped when it cannot be found and TARVIX_MESHQUERY_LIBRARY is not set.
+Needs libmeshquery.so and libmeshquery_build.so; skipped when one cannot be found and its variable
+(TARVIX_MESHQUERY_LIBRARY, TARVIX_MESHQUERY_BUILD_LIBRARY) is not set.
 """
 
 import os
@@ -15,18 +16,20 @@ import numpy as np
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
-from tarvix_meshquery import LibraryError, MeshQuery, load_library  # noqa: E402
+from tarvix_meshquery import LibraryError, MeshQuery, load_builder, load_library  # noqa: E402
 
 TOLERANCE = 1e-9
 
 
 def setUpModule():
-    try:
-        load_library()
-    except LibraryError as error:
-        if os.environ.get("TARVIX_MESHQUERY_LIBRARY"):
-            raise
-        raise unittest.SkipTest(f"no meshquery library: {error}")
+    for load, variable in ((load_library, "TARVIX_MESHQUERY_LIBRARY"),
+                           (load_builder, "TARVIX_MESHQUERY_BUILD_LIBRARY")):
+        try:
+            load()
+        except LibraryError as error:
+            if os.environ.get(variable):
+                raise
+            raise unittest.SkipTest(f"no meshquery library: {error}")
 
 
 def closed_ball(n=5):
