@@ -23,7 +23,9 @@ using Triangle = Kernel::Triangle_3;
 using Ray = Kernel::Ray_3;
 using Segment = Kernel::Segment_3;
 using TriangleIterator = std::vector<Triangle>::const_iterator;
-using Primitive = CGAL::AABB_triangle_primitive<Kernel, TriangleIterator>;
+// Each primitive keeps a copy of its triangle (CacheDatum): the tree reads the triangles in its
+// own order instead of through the iterator into the input order.
+using Primitive = CGAL::AABB_triangle_primitive<Kernel, TriangleIterator, CGAL::Tag_true>;
 using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
 using SurfaceMesh = CGAL::Surface_mesh<Point>;
 using SideOf = CGAL::Side_of_triangle_mesh<SurfaceMesh, Kernel>;
