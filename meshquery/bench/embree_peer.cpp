@@ -238,7 +238,8 @@ void EmbreePeer::release()
 bool EmbreePeer::build(const Mesh& mesh, int build_threads, BuildCost& cost, std::string& error)
 {
     release();
-    const std::string config = "threads=" + std::to_string(std::max(1, build_threads));
+    // Huge pages for Embree's own allocations (fewer TLB misses on a tree of a million triangles).
+    const std::string config = "threads=" + std::to_string(std::max(1, build_threads)) + ",hugepages=1";
     MemoryMeter meter;
     meter.begin();
     device_ = rtcNewDevice(config.c_str());
