@@ -1,6 +1,6 @@
 // Shared plumbing of the peer benchmark: the mesh and workload records read from the
-// driver's temp folder, a query loop that hands out queries one at a time like
-// libmeshquery does, and resident-memory sampling from /proc.
+// driver's temp folder, a query loop that hands out blocks of queries to threads, and resident-memory
+// sampling from /proc.
 #pragma once
 
 #include <atomic>
@@ -90,22 +90,26 @@ class MemoryMeter
     double base_rss_mb_ = 0.0;
 };
 
-// Runs fn(i) for i in [0, count) on `threads` threads (the calling one included). Threads claim
-// blocks of consecutive queries from a shared counter: dynamic like libmeshquery's own hand-out,
-// but without a contended atomic and shared output cache lines for every query, which would cost
-// a peer whose queries take a fraction of a microsecond more than the queries themselves.
-template <typename Fn> void run_queries(int count, int threads, const Fn& fn)
+// Runs fn(state, i) for i in [0, count) on `threads` threads (the calling one included), each
+// thread with its own state from make_state() (a peer's per-thread context or scratch space, set
+// up once rather than for every query). Threads claim blocks of consecutive queries from a shared
+// counter: dynamic like libmeshquery's own hand-out, but without a contended atomic and shared
+// output cache lines for every query, which would cost a peer whose queries take a fraction of a
+// microsecond more than the queries themselves.
+template <typename MakeState, typename Fn>
+void run_queries_with(int count, int threads, const MakeState& make_state, const Fn& fn)
 {
     constexpr int kBlock = 32;
     std::atomic<int> next{0};
     auto worker = [&]()
     {
+        auto state = make_state();
         for (int first = next.fetch_add(kBlock); first < count; first = next.fetch_add(kBlock))
         {
             const int end = count - first < kBlock ? count : first + kBlock;
             for (int i = first; i < end; ++i)
             {
-                fn(i);
+                fn(state, i);
             }
         }
     };
@@ -119,6 +123,13 @@ template <typename Fn> void run_queries(int count, int threads, const Fn& fn)
     {
         t.join();
     }
+}
+
+// run_queries_with for queries that need no per-thread state: fn(i).
+template <typename Fn> void run_queries(int count, int threads, const Fn& fn)
+{
+    run_queries_with(
+        count, threads, [] { return 0; }, [&](int, int i) { fn(i); });
 }
 
 inline double seconds_between(std::chrono::steady_clock::time_point a,

@@ -213,11 +213,14 @@ int run(const std::string& manifest_path, const std::string& results_path)
             }
             else if (work.kind == "ray")
             {
-                engines["embree"] = [&](int threads, Answers& out) { embree.rays(work, threads, out); };
+                const bool coherent = work.name.ends_with("/ray_camera");
+                engines["embree"] = [&, coherent](int threads, Answers& out)
+                { embree.rays(work, threads, coherent, out); };
                 engines["cgal"] = [&](int threads, Answers& out) { cgal.rays(work, threads, out); };
             }
             else if (work.kind == "inside" && mesh.closed())
             {
+                engines["embree"] = [&](int threads, Answers& out) { embree.inside(work, threads, out); };
                 engines["cgal"] = [&](int threads, Answers& out) { cgal.inside(work, threads, out); };
             }
 

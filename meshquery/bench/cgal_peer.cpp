@@ -1,5 +1,6 @@
 #include "cgal_peer.h"
 
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/AABB_triangle_primitive.h>
@@ -23,10 +24,17 @@ using Triangle = Kernel::Triangle_3;
 using Ray = Kernel::Ray_3;
 using Segment = Kernel::Segment_3;
 using TriangleIterator = std::vector<Triangle>::const_iterator;
-using Primitive = CGAL::AABB_triangle_primitive<Kernel, TriangleIterator>;
+// Each primitive keeps a copy of its triangle (CacheDatum): the tree reads the triangles in its
+// own order instead of through the iterator into the input order.
+using Primitive = CGAL::AABB_triangle_primitive<Kernel, TriangleIterator, CGAL::Tag_true>;
 using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
 using SurfaceMesh = CGAL::Surface_mesh<Point>;
-using SideOf = CGAL::Side_of_triangle_mesh<SurfaceMesh, Kernel>;
+// Side_of_triangle_mesh's tree over the surface mesh's faces, each primitive with a copy of its
+// triangle (CacheDatum) rather than one looked up through the mesh's vertices on every test.
+using FacePrimitive =
+    CGAL::AABB_face_graph_triangle_primitive<SurfaceMesh, CGAL::Default, CGAL::Tag_true, CGAL::Tag_true>;
+using FaceTree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, FacePrimitive>>;
+using SideOf = CGAL::Side_of_triangle_mesh<SurfaceMesh, Kernel, CGAL::Default, FaceTree>;
 
 Point point_at(const std::vector<double>& values, size_t row)
 {

@@ -3,118 +3,213 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace mqbench
 {
 namespace
 {
 
-struct Vec3
+template <typename T> struct V3
 {
-    double x, y, z;
+    T x, y, z;
 };
 
-Vec3 operator-(Vec3 a, Vec3 b)
+template <typename T> V3<T> operator-(V3<T> a, V3<T> b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-Vec3 operator+(Vec3 a, Vec3 b)
+template <typename T> V3<T> operator+(V3<T> a, V3<T> b)
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
-Vec3 operator*(Vec3 a, double s)
+template <typename T> V3<T> operator*(V3<T> a, T s)
 {
     return {a.x * s, a.y * s, a.z * s};
 }
-double dot(Vec3 a, Vec3 b)
+template <typename T> T dot(V3<T> a, V3<T> b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-
-Vec3 load(const double* p)
+template <typename T> V3<T> cross(V3<T> a, V3<T> b)
 {
-    return {p[0], p[1], p[2]};
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// The usual closest-point-on-triangle by Voronoi regions of the vertices, edges and face.
-Vec3 closest_on_triangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
+// Vertex k of triangle t of a soup of 9 values per triangle, less the query point p.
+template <typename T, typename S> V3<T> relative(const S* t, int k, V3<T> p)
 {
-    const Vec3 ab = b - a;
-    const Vec3 ac = c - a;
-    const Vec3 ap = p - a;
-    const double d1 = dot(ab, ap);
-    const double d2 = dot(ac, ap);
-    if (d1 <= 0.0 && d2 <= 0.0)
+    return V3<T>{static_cast<T>(t[3 * k]), static_cast<T>(t[3 * k + 1]), static_cast<T>(t[3 * k + 2])} - p;
+}
+
+// Squared distance from the origin to the triangle (a, b, c): the query point has been moved to
+// the origin, which keeps single precision accurate near the surface however far the mesh is
+// from the world origin. The usual closest point by Voronoi regions of the vertices, edges and
+// face.
+template <typename T> T squared_distance_from_origin(V3<T> a, V3<T> b, V3<T> c)
+{
+    const V3<T> ab = b - a;
+    const V3<T> ac = c - a;
+    const T d1 = -dot(ab, a);
+    const T d2 = -dot(ac, a);
+    if (d1 <= T(0) && d2 <= T(0))
     {
-        return a;
+        return dot(a, a);
     }
-    const Vec3 bp = p - b;
-    const double d3 = dot(ab, bp);
-    const double d4 = dot(ac, bp);
-    if (d3 >= 0.0 && d4 <= d3)
+    const T d3 = -dot(ab, b);
+    const T d4 = -dot(ac, b);
+    if (d3 >= T(0) && d4 <= d3)
     {
-        return b;
+        return dot(b, b);
     }
-    const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0)
+    const T vc = d1 * d4 - d3 * d2;
+    if (vc <= T(0) && d1 >= T(0) && d3 <= T(0))
     {
-        return a + ab * (d1 / (d1 - d3));
+        const V3<T> q = a + ab * (d1 / (d1 - d3));
+        return dot(q, q);
     }
-    const Vec3 cp = p - c;
-    const double d5 = dot(ab, cp);
-    const double d6 = dot(ac, cp);
-    if (d6 >= 0.0 && d5 <= d6)
+    const T d5 = -dot(ab, c);
+    const T d6 = -dot(ac, c);
+    if (d6 >= T(0) && d5 <= d6)
     {
-        return c;
+        return dot(c, c);
     }
-    const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0)
+    const T vb = d5 * d2 - d1 * d6;
+    if (vb <= T(0) && d2 >= T(0) && d6 <= T(0))
     {
-        return a + ac * (d2 / (d2 - d6));
+        const V3<T> q = a + ac * (d2 / (d2 - d6));
+        return dot(q, q);
     }
-    const double va = d3 * d6 - d5 * d4;
-    if (va <= 0.0 && (d4 - d3) >= 0.0 && (d5 - d6) >= 0.0)
+    const T va = d3 * d6 - d5 * d4;
+    if (va <= T(0) && (d4 - d3) >= T(0) && (d5 - d6) >= T(0))
     {
-        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+        const V3<T> q = b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+        return dot(q, q);
     }
-    const double denom = va + vb + vc;
-    if (!(denom != 0.0))
+    const T denom = va + vb + vc;
+    if (!(denom != T(0)))
     {
         // Zero-area triangle: the nearest of its vertices is close enough for a peer.
-        const double da = dot(p - a, p - a), db = dot(p - b, p - b), dc = dot(p - c, p - c);
-        return da <= db && da <= dc ? a : (db <= dc ? b : c);
+        return std::min(dot(a, a), std::min(dot(b, b), dot(c, c)));
     }
-    const double v = vb / denom;
-    const double w = vc / denom;
-    return a + ab * v + ac * w;
+    const V3<T> q = a + ab * (vb / denom) + ac * (vc / denom);
+    return dot(q, q);
 }
 
+// Per-query state of the closest-point callback: the query point, Embree's own single-precision
+// vertices (unshared, 9 floats per triangle) and the best triangle so far.
 struct ClosestState
 {
-    Vec3 p;
-    const double* triangles;
-    double best_d2;
-    int64_t best_index;
+    V3<float> p;
+    const float* vertices;
+    float best_d2;
+    unsigned best;
 };
 
+// True when the bounding box of (a, b, c) is at least sqrt(bound) from the origin, so no point of
+// the triangle can beat the best distance so far: a few min/max instead of the full closest
+// point (Embree's leaves hold several triangles and call back for each).
+template <typename T> bool box_beyond(V3<T> a, V3<T> b, V3<T> c, T bound)
+{
+    const T lx = std::min(a.x, std::min(b.x, c.x)), hx = std::max(a.x, std::max(b.x, c.x));
+    const T ly = std::min(a.y, std::min(b.y, c.y)), hy = std::max(a.y, std::max(b.y, c.y));
+    const T lz = std::min(a.z, std::min(b.z, c.z)), hz = std::max(a.z, std::max(b.z, c.z));
+    const T dx = std::max(T(0), std::max(lx, -hx));
+    const T dy = std::max(T(0), std::max(ly, -hy));
+    const T dz = std::max(T(0), std::max(lz, -hz));
+    return dx * dx + dy * dy + dz * dz >= bound;
+}
+
+// Measures in single precision on Embree's vertices: near the surface the coordinates relative to
+// the query point keep it within the bench's tolerance, and the caller measures the winner again
+// in double precision.
 bool closest_callback(RTCPointQueryFunctionArguments* args)
 {
     auto* state = static_cast<ClosestState*>(args->userPtr);
-    const double* t = state->triangles + 9 * static_cast<size_t>(args->primID);
-    const Vec3 q = closest_on_triangle(state->p, load(t), load(t + 3), load(t + 6));
-    const Vec3 d = state->p - q;
-    const double d2 = dot(d, d);
-    const int64_t index = args->primID;
-    if (d2 < state->best_d2 || (d2 == state->best_d2 && index < state->best_index))
+    const float* t = state->vertices + 9 * static_cast<size_t>(args->primID);
+    const V3<float> a = relative(t, 0, state->p);
+    const V3<float> b = relative(t, 1, state->p);
+    const V3<float> c = relative(t, 2, state->p);
+    if (box_beyond(a, b, c, state->best_d2))
+    {
+        return false;
+    }
+    const float d2 = squared_distance_from_origin(a, b, c);
+    if (d2 < state->best_d2 || (d2 == state->best_d2 && args->primID < state->best))
     {
         state->best_d2 = d2;
-        state->best_index = index;
-        // Round the search radius up so that a float rounding never culls a tie.
+        state->best = args->primID;
+        // Round the radius up so that rounding in Embree's own box tests never culls a tie.
         args->query->radius =
             std::nextafter(static_cast<float>(std::sqrt(d2)), std::numeric_limits<float>::max());
         return true;
     }
     return false;
+}
+
+RTCSceneFlags scene_flags()
+{
+    return RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION;
+}
+
+// Per-thread context of the inside test: Embree's intersection context first, so that the
+// filter, which receives the context, reaches the hit list behind it.
+struct CollectContext
+{
+    RTCIntersectContext base;
+    std::vector<float> hits;
+};
+
+// Records every hit of the ray and rejects it, so that one traversal visits every crossing.
+void record_and_reject(const RTCFilterFunctionNArguments* args)
+{
+    auto* context = reinterpret_cast<CollectContext*>(args->context);
+    for (unsigned k = 0; k < args->N; ++k)
+    {
+        if (args->valid[k] != 0)
+        {
+            context->hits.push_back(RTCRayN_tfar(args->ray, args->N, k));
+            args->valid[k] = 0;
+        }
+    }
+}
+
+// Crossings of the sorted hits, hits within merge_gap of the previous one merged.
+int crossings(std::vector<float>& hits, double merge_gap)
+{
+    std::sort(hits.begin(), hits.end());
+    int count = 0;
+    double previous = 0.0;
+    for (const float h : hits)
+    {
+        if (count == 0 || static_cast<double>(h) - previous > merge_gap)
+        {
+            ++count;
+        }
+        previous = h;
+    }
+    return count;
+}
+
+RTCRayHit make_ray(const double* origin, const double* direction, double tnear, double tfar)
+{
+    RTCRayHit hit;
+    hit.ray.org_x = static_cast<float>(origin[0]);
+    hit.ray.org_y = static_cast<float>(origin[1]);
+    hit.ray.org_z = static_cast<float>(origin[2]);
+    hit.ray.dir_x = static_cast<float>(direction[0]);
+    hit.ray.dir_y = static_cast<float>(direction[1]);
+    hit.ray.dir_z = static_cast<float>(direction[2]);
+    hit.ray.tnear = static_cast<float>(tnear);
+    hit.ray.tfar = static_cast<float>(tfar);
+    hit.ray.time = 0.0f;
+    hit.ray.mask = 0xFFFFFFFFu;
+    hit.ray.id = 0;
+    hit.ray.flags = 0;
+    hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    return hit;
 }
 
 } // namespace
@@ -136,13 +231,15 @@ void EmbreePeer::release()
         rtcReleaseDevice(device_);
         device_ = nullptr;
     }
+    vertices_ = nullptr;
     triangles_ = nullptr;
 }
 
 bool EmbreePeer::build(const Mesh& mesh, int build_threads, BuildCost& cost, std::string& error)
 {
     release();
-    const std::string config = "threads=" + std::to_string(std::max(1, build_threads));
+    // Huge pages for Embree's own allocations (fewer TLB misses on a tree of a million triangles).
+    const std::string config = "threads=" + std::to_string(std::max(1, build_threads)) + ",hugepages=1";
     MemoryMeter meter;
     meter.begin();
     device_ = rtcNewDevice(config.c_str());
@@ -153,6 +250,9 @@ bool EmbreePeer::build(const Mesh& mesh, int build_threads, BuildCost& cost, std
     }
     const size_t triangle_count = static_cast<size_t>(mesh.triangle_count());
     scene_ = rtcNewScene(device_);
+    // Neither robust nor compact (both cost speed); the context filter flag lets the inside
+    // test collect hits through a filter on its own context while rays run without one.
+    rtcSetSceneFlags(scene_, scene_flags());
     rtcSetSceneBuildQuality(scene_, RTC_BUILD_QUALITY_HIGH);
     RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
     rtcSetGeometryBuildQuality(geometry, RTC_BUILD_QUALITY_HIGH);
@@ -184,6 +284,8 @@ bool EmbreePeer::build(const Mesh& mesh, int build_threads, BuildCost& cost, std
         error = "Embree reported an error while building the scene";
         return false;
     }
+    rtcGetSceneBounds(scene_, &bounds_);
+    vertices_ = vertices;
     triangles_ = mesh.triangles.data();
     return true;
 }
@@ -191,63 +293,110 @@ bool EmbreePeer::build(const Mesh& mesh, int build_threads, BuildCost& cost, std
 void EmbreePeer::closest(const Workload& work, int threads, Answers& out) const
 {
     const double* points = work.points.data();
-    run_queries(work.count, threads,
-                [&](int i)
-                {
-                    const double* p = points + 3 * static_cast<size_t>(i);
-                    ClosestState state{load(p), triangles_, std::numeric_limits<double>::infinity(), -1};
-                    RTCPointQuery query;
-                    query.x = static_cast<float>(p[0]);
-                    query.y = static_cast<float>(p[1]);
-                    query.z = static_cast<float>(p[2]);
-                    query.time = 0.0f;
-                    query.radius = std::numeric_limits<float>::infinity();
-                    RTCPointQueryContext context;
-                    rtcInitPointQueryContext(&context);
-                    rtcPointQuery(scene_, &query, &context, closest_callback, &state);
-                    out.distances[i] = std::sqrt(state.best_d2);
-                    out.indices[i] = state.best_index;
-                });
+    run_queries_with(
+        work.count, threads,
+        []
+        {
+            RTCPointQueryContext context;
+            rtcInitPointQueryContext(&context);
+            return context;
+        },
+        [&](RTCPointQueryContext& context, int i)
+        {
+            const double* p = points + 3 * static_cast<size_t>(i);
+            const V3<float> pf{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+            ClosestState state{pf, vertices_, std::numeric_limits<float>::infinity(),
+                               RTC_INVALID_GEOMETRY_ID};
+            RTCPointQuery query;
+            query.x = pf.x;
+            query.y = pf.y;
+            query.z = pf.z;
+            query.time = 0.0f;
+            query.radius = std::numeric_limits<float>::infinity();
+            rtcPointQuery(scene_, &query, &context, closest_callback, &state);
+            const unsigned best = state.best;
+            if (best == RTC_INVALID_GEOMETRY_ID)
+            {
+                out.distances[i] = std::numeric_limits<double>::infinity();
+                out.indices[i] = -1;
+                return;
+            }
+            // The winner's distance in double precision on our own triangles.
+            const V3<double> pd{p[0], p[1], p[2]};
+            const double* t = triangles_ + 9 * static_cast<size_t>(best);
+            out.distances[i] = std::sqrt(
+                squared_distance_from_origin(relative(t, 0, pd), relative(t, 1, pd), relative(t, 2, pd)));
+            out.indices[i] = best;
+        });
 }
 
-void EmbreePeer::rays(const Workload& work, int threads, Answers& out) const
+void EmbreePeer::rays(const Workload& work, int threads, bool coherent, Answers& out) const
 {
     const double* origins = work.points.data();
     const double* directions = work.aux.data();
     const double* limits = work.max_distances.data();
-    run_queries(work.count, threads,
-                [&](int i)
-                {
-                    const size_t r = 3 * static_cast<size_t>(i);
-                    RTCIntersectContext context;
-                    rtcInitIntersectContext(&context);
-                    RTCRayHit hit;
-                    hit.ray.org_x = static_cast<float>(origins[r]);
-                    hit.ray.org_y = static_cast<float>(origins[r + 1]);
-                    hit.ray.org_z = static_cast<float>(origins[r + 2]);
-                    hit.ray.dir_x = static_cast<float>(directions[r]);
-                    hit.ray.dir_y = static_cast<float>(directions[r + 1]);
-                    hit.ray.dir_z = static_cast<float>(directions[r + 2]);
-                    hit.ray.tnear = 0.0f;
-                    hit.ray.tfar = static_cast<float>(limits[i]);
-                    hit.ray.time = 0.0f;
-                    hit.ray.mask = 0xFFFFFFFFu;
-                    hit.ray.id = 0;
-                    hit.ray.flags = 0;
-                    hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-                    hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-                    rtcIntersect1(scene_, &context, &hit);
-                    if (hit.hit.geomID == RTC_INVALID_GEOMETRY_ID)
-                    {
-                        out.distances[i] = std::numeric_limits<double>::infinity();
-                        out.indices[i] = -1;
-                    }
-                    else
-                    {
-                        out.distances[i] = hit.ray.tfar;
-                        out.indices[i] = hit.hit.primID;
-                    }
-                });
+    const double tnear = work.epsilon;
+    run_queries_with(
+        work.count, threads,
+        [coherent]
+        {
+            RTCIntersectContext context;
+            rtcInitIntersectContext(&context);
+            context.flags =
+                coherent ? RTC_INTERSECT_CONTEXT_FLAG_COHERENT : RTC_INTERSECT_CONTEXT_FLAG_INCOHERENT;
+            return context;
+        },
+        [&](RTCIntersectContext& context, int i)
+        {
+            const size_t r = 3 * static_cast<size_t>(i);
+            RTCRayHit hit = make_ray(origins + r, directions + r, tnear, limits[i]);
+            rtcIntersect1(scene_, &context, &hit);
+            if (hit.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+            {
+                out.distances[i] = std::numeric_limits<double>::infinity();
+                out.indices[i] = -1;
+            }
+            else
+            {
+                out.distances[i] = hit.ray.tfar;
+                out.indices[i] = hit.hit.primID;
+            }
+        });
+}
+
+void EmbreePeer::inside(const Workload& work, int threads, Answers& out) const
+{
+    // The direction of our library's inside test, so both count crossings along the same ray.
+    const double k = 1.0 / std::sqrt(1.4178819021463145);
+    const double direction[3] = {1.0 * k, 0.3713906763541037 * k, 0.529103834482 * k};
+    const double* points = work.points.data();
+    const double merge_gap = 8.0 * work.epsilon;
+    const RTCBounds box = bounds_;
+    run_queries_with(
+        work.count, threads,
+        []
+        {
+            auto context = std::make_unique<CollectContext>();
+            rtcInitIntersectContext(&context->base);
+            context->base.filter = record_and_reject;
+            context->hits.reserve(64);
+            return context;
+        },
+        [&](std::unique_ptr<CollectContext>& context, int i)
+        {
+            const double* p = points + 3 * static_cast<size_t>(i);
+            out.indices[i] = -1;
+            if (p[0] < box.lower_x || p[0] > box.upper_x || p[1] < box.lower_y || p[1] > box.upper_y ||
+                p[2] < box.lower_z || p[2] > box.upper_z)
+            {
+                out.distances[i] = 0.0;
+                return;
+            }
+            context->hits.clear();
+            RTCRayHit hit = make_ray(p, direction, work.epsilon, std::numeric_limits<double>::infinity());
+            rtcIntersect1(scene_, &context->base, &hit);
+            out.distances[i] = crossings(context->hits, merge_gap) % 2 == 1 ? 1.0 : 0.0;
+        });
 }
 
 } // namespace mqbench

@@ -34,16 +34,18 @@ RAY_TOLERANCE = 1e-5
 
 # The speed targets: (name, kind of workload, peer, smallest acceptable ours/peer ratio).
 TARGETS = [
-    ("closest point >= 1x Embree rtcPointQuery", "closest", "embree", 1.0),
+    ("closest point >= 1.5x Embree rtcPointQuery", "closest", "embree", 1.5),
     ("closest point >= 3x CGAL", "closest", "cgal", 3.0),
     ("incoherent rays >= 0.5x Embree rtcIntersect1", "ray_random", "embree", 0.5),
     ("incoherent rays >= 3x CGAL", "ray_random", "cgal", 3.0),
     ("inside >= 2x CGAL", "inside", "cgal", 2.0),
 ]
-SCALING_TARGET = 1.8
+# Our speed with the most threads over our speed with one, on every workload of full size.
+SCALING_TARGET = 1.85
 # Below this share of core time a timed run was slowed by other processes on the machine.
 BUSY_ENOUGH = 0.9
-BUILD_TARGET = 10.0
+# Our (single-threaded) build time over Embree's high-quality build with the most threads.
+BUILD_TARGET = 1.5
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -381,7 +383,7 @@ def print_builds(manifest, info, results, one: int, many: int) -> list:
         e1 = built.get(f"embree_{one}t", {}).get("seconds")
         e2 = built.get(f"embree_{many}t", {}).get("seconds")
         r1 = ours["ours_seconds"] / e1 if e1 else None
-        ratios.append((name, r1))
+        ratios.append((name, ours["ours_seconds"] / e2 if e2 else None))
         ours_cost = {"peak_mb": ours["ours_peak_mb"], "retained_mb": ours["ours_retained_mb"]}
         table.row(name, ours["triangles"], ours["ours_seconds"], e1, e2, built["cgal_tree"]["seconds"],
                   built.get("cgal_inside", {}).get("seconds"), r1, ours["ours_seconds"] / e2 if e2 else None,
@@ -444,7 +446,7 @@ def judged(values, busy, goal: float, threads) -> tuple[str, str]:
     return "  " + verdict(ok), note
 
 
-def print_targets(manifest, ratios, scaling, busy_rows, build_ratios, threads, full_count: int) -> None:
+def print_targets(manifest, ratios, scaling, busy_rows, rates, build_ratios, threads, full_count: int) -> None:
     print("Targets: the ratio at each thread count; PASS when each reaches the target. Runs that got less")
     print(f"than {BUSY_ENOUGH:.0%} of their core time are marked disturbed and judged only when no other")
     print("thread count is left.")
@@ -460,22 +462,19 @@ def print_targets(manifest, ratios, scaling, busy_rows, build_ratios, threads, f
             if None not in values:
                 busy = [busy_rows[(name, t)] for t in threads]
                 table.row(title, name, *values, *judged(values, busy, goal, threads))
-    if scaling:
-        # One verdict over the full-size workloads: their geometric mean, with the weakest beside it.
-        full = {n: v for n, v in scaling.items() if n in {w["name"] for w in manifest["workloads"]
-                                                          if w["count"] >= full_count}}
-        mean = math.exp(sum(math.log(v) for v in full.values()) / len(full))
-        weakest = min(full, key=full.get)
-        busy = min(busy_rows[(name, max(threads))] for name in full)
-        note = f"lowest: {weakest} {full[weakest]:.2f}"
-        if busy < BUSY_ENOUGH:
-            note += f"; disturbed: {max(threads)}t busy down to {busy:.0%}"
-        table.row(f"ours {max(threads)} threads >= {SCALING_TARGET}x {min(threads)} thread",
-                  f"mean of {len(full)} workloads", f"{mean:.3f}", *blank, "  " + verdict(mean >= SCALING_TARGET),
-                  note)
+    # Scaling: one verdict for each workload of full size (the box-point and long-segment workloads
+    # are smaller), judged on our own runs at both thread counts.
+    for work in manifest["workloads"]:
+        name = work["name"]
+        if name not in scaling or work["count"] < full_count:
+            continue
+        busy = min(rates[(name, "ours", t)][1] for t in (min(threads), max(threads)))
+        verdict_text, note = judged([scaling[name]], [busy], SCALING_TARGET, [max(threads)])
+        table.row(f"ours {max(threads)} threads >= {SCALING_TARGET}x {min(threads)} thread", name,
+                  *blank, scaling[name], verdict_text, note)
     for name, ratio in build_ratios:
-        table.row(f"ours build <= {BUILD_TARGET:g}x Embree HQ build, {min(threads)} thread", name, ratio,
-                  *blank, "  " + verdict(ratio is not None and ratio <= BUILD_TARGET), "")
+        table.row(f"ours build <= {BUILD_TARGET:g}x Embree HQ build, {max(threads)} threads", name,
+                  *blank, ratio, "  " + verdict(ratio is not None and ratio <= BUILD_TARGET), "")
 
 
 def print_report(args, manifest, info, results, answers_dir: Path, elapsed: float) -> None:
@@ -493,7 +492,7 @@ def print_report(args, manifest, info, results, answers_dir: Path, elapsed: floa
     ratios, scaling, busy_rows = print_queries(manifest, info, results, rates, answers_dir, threads, one,
                                                many)
     print()
-    print_targets(manifest, ratios, scaling, busy_rows, build_ratios, threads, args.queries)
+    print_targets(manifest, ratios, scaling, busy_rows, rates, build_ratios, threads, args.queries)
     print()
     print(f"total run time {elapsed:.0f} s")
 
