@@ -13,6 +13,7 @@
 #include "box_pair.h"
 #include "mesh.h"
 #include "point_triangle_pair.h"
+#include "ray_triangle_pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,22 +163,35 @@ template <bool kCollectHits> struct RayRules
         prefetchNode(mesh, right);
     }
 
+    // Triangles are tested two at a time; each is then accepted in leaf order against the limit
+    // as it stands after the one before.
     void visitLeaf(const Mesh& mesh, const int32_t* ids, int32_t count)
     {
-        for (int32_t k = 0; k < count; ++k)
+        int32_t k = 0;
+        for (; k + 1 < count; k += 2)
         {
-            const int32_t t = ids[k];
-            const Triangle tri = triangleAt(mesh, t);
-            const double h = rayTriangleHit(o, d, tri.v0, tri.v1, tri.v2, limit(), mesh.epsilon);
-            if (!std::isfinite(h))
-                continue;
-            if constexpr (kCollectHits)
-                hits->push(h);
-            if (nearest > h || slot < 0)
-            {
-                nearest = h;
-                slot = t;
-            }
+            const RayTrianglePairCandidates c = rayTrianglePairCandidates(
+                o, d, triangleAt(mesh, ids[k]), triangleAt(mesh, ids[k + 1]), mesh.epsilon);
+            accept(ids[k], pairHit(c, 0, limit()));
+            accept(ids[k + 1], pairHit(c, 1, limit()));
+        }
+        if (k < count)
+        {
+            const Triangle tri = triangleAt(mesh, ids[k]);
+            accept(ids[k], rayTriangleHit(o, d, tri.v0, tri.v1, tri.v2, limit(), mesh.epsilon));
+        }
+    }
+
+    void accept(int32_t t, double h)
+    {
+        if (!std::isfinite(h))
+            return;
+        if constexpr (kCollectHits)
+            hits->push(h);
+        if (nearest > h || slot < 0)
+        {
+            nearest = h;
+            slot = t;
         }
     }
 
