@@ -1,33 +1,17 @@
 // The box tests of one query against both children of an inner node at once, one child per
 // SSE2 lane (lane 0 the left child, lane 1 the right one).
 //
-// Every lane performs exactly the scalar test's operations on the same operands: IEEE 754
-// subtraction, multiplication and division are correctly rounded in every lane, so a lane's value
-// is bit for bit the value of pointBoxDistance2, segmentBoxDistance2 or rayBoxEntry. The min and
-// max instructions return their second operand when the comparison fails, which is how std::min
-// and std::max treat NaN when the operands are passed in the order used below.
-//
-// Without SSE2 the scalar tests run one box after the other.
+// Every lane performs exactly the scalar test's operations on the same operands (see lanes.h), so
+// a lane's value is bit for bit the value of pointBoxDistance2, segmentBoxDistance2 or
+// rayBoxEntry. Without SSE2 the scalar tests run one box after the other.
 #pragma once
 
-#include "geometry.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define MESHQUERY_SSE2 1
-#endif
+#include "lanes.h"
 
 #include <cstdint>
 
 namespace meshquery
 {
-
-// The values of the left and the right child's box test.
-struct BoxPairValues
-{
-    double left;
-    double right;
-};
 
 // The rows of the two children's boxes in the caller's node arrays.
 struct BoxPairRows
@@ -56,50 +40,23 @@ struct RaySlabs
     }
 };
 
-#if MESHQUERY_SSE2
+#if MESHQUERY_LANES
 
 namespace detail
 {
-inline __m128d lanes(double left, double right)
-{
-    return _mm_set_pd(right, left);
-}
-
-inline BoxPairValues unpack(__m128d v)
-{
-    alignas(16) double out[2];
-    _mm_store_pd(out, v);
-    return {out[0], out[1]};
-}
-
 inline __m128d axisOf(const double* leftRow, const double* rightRow, int axis)
 {
-    return lanes(leftRow[axis], rightRow[axis]);
-}
-
-// std::max(a, b) and std::min(a, b), NaN included: (a < b) ? b : a and (b < a) ? b : a.
-inline __m128d stdMax(__m128d a, __m128d b)
-{
-    return _mm_max_pd(b, a);
-}
-
-inline __m128d stdMin(__m128d a, __m128d b)
-{
-    return _mm_min_pd(b, a);
-}
-
-inline __m128d select(__m128d mask, __m128d ifSet, __m128d ifClear)
-{
-    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
+    return lanes::pack(leftRow[axis], rightRow[axis]);
 }
 } // namespace detail
 
 // Squared distance between the interval box [sLo, sHi] and each child's box: sLo = sHi = p gives
 // pointBoxDistance2, the segment's own bounding box gives segmentBoxDistance2. An inverted box
 // gives +infinity.
-inline BoxPairValues intervalBoxPairDistance2(Vec3 sLo, Vec3 sHi, const BoxPairRows& rows)
+inline LanePair intervalBoxPairDistance2(Vec3 sLo, Vec3 sHi, const BoxPairRows& rows)
 {
-    using namespace detail;
+    using namespace lanes;
+    using detail::axisOf;
     const double sLoAxes[3] = {sLo.x, sLo.y, sLo.z};
     const double sHiAxes[3] = {sHi.x, sHi.y, sHi.z};
     __m128d sum = _mm_setzero_pd();
@@ -119,9 +76,10 @@ inline BoxPairValues intervalBoxPairDistance2(Vec3 sLo, Vec3 sHi, const BoxPairR
 
 // The slab test's entry parameters for both children, each computed with the same correctly
 // rounded divisions as rayBoxEntry: the twelve quotients in six two-lane divisions.
-inline BoxPairValues rayBoxPairEntry(const RaySlabs& ray, const BoxPairRows& rows, double farLimit)
+inline LanePair rayBoxPairEntry(const RaySlabs& ray, const BoxPairRows& rows, double farLimit)
 {
-    using namespace detail;
+    using namespace lanes;
+    using detail::axisOf;
     const double o[3] = {ray.o.x, ray.o.y, ray.o.z};
     const double d[3] = {ray.d.x, ray.d.y, ray.d.z};
     __m128d tNear = _mm_setzero_pd();
@@ -153,7 +111,7 @@ inline BoxPairValues rayBoxPairEntry(const RaySlabs& ray, const BoxPairRows& row
 
 #else
 
-inline BoxPairValues intervalBoxPairDistance2(Vec3 sLo, Vec3 sHi, const BoxPairRows& rows)
+inline LanePair intervalBoxPairDistance2(Vec3 sLo, Vec3 sHi, const BoxPairRows& rows)
 {
     auto one = [&](const double* lo, const double* hi)
     {
@@ -171,7 +129,7 @@ inline BoxPairValues intervalBoxPairDistance2(Vec3 sLo, Vec3 sHi, const BoxPairR
     return {one(rows.loLeft, rows.hiLeft), one(rows.loRight, rows.hiRight)};
 }
 
-inline BoxPairValues rayBoxPairEntry(const RaySlabs& ray, const BoxPairRows& rows, double farLimit)
+inline LanePair rayBoxPairEntry(const RaySlabs& ray, const BoxPairRows& rows, double farLimit)
 {
     return {rayBoxEntry(ray.o, ray.d, load3(rows.loLeft), load3(rows.hiLeft), farLimit),
             rayBoxEntry(ray.o, ray.d, load3(rows.loRight), load3(rows.hiRight), farLimit)};

@@ -73,8 +73,8 @@ struct ClosestPointRules
 
     void pushChildren(const Mesh& mesh, NodeStack& stack, int32_t left, int32_t right) const
     {
-        const BoxPairValues b = intervalBoxPairDistance2(p, p, childBoxRows(mesh, left, right));
-        pushNearerLast(mesh, stack, left, b.left, right, b.right, best);
+        const LanePair b = intervalBoxPairDistance2(p, p, childBoxRows(mesh, left, right));
+        pushNearerLast(mesh, stack, left, b.first, right, b.second, best);
     }
 
     // Triangles are measured two at a time and then accepted one after the other, in order.
@@ -83,7 +83,7 @@ struct ClosestPointRules
         int32_t k = 0;
         for (; k + 1 < count; k += 2)
         {
-            const DistancePair s =
+            const LanePair s =
                 pointTrianglePairDistance2(p, triangleAt(mesh, ids[k]), triangleAt(mesh, ids[k + 1]));
             accept(ids[k], s.first);
             accept(ids[k + 1], s.second);
@@ -142,9 +142,9 @@ template <bool kCollectHits> struct RayRules
 
     void pushChildren(const Mesh& mesh, NodeStack& stack, int32_t left, int32_t right) const
     {
-        const BoxPairValues entry = rayBoxPairEntry(slabs, childBoxRows(mesh, left, right), limit());
-        const double el = entry.left;
-        const double er = entry.right;
+        const LanePair entry = rayBoxPairEntry(slabs, childBoxRows(mesh, left, right), limit());
+        const double el = entry.first;
+        const double er = entry.second;
         if (er > el)
         {
             if (std::isfinite(er))
@@ -230,8 +230,8 @@ struct SegmentRules
 
     void pushChildren(const Mesh& mesh, NodeStack& stack, int32_t left, int32_t right) const
     {
-        const BoxPairValues g = intervalBoxPairDistance2(sLo, sHi, childBoxRows(mesh, left, right));
-        pushNearerLast(mesh, stack, left, g.left, right, g.right, best);
+        const LanePair g = intervalBoxPairDistance2(sLo, sHi, childBoxRows(mesh, left, right));
+        pushNearerLast(mesh, stack, left, g.first, right, g.second, best);
     }
 
     void visitLeaf(const Mesh& mesh, const int32_t* ids, int32_t count)
@@ -240,7 +240,7 @@ struct SegmentRules
         {
             const int32_t t = ids[k];
             const Triangle tri = triangleAt(mesh, t);
-            const DistancePair ends = pointPairTriangleDistance2(b, a, tri);
+            const LanePair ends = pointPairTriangleDistance2(b, a, tri);
             double x = std::min(ends.first, ends.second);
             x = std::min(x, segmentSegmentDistance2(a, b, tri.v2, tri.v0));
             x = std::min(x, segmentSegmentDistance2(a, b, tri.v1, tri.v2));

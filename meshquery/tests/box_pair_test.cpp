@@ -16,8 +16,8 @@ namespace
 {
 
 using meshquery::BoxPairRows;
-using meshquery::BoxPairValues;
 using meshquery::kInfinity;
+using meshquery::LanePair;
 using meshquery::RaySlabs;
 using meshquery::Vec3;
 
@@ -49,16 +49,16 @@ int countMismatches(Vec3 o, Vec3 d, const Box& left, const Box& right, double fa
     const double hi[2][3] = {{left.hi.x, left.hi.y, left.hi.z}, {right.hi.x, right.hi.y, right.hi.z}};
     const BoxPairRows rows{lo[0], hi[0], lo[1], hi[1]};
     const RaySlabs slabs = RaySlabs::make(o, d);
-    const BoxPairValues entry = meshquery::rayBoxPairEntry(slabs, rows, farLimit);
+    const LanePair entry = meshquery::rayBoxPairEntry(slabs, rows, farLimit);
     const Vec3 sLo{std::min(o.x, d.x), std::min(o.y, d.y), std::min(o.z, d.z)};
     const Vec3 sHi{std::max(o.x, d.x), std::max(o.y, d.y), std::max(o.z, d.z)};
-    const BoxPairValues point = meshquery::intervalBoxPairDistance2(o, o, rows);
-    const BoxPairValues segment = meshquery::intervalBoxPairDistance2(sLo, sHi, rows);
+    const LanePair point = meshquery::intervalBoxPairDistance2(o, o, rows);
+    const LanePair segment = meshquery::intervalBoxPairDistance2(sLo, sHi, rows);
 
     int mismatches = 0;
     const Box* boxes[2] = {&left, &right};
     const double lanes[3][2] = {
-        {entry.left, entry.right}, {point.left, point.right}, {segment.left, segment.right}};
+        {entry.first, entry.second}, {point.first, point.second}, {segment.first, segment.second}};
     for (int side = 0; side < 2; ++side)
     {
         const Box& box = *boxes[side];

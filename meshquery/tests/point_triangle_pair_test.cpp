@@ -14,7 +14,7 @@
 namespace
 {
 
-using meshquery::DistancePair;
+using meshquery::LanePair;
 using meshquery::Triangle;
 using meshquery::Vec3;
 
@@ -43,10 +43,10 @@ int countMismatches(Vec3 p, Vec3 q, const Triangle& a, const Triangle& b)
         ADD_FAILURE() << what << ": " << got << " instead of " << expected << " for p (" << p.x << ", " << p.y
                       << ", " << p.z << ")";
     };
-    const DistancePair two = meshquery::pointTrianglePairDistance2(p, a, b);
+    const LanePair two = meshquery::pointTrianglePairDistance2(p, a, b);
     check(two.first, scalar(p, a), "p to A");
     check(two.second, scalar(p, b), "p to B");
-    const DistancePair ends = meshquery::pointPairTriangleDistance2(p, q, a);
+    const LanePair ends = meshquery::pointPairTriangleDistance2(p, q, a);
     check(ends.first, scalar(p, a), "p to A, beside q");
     check(ends.second, scalar(q, a), "q to A, beside p");
     return mismatches;
