@@ -417,6 +417,7 @@ UScriptStruct* UScriptStruct::RegisterStruct(std::string InCppName, std::string 
     Struct->Size = InSize;
     Struct->Alignment = InAlignment;
     Struct->ResetRecords();
+    Struct->ScriptConstructorFields.clear();
     ++GRegistryVersion;
     return Struct;
 }

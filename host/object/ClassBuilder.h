@@ -260,9 +260,29 @@ public:
         Struct->AddProperty(std::move(Property));
         return *this;
     }
+    // A field that is not a member of its own: Access finds it inside the struct value (a row of a matrix).
+    template <class M>
+    TStructBuilder& PropertyAt(std::string Name, M* (*Access)(S&), EPropertyFlags Flags = CPF_DefaultEdit,
+                               FMetadataMap Metadata = {})
+    {
+        FProperty Property;
+        Property.Name = std::move(Name);
+        Property.Type = TypeOf<M>();
+        Property.Flags = Flags;
+        Property.Metadata = std::move(Metadata);
+        Property.Access = [Access](void* Container) -> void* { return Access(*static_cast<S*>(Container)); };
+        Struct->AddProperty(std::move(Property));
+        return *this;
+    }
     TStructBuilder& Meta(std::string Key, std::string Value)
     {
         Struct->SetMetadata(std::move(Key), std::move(Value));
+        return *this;
+    }
+    // The script constructor's positional arguments (see UScriptStruct::GetScriptConstructorFields).
+    TStructBuilder& ScriptConstructor(std::vector<std::string> FieldNames)
+    {
+        Struct->SetScriptConstructorFields(std::move(FieldNames));
         return *this;
     }
     UScriptStruct* GetStruct() const { return Struct; }

@@ -3,12 +3,14 @@
 
 #include "object/ClassBuilder.h"
 #include "object/Struct.h"
+#include "object/TopLevelAssetPath.h"
 
 #include "core/Math/Box.h"
 #include "core/Math/Color.h"
 #include "core/Math/IntPoint.h"
 #include "core/Math/IntVector.h"
 #include "core/Math/Matrix.h"
+#include "core/Math/Plane.h"
 #include "core/Math/Quat.h"
 #include "core/Math/Rotator.h"
 #include "core/Math/Transform.h"
@@ -19,6 +21,9 @@
 namespace
 {
     constexpr const char* CoreUObject = "/Script/CoreUObject";
+
+    // The rows of a matrix as planes, as scripts see them (unreal.Matrix(x_plane, y_plane, z_plane, w_plane)).
+    template <int Row> FPlane* MatrixRow(FMatrix& Matrix) { return reinterpret_cast<FPlane*>(Matrix.M[Row]); }
 }
 
 void RegisterCoreStructs()
@@ -32,7 +37,8 @@ void RegisterCoreStructs()
     RegisterStruct<FVector4>("FVector4", CoreUObject)
         .Property("X", &FVector4::X).Property("Y", &FVector4::Y).Property("Z", &FVector4::Z).Property("W", &FVector4::W);
     RegisterStruct<FRotator>("FRotator", CoreUObject)
-        .Property("Pitch", &FRotator::Pitch).Property("Yaw", &FRotator::Yaw).Property("Roll", &FRotator::Roll);
+        .Property("Pitch", &FRotator::Pitch).Property("Yaw", &FRotator::Yaw).Property("Roll", &FRotator::Roll)
+        .ScriptConstructor({"Roll", "Pitch", "Yaw"});
     RegisterStruct<FQuat>("FQuat", CoreUObject)
         .Property("X", &FQuat::X).Property("Y", &FQuat::Y).Property("Z", &FQuat::Z).Property("W", &FQuat::W);
     RegisterStruct<FTransform>("FTransform", CoreUObject)
@@ -40,7 +46,8 @@ void RegisterCoreStructs()
         .Property("Translation", &FTransform::Translation)
         .Property("Scale3D", &FTransform::Scale3D);
     RegisterStruct<FBox>("FBox", CoreUObject)
-        .Property("Min", &FBox::Min).Property("Max", &FBox::Max).Property("IsValid", &FBox::IsValid);
+        .Property("Min", &FBox::Min).Property("Max", &FBox::Max).Property("IsValid", &FBox::IsValid)
+        .ScriptConstructor({"Min", "Max"});
     RegisterStruct<FColor>("FColor", CoreUObject)
         .Property("B", &FColor::B).Property("G", &FColor::G).Property("R", &FColor::R).Property("A", &FColor::A);
     RegisterStruct<FLinearColor>("FLinearColor", CoreUObject)
@@ -49,5 +56,14 @@ void RegisterCoreStructs()
     RegisterStruct<FIntPoint>("FIntPoint", CoreUObject).Property("X", &FIntPoint::X).Property("Y", &FIntPoint::Y);
     RegisterStruct<FIntVector>("FIntVector", CoreUObject)
         .Property("X", &FIntVector::X).Property("Y", &FIntVector::Y).Property("Z", &FIntVector::Z);
-    RegisterStruct<FMatrix>("FMatrix", CoreUObject).Property("M", &FMatrix::M);
+    RegisterStruct<FTopLevelAssetPath>("FTopLevelAssetPath", CoreUObject)
+        .Property("PackageName", &FTopLevelAssetPath::PackageName)
+        .Property("AssetName", &FTopLevelAssetPath::AssetName);
+    RegisterStruct<FPlane>("FPlane", CoreUObject)
+        .Property("X", &FPlane::X).Property("Y", &FPlane::Y).Property("Z", &FPlane::Z).Property("W", &FPlane::W);
+    RegisterStruct<FMatrix>("FMatrix", CoreUObject)
+        .PropertyAt("XPlane", &MatrixRow<0>)
+        .PropertyAt("YPlane", &MatrixRow<1>)
+        .PropertyAt("ZPlane", &MatrixRow<2>)
+        .PropertyAt("WPlane", &MatrixRow<3>);
 }

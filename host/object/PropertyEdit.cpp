@@ -11,7 +11,10 @@
 
 namespace
 {
-    FPropertyEditResult Fail(std::string Error) { return FPropertyEditResult{false, std::move(Error)}; }
+    FPropertyEditResult Fail(std::string Error, EPropertyEditFailure Failure = EPropertyEditFailure::Refused)
+    {
+        return FPropertyEditResult{false, std::move(Error), Failure};
+    }
 
     std::string NotFound(const UObject* Object, std::string_view Name)
     {
@@ -174,7 +177,7 @@ namespace FPropertyEdit
         FResolvedPath Resolved = Resolve(Object, Path);
         if (!Resolved.Member)
         {
-            return Fail(Resolved.Error);
+            return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
         }
         const FProperty& Member = *Resolved.Member;
         const FProperty& Leaf = *Resolved.Leaf;
@@ -228,7 +231,7 @@ namespace FPropertyEdit
         const FResolvedPath Resolved = Resolve(Object, Path);
         if (!Resolved.Member)
         {
-            return Fail(Resolved.Error);
+            return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
         }
         OutValue = Resolved.Leaf->Type->ToValue(Resolved.Value);
         return FPropertyEditResult{true, ""};

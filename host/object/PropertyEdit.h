@@ -19,10 +19,19 @@ enum class EPropertyEditSource
     DetailsPanel,   // an edit in the details panel
 };
 
+// Why an edit or a read failed: scripts raise AttributeError for a name that is not there, ValueError otherwise.
+enum class EPropertyEditFailure
+{
+    None,
+    NotFound,   // no such property, or no such member of a struct property
+    Refused,    // read-only, not editable, a value that does not parse, a destroyed object
+};
+
 struct FPropertyEditResult
 {
     bool bOk = false;
     std::string Error;
+    EPropertyEditFailure Failure = EPropertyEditFailure::None;
     explicit operator bool() const { return bOk; }
 };
 

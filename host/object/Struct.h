@@ -68,6 +68,11 @@ public:
     // The descriptor of the struct's own C++ type (construct, copy, convert whole values).
     const FPropertyType* GetValueType() const { return ValueType; }
     void SetValueType(const FPropertyType* InType) { ValueType = InType; }
+    // The positional arguments of the script constructor, as reflected field names in the order of the struct's
+    // documented constructor (unreal.Rotator(roll, pitch, yaw) while the fields are Pitch, Yaw, Roll); empty when
+    // the constructor takes every field in declaration order. Fields left out are keyword-only.
+    const std::vector<std::string>& GetScriptConstructorFields() const { return ScriptConstructorFields; }
+    void SetScriptConstructorFields(std::vector<std::string> Fields) { ScriptConstructorFields = std::move(Fields); }
 
     // Finds the struct of C++ type T (registering the engine's own math structs on first use); null when unknown.
     static UScriptStruct* FindByType(std::type_index InType);
@@ -83,6 +88,7 @@ private:
     size_t Size = 0;
     size_t Alignment = 1;
     const FPropertyType* ValueType = nullptr;
+    std::vector<std::string> ScriptConstructorFields;
 };
 
 // The math and colour structs of the engine are registered by the object room itself.

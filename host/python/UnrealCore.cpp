@@ -149,6 +149,17 @@ namespace
         return py::make_tuple(true, PythonValues::ToPython(Result.Value));
     }
 
+    // get_editor_property and set_editor_property raise the same errors: AttributeError for a property (or
+    // struct member) that is not there, ValueError for one that cannot be written or a value it cannot take.
+    [[noreturn]] void RaiseEditFailure(const FPropertyEditResult& Result)
+    {
+        if (Result.Failure == EPropertyEditFailure::NotFound)
+        {
+            throw py::attribute_error(Result.Error);
+        }
+        throw py::value_error(Result.Error);
+    }
+
     // What a Python wrapper holds: a strong reference, so the object lives while Python uses it.
     struct FObjectRef
     {
@@ -211,6 +222,8 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         Description["name"] = Class->GetName();
         Description["script_name"] = Class->GetScriptName();
         Description["cpp_name"] = Class->GetCppName();
+        Description["path"] = Class->GetPathName();
+        Description["package"] = Class->GetPackageName();
         Description["super"] = Class->GetSuperClass() ? py::object(py::str(Class->GetSuperClass()->GetName()))
                                                       : py::object(py::none());
         Description["abstract"] = Class->HasAnyClassFlags(CLASS_Abstract);
@@ -236,6 +249,12 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         Description["script_name"] = Struct->GetScriptName();
         Description["cpp_name"] = Struct->GetCppName();
         Description["fields"] = Fields;
+        py::list Constructor;   // reflected names of the positional arguments; empty: every field in order
+        for (const std::string& Field : Struct->GetScriptConstructorFields())
+        {
+            Constructor.append(Field);
+        }
+        Description["constructor"] = Constructor;
         if (const FPropertyType* ValueType = Struct->GetValueType())
         {
             std::vector<std::byte> Storage(ValueType->Size + ValueType->Alignment);
@@ -304,6 +323,15 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         return Outcome(Function->Call(nullptr, PythonValues::ToJson(Args)));
     });
 
+    Module.def("default_object", [](const std::string& ClassName) -> py::object {
+        const UClass* Class = UClass::Find(ClassName);
+        if (!Class)
+        {
+            return py::none();
+        }
+        return PythonValues::ToPython(TypeDetail::ObjectToValue(Class->GetDefaultObject(), EValueFormOptions::None));
+    });
+
     Module.def("new_object", [](const std::string& ClassName, py::object Outer, const std::string& Name) {
         UClass* Class = UClass::Find(ClassName);
         if (!Class || !Class->CanCreateObject())
@@ -350,7 +378,7 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
         const FPropertyEditResult Result = FPropertyEdit::GetValue(RequireObject(Handle), Name, Value);
         if (!Result)
         {
-            throw py::attribute_error(Result.Error);
+            RaiseEditFailure(Result);
         }
         return PythonValues::ToPython(Value);
     });
@@ -365,7 +393,7 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
             FPropertyEdit::SetValue(RequireObject(Handle), Name, PythonValues::ToJson(Value), EPropertyEditSource::Script);
         if (!Result)
         {
-            throw py::value_error(Result.Error);
+            RaiseEditFailure(Result);
         }
     });
 

@@ -8,7 +8,7 @@ when it is true, None when it is false); a single out-parameter comes back bare.
 
 import _unreal_core
 
-__all__ = ["Object", "StructBase", "EnumBase", "ScopedEditorTransaction", "log", "log_warning", "log_error", "register_slate_pre_tick_callback",
+__all__ = ["Object", "Class", "StructBase", "EnumBase", "ScopedEditorTransaction", "log", "log_warning", "log_error", "register_slate_pre_tick_callback",
            "register_slate_post_tick_callback", "unregister_slate_pre_tick_callback",
            "unregister_slate_post_tick_callback"]
 
@@ -89,6 +89,8 @@ def _tick(delta_seconds):
 
 def _to_native(value):
     """A Python value in the native value form (objects by handle, structs as dicts of members, enums by name)."""
+    if isinstance(value, Class):
+        return {"$class": value._tarvix_class_name}
     if isinstance(value, Object):
         return {"$id": value._tarvix_handle}
     if isinstance(value, type) and issubclass(value, Object):
@@ -132,7 +134,7 @@ def _from_native(value, vtype=None):
         if "$id" in value and "$class" in value:
             return _wrap(value["$id"], value["$class"])
         if set(value) == {"$class"}:
-            return _class_named(value["$class"])
+            return Class._named(value["$class"])
         return {key: _from_native(item) for key, item in value.items()}
     if isinstance(value, list):
         return [_from_native(item) for item in value]
@@ -177,13 +179,13 @@ def _check_argument(function_name, param, value):
         cls = _struct_class(vtype.get("struct", ""))
         ok = cls is None or isinstance(value, (cls, dict, list, tuple))
         if ok and cls is not None and isinstance(value, (list, tuple)):
-            ok = len(value) == len(cls._tarvix_fields)
+            ok = len(value) == len(cls._tarvix_positional)
     elif kind == "enum":
         ok = isinstance(value, (EnumBase, str, int)) and not isinstance(value, bool)
     elif kind == "object":
         ok = value is None or isinstance(value, (Object, str))
     elif kind == "class":
-        ok = value is None or isinstance(value, str) or (isinstance(value, type) and issubclass(value, Object))
+        ok = value is None or isinstance(value, (str, Class)) or (isinstance(value, type) and issubclass(value, Object))
     elif kind == "array":
         ok = isinstance(value, (list, tuple, set))
     elif kind == "map":
@@ -215,22 +217,25 @@ class StructBase:
 
     _tarvix_struct = ""
     _tarvix_fields = {}       # script name -> reflected name, in declaration order
+    _tarvix_positional = ()   # script names of the constructor's positional arguments, in the documented order
     _tarvix_types = {}        # script name -> type description
     _tarvix_defaults = {}     # script name -> default (native form)
 
     def __init__(self, *args, **kwargs):
-        fields = list(type(self)._tarvix_fields)
-        if len(args) > len(fields):
-            raise TypeError("{}() takes at most {} arguments ({} given)".format(
-                type(self).__name__, len(fields), len(args)))
-        for name in fields:
+        positional = type(self)._tarvix_positional
+        if len(args) > len(positional):
+            raise TypeError("{}() takes at most {} positional arguments ({} given)".format(
+                type(self).__name__, len(positional), len(args)))
+        for name in type(self)._tarvix_fields:
             object.__setattr__(self, name, _from_native(type(self)._tarvix_defaults.get(name),
                                                         type(self)._tarvix_types.get(name)))
-        for name, value in zip(fields, args):
+        for name, value in zip(positional, args):
             setattr(self, name, value)
         for name, value in kwargs.items():
             if name not in type(self)._tarvix_fields:
                 raise TypeError("{}() got an unexpected keyword argument '{}'".format(type(self).__name__, name))
+            if name in positional[:len(args)]:
+                raise TypeError("{}() got multiple values for argument '{}'".format(type(self).__name__, name))
             setattr(self, name, value)
 
     def __setattr__(self, name, value):
@@ -257,7 +262,11 @@ class StructBase:
         return instance
 
     def to_tuple(self):
-        return tuple(getattr(self, name) for name in type(self)._tarvix_fields)
+        """The members in the constructor's order (then any keyword-only ones), so that
+        type(s)(*s.to_tuple()[:n]) rebuilds s."""
+        positional = type(self)._tarvix_positional
+        rest = [name for name in type(self)._tarvix_fields if name not in positional]
+        return tuple(getattr(self, name) for name in list(positional) + rest)
 
     def copy(self):
         return type(self)._from_native_dict(_to_native(self))
@@ -315,12 +324,15 @@ def _struct_class(name):
     if description is None:
         return None
     fields = {f["script_name"]: f["name"] for f in description["fields"]}
+    script_names = {f["name"]: f["script_name"] for f in description["fields"]}
+    positional = tuple(script_names[name] for name in description.get("constructor") or [] if name in script_names)
     types = {f["script_name"]: f["type"] for f in description["fields"]}
     defaults_native = description.get("defaults") or {}
     defaults = {f["script_name"]: defaults_native.get(f["name"]) for f in description["fields"]}
     bases = (_STRUCT_MIXINS[description["name"]], StructBase) if description["name"] in _STRUCT_MIXINS else (StructBase,)
     cls = type(description["script_name"], bases, {
         "_tarvix_struct": description["name"], "_tarvix_fields": fields, "_tarvix_types": types,
+        "_tarvix_positional": positional or tuple(fields),
         "_tarvix_defaults": defaults, "__module__": "unreal", "__doc__": description["metadata"].get("ToolTip", ""),
     })
     if description["name"] in _COMPONENTS:
@@ -367,9 +379,9 @@ def _componentwise(cls, names):
 
     def combine(self, other, op):
         if isinstance(other, cls):
-            return type(self)(*[op(getattr(self, n), getattr(other, n)) for n in names])
+            return type(self)(**{n: op(getattr(self, n), getattr(other, n)) for n in names})
         if isinstance(other, (int, float)) and not isinstance(other, bool):
-            return type(self)(*[op(getattr(self, n), other) for n in names])
+            return type(self)(**{n: op(getattr(self, n), other) for n in names})
         return NotImplemented
 
     cls.__add__ = lambda self, other: combine(self, other, lambda a, b: a + b)
@@ -377,7 +389,7 @@ def _componentwise(cls, names):
     cls.__mul__ = lambda self, other: combine(self, other, lambda a, b: a * b)
     cls.__rmul__ = cls.__mul__
     cls.__truediv__ = lambda self, other: combine(self, other, lambda a, b: a / b)
-    cls.__neg__ = lambda self: type(self)(*[-getattr(self, n) for n in names])
+    cls.__neg__ = lambda self: type(self)(**{n: -getattr(self, n) for n in names})
     cls.is_near_equal = lambda self, other, tolerance=1e-4: all(
         abs(getattr(self, n) - getattr(other, n)) <= tolerance for n in names)
     return cls
@@ -438,7 +450,8 @@ class _QuatOps:
 
 
 class _TransformOps:
-    """unreal.Transform(location=(0, 0, 0), rotation=unreal.Rotator(), scale=(1, 1, 1)), as scripts build them."""
+    """unreal.Transform(location=(0, 0, 0), rotation=unreal.Rotator(), scale=(1, 1, 1)), as scripts build them; a
+    rotation given as a sequence is (roll, pitch, yaw), as unreal.Rotator takes it."""
 
     def __init__(self, location=None, rotation=None, scale=None, **members):
         StructBase.__init__(self, **members)
@@ -520,7 +533,8 @@ class Object:
         return _from_native(_unreal_core.object_info(self._tarvix_handle)["outer"])
 
     def get_class(self):
-        return _class_named(_unreal_core.object_info(self._tarvix_handle)["class"])
+        """The object's class as an unreal.Class (type(self) is its Python type)."""
+        return Class._named(_unreal_core.object_info(self._tarvix_handle)["class"])
 
     def is_valid(self):
         return _unreal_core.is_valid(self._tarvix_handle)
@@ -542,7 +556,13 @@ class Object:
 
     @classmethod
     def static_class(cls):
-        return cls
+        """This type's class as an unreal.Class."""
+        return Class._named(cls._tarvix_class)
+
+    @classmethod
+    def get_default_object(cls):
+        """The class default object of this type."""
+        return _from_native(_unreal_core.default_object(cls._tarvix_class))
 
     def __getattr__(self, name):
         properties = type(self)._tarvix_properties
@@ -567,6 +587,101 @@ class Object:
         if info is None:
             return "<Object '(destroyed)' (0x{:x}) Class '{}'>".format(self._tarvix_handle, type(self).__name__)
         return "<Object '{}' (0x{:x}) Class '{}'>".format(info["path"], self._tarvix_handle, info["class"])
+
+
+class Class(Object):
+    """A reflected class, as get_class() and static_class() return it: get_name() is "StaticMeshActor",
+    get_path_name() "/Script/Engine.StaticMeshActor". It is accepted wherever a class is expected."""
+
+    _tarvix_class = "Class"
+
+    def __init__(self, *args, **kwargs):
+        raise TypeError("classes cannot be created from Python; use unreal.<Type>.static_class()")
+
+    @classmethod
+    def _named(cls, class_name):
+        if class_name is None:
+            return None
+        instance = object.__new__(cls)
+        object.__setattr__(instance, "_tarvix_class_name", class_name)
+        return instance
+
+    # Classes are not reflected classes of their own here; the class of classes is described directly.
+    _CLASS_OF_CLASSES = {"name": "Class", "path": "/Script/CoreUObject.Class", "package": "/Script/CoreUObject",
+                         "super": None}
+
+    def _description(self):
+        if self._tarvix_class_name == "Class":
+            return Class._CLASS_OF_CLASSES
+        description = _unreal_core.describe_class(self._tarvix_class_name)
+        if description is None:
+            raise RuntimeError("the class '{}' is no longer registered".format(self._tarvix_class_name))
+        return description
+
+    def get_name(self):
+        return self._description()["name"]
+
+    def get_fname(self):
+        return self.get_name()
+
+    def get_path_name(self):
+        return self._description()["path"]
+
+    def get_full_name(self):
+        return "Class " + self.get_path_name()
+
+    def get_outer(self):
+        return None   # the class's script package is not an object here
+
+    def get_class_path_name(self):
+        """The class's package and name as an unreal.TopLevelAssetPath."""
+        description = self._description()
+        return _struct_class("TopLevelAssetPath")(package_name=description["package"], asset_name=description["name"])
+
+    def get_class(self):
+        return Class._named("Class")
+
+    def is_valid(self):
+        return self._tarvix_class_name == "Class" or _unreal_core.describe_class(self._tarvix_class_name) is not None
+
+    def get_super_class(self):
+        return Class._named(self._description()["super"])
+
+    def is_child_of(self, other):
+        """True when this class is other or derives from it (other: an unreal.Class or a Python type)."""
+        other_name = other._tarvix_class_name if isinstance(other, Class) else other._tarvix_class
+        name = self._tarvix_class_name
+        while name:
+            if name == other_name:
+                return True
+            description = _unreal_core.describe_class(name)
+            name = description["super"] if description else None
+        return other_name == "Object"
+
+    def get_default_object(self):
+        return _from_native(_unreal_core.default_object(self._tarvix_class_name))
+
+    def get_editor_property(self, name):
+        raise AttributeError("Failed to find property '{0}' for attribute '{0}' on 'Class'".format(name))
+
+    def set_editor_property(self, name, value, notify_mode=None):
+        self.get_editor_property(name)
+
+    def __getattr__(self, name):
+        raise AttributeError("'Class' object has no attribute '{}'".format(name))
+
+    def __setattr__(self, name, value):
+        raise AttributeError("'Class' object attribute '{}' is read-only".format(name))
+
+    def __eq__(self, other):
+        return isinstance(other, Class) and other._tarvix_class_name == self._tarvix_class_name
+
+    def __hash__(self):
+        return hash(("Class", self._tarvix_class_name))
+
+    def __repr__(self):
+        path = self.get_path_name() if self.is_valid() else self._tarvix_class_name + " (unregistered)"
+        return "<Object '{}' Class 'Class'>".format(path)
 
 
 def _fold(function, value):

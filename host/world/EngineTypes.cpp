@@ -45,7 +45,8 @@ bool RegisterEngineTypes()
         .Property("BuildScale3D", &FMeshBuildSettings::BuildScale3D, CPF_DefaultEdit,
                   {{"Category", "BuildSettings"}, {"ToolTip", "Scale applied to the source positions."}})
         .Property("bRecomputeNormals", &FMeshBuildSettings::bRecomputeNormals, CPF_DefaultEdit,
-                  {{"Category", "BuildSettings"}, {"ToolTip", "Compute normals instead of importing them."}});
+                  {{"Category", "BuildSettings"}, {"ToolTip", "Compute normals instead of importing them."}})
+        .ScriptConstructor({"bRecomputeNormals", "BuildScale3D"});   // the documented constructor's order
     RegisterStruct<FStaticMeshSourceModel>("FStaticMeshSourceModel", EnginePackage)
         .Property("BuildSettings", &FStaticMeshSourceModel::BuildSettings, CPF_DefaultEdit,
                   {{"Category", "BuildSettings"}})

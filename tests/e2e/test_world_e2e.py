@@ -46,6 +46,17 @@ class WorldEndToEndTest(unittest.TestCase):
         self.assertIn("SCRIPT-DONE", log)
         return log
 
+    def test_the_readme_scripting_example_places_the_crate_as_written(self):
+        # The README's block as it stands, then where the crate ended up: yawed 45 degrees, lifted and lowered.
+        readme = (REPO / "README.md").read_text()
+        block = readme.split("Scripts reach the world as in the real editor:\n\n```python\n", 1)[1].split("```", 1)[0]
+        self.run_script(block + textwrap.dedent("""
+            crate = [a for a in actors.get_all_level_actors() if a.get_actor_label() == "Crate"][-1]
+            rotation = crate.get_actor_rotation()
+            assert abs(rotation.yaw - 45) < 1e-6 and abs(rotation.pitch) < 1e-6 and abs(rotation.roll) < 1e-6, rotation
+            assert crate.get_actor_location().is_near_equal(unreal.Vector(0, 0, 50)), crate.get_actor_location()
+        """))
+
     def test_the_mesh_inspector_snapshots_every_primitive_component_of_the_level(self):
         log = self.run_script("""
             import os, tarvix_inspector
@@ -150,11 +161,11 @@ class WorldEndToEndTest(unittest.TestCase):
             reference = component.get_skinned_vertex_positions(0)
             assert len(reference) == mesh.get_num_vertices(0) > 0
 
-            assert not component.set_bone_rotation_by_name("Knee", unreal.Rotator(0, 0, 90))
+            assert not component.set_bone_rotation_by_name("Knee", unreal.Rotator(roll=90))
             assert component.get_bone_rotation_by_name("Knee") is None
             with unreal.ScopedEditorTransaction("Bend the elbow"):
-                assert component.set_bone_rotation_by_name("Elbow", unreal.Rotator(0, 0, 90))
-            assert component.get_bone_rotation_by_name("Elbow") == unreal.Rotator(0, 0, 90)
+                assert component.set_bone_rotation_by_name("Elbow", unreal.Rotator(roll=90))
+            assert component.get_bone_rotation_by_name("Elbow") == unreal.Rotator(roll=90)
             # The tip (the top cap's centre, after the side's 13 x 13 vertices) turns down about the elbow.
             tip = 13 * 13
             posed = component.get_skinned_vertex_positions(0)
@@ -168,7 +179,7 @@ class WorldEndToEndTest(unittest.TestCase):
             assert levels.load_level("/Game/Maps/Example")
             loaded = [a for a in actors.get_all_level_actors() if a.get_actor_label() == "Arm"][0]
             pose = loaded.get_editor_property("skeletal_mesh_component").get_editor_property("bone_rotations")
-            assert pose == {"Elbow": unreal.Rotator(0, 0, 90)}, pose
+            assert pose == {"Elbow": unreal.Rotator(roll=90)}, pose
         """.replace("ARM_FILE", repr(str(arm_file))))
 
     def test_world_partition_actors_load_and_unload_from_python(self):

@@ -74,8 +74,8 @@ def make_materials():
     return materials
 
 
-def place(actors, label, mesh, material, location, rotation=(0, 0, 0), folder="Props"):
-    actor = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(*location), unreal.Rotator(*rotation))
+def place(actors, label, mesh, material, location, yaw=0.0, folder="Props"):
+    actor = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(*location), unreal.Rotator(yaw=yaw))
     actor.set_actor_label(label)
     actor.set_folder_path(folder)
     component = actor.get_editor_property("static_mesh_component")
@@ -97,14 +97,14 @@ def main():
     floor.set_actor_scale3d(unreal.Vector(8, 8, 1))
     for index, (name, _, _) in enumerate(BLEND_MODES):
         place(actors, "Cube_" + name[2:], meshes["SM_Cube"], materials[name], (-300 + 100 * index, 0, 50))
-    pillar = place(actors, "Pillar", meshes["SM_Cylinder"], materials["MI_Tinted"], (0, 300, 100), (0, 45, 0))
+    pillar = place(actors, "Pillar", meshes["SM_Cylinder"], materials["MI_Tinted"], (0, 300, 100), yaw=45)
 
     # Moved after placing: as a drag in the viewport would, one undoable step.
     with unreal.ScopedEditorTransaction("Move the pillar"):
         pillar.set_actor_location(unreal.Vector(150, 300, 100), False, False)
 
     # Edited in the details panel's way: a tag and a hidden flag.
-    crate = place(actors, "Crate", meshes["SM_Cube"], materials["M_Opaque"], (200, -250, 50), (0, 30, 0), folder="Props/Evidence")
+    crate = place(actors, "Crate", meshes["SM_Cube"], materials["M_Opaque"], (200, -250, 50), yaw=30, folder="Props/Evidence")
     with unreal.ScopedEditorTransaction("Edit the crate"):
         crate.set_editor_property("tags", ["Evidence", "Numbered"])
         crate.get_editor_property("static_mesh_component").set_editor_property("cast_shadow", False)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -64,6 +65,8 @@ namespace
         static UScriptSample* MakeSample() { return NewObject<UScriptSample>(nullptr, NAME_None, RF_Transactional); }
         static std::string HiddenFromScripts() { return "hidden"; }
         static FVector Scale(const FVector& V, double Factor) { return V * Factor; }
+        static std::string NameOfClass(UClass* Class) { return Class ? Class->GetName() : "none"; }
+        static UClass* OwnClass() { return UClass::FindByType(typeid(UScriptSample)); }
         int64_t Bump(int64_t Step)
         {
             Counter += Step;
@@ -97,6 +100,8 @@ namespace
                 .Function("HiddenFromScripts", &UScriptSample::HiddenFromScripts, {}, FUNC_None)
                 .Function("Bump", &UScriptSample::Bump, {Param("Step", 1)})
                 .Function("Scale", &UScriptSample::Scale, {Param("V"), Param("Factor", 1.0)})
+                .Function("NameOfClass", &UScriptSample::NameOfClass, {Param("Class")})
+                .Function("OwnClass", &UScriptSample::OwnClass)
                 .Property("Offset", &UScriptSample::Offset, CPF_DefaultEdit, {{"ClampMax", "50"}})
                 .Property("Points", &UScriptSample::Points)
                 .Property("BoxSizeMeters", &UScriptSample::BoxSizeMeters)
@@ -307,9 +312,9 @@ TEST_F(PythonTest, StructsAreValueTypesAndEditsAreUndoable)
     EXPECT_EQ(Eval("(unreal.Vector(1, 2, 3) + unreal.Vector(1, 1, 1)) * 2 == unreal.Vector(4, 6, 8)"), "True");
     EXPECT_EQ(Eval("unreal.Vector(3, 4, 0).length(), unreal.Vector(1, 0, 0).cross(unreal.Vector(0, 1, 0)).z"),
               "(5.0, 1.0)");
-    EXPECT_EQ(Eval("unreal.Rotator(0, 90, 0).rotate_vector(unreal.Vector(1, 0, 0)).is_near_equal(unreal.Vector(0, 1, 0))"),
+    EXPECT_EQ(Eval("unreal.Rotator(yaw=90).rotate_vector(unreal.Vector(1, 0, 0)).is_near_equal(unreal.Vector(0, 1, 0))"),
               "True");
-    EXPECT_TRUE(Exec("t = unreal.Transform(location=(10, 0, 0), rotation=unreal.Rotator(0, 90, 0), scale=(2, 2, 2))"));
+    EXPECT_TRUE(Exec("t = unreal.Transform(location=(10, 0, 0), rotation=unreal.Rotator(yaw=90), scale=(2, 2, 2))"));
     EXPECT_EQ(Eval("t.transform_location((1, 0, 0)).is_near_equal(unreal.Vector(10, 2, 0))"), "True");
     EXPECT_EQ(Eval("t.inverse().transform_location(t.transform_location((3, 4, 5))).is_near_equal(unreal.Vector(3, 4, 5))"),
               "True");
@@ -332,6 +337,124 @@ TEST_F(PythonTest, StructsAreValueTypesAndEditsAreUndoable)
     EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Abandon') as t:\n    s.set_editor_property('box_size_meters', 2)\n"
                      "    t.cancel()"));
     EXPECT_EQ(Eval("s.box_size_meters"), "9.0");
+}
+
+TEST_F(PythonTest, StructConstructorsTakeTheDocumentedPositionalOrder)
+{
+    // Each struct's positional arguments as its documentation page gives them (not always the member order).
+    struct FCase
+    {
+        const char* Construct;
+        const char* Expected;   // the members by name
+    };
+    const FCase Cases[] = {
+        {"unreal.Vector(1, 2, 3)", "x=1.0 y=2.0 z=3.0"},
+        {"unreal.Vector3f(1, 2, 3)", "x=1.0 y=2.0 z=3.0"},
+        {"unreal.Vector2D(1, 2)", "x=1.0 y=2.0"},
+        {"unreal.Vector2f(1, 2)", "x=1.0 y=2.0"},
+        {"unreal.Vector4(1, 2, 3, 4)", "x=1.0 y=2.0 z=3.0 w=4.0"},
+        {"unreal.Rotator(1, 2, 3)", "roll=1.0 pitch=2.0 yaw=3.0"},
+        {"unreal.Quat(1, 2, 3, 4)", "x=1.0 y=2.0 z=3.0 w=4.0"},
+        {"unreal.Plane(1, 2, 3, 4)", "x=1.0 y=2.0 z=3.0 w=4.0"},
+        {"unreal.Color(1, 2, 3, 4)", "b=1 g=2 r=3 a=4"},
+        {"unreal.LinearColor(1, 2, 3, 4)", "r=1.0 g=2.0 b=3.0 a=4.0"},
+        {"unreal.IntPoint(1, 2)", "x=1 y=2"},
+        {"unreal.IntVector(1, 2, 3)", "x=1 y=2 z=3"},
+        {"unreal.Box((1, 2, 3), (4, 5, 6))", "min.z=3.0 max.x=4.0"},
+        {"unreal.Matrix((1, 2, 3, 4), (5, 6, 7, 8), (9, 10, 11, 12), (13, 14, 15, 16))",
+         "x_plane.y=2.0 y_plane.x=5.0 w_plane.w=16.0"},
+        {"unreal.Transform((1, 2, 3), (0, 0, 90), (2, 2, 2))", "translation.x=1.0 rotator().yaw=90.0 scale3d.z=2.0"},
+        {"unreal.TopLevelAssetPath('/Script/Engine', 'Actor')", "package_name=/Script/Engine asset_name=Actor"},
+    };
+    EXPECT_TRUE(Exec("def members(value, names):\n"
+                     "    out = []\n"
+                     "    for name in names:\n"
+                     "        member = eval('value.' + name)\n"
+                     "        out.append('{}={}'.format(name, round(member, 6) if isinstance(member, float) else member))\n"
+                     "    return ' '.join(out)"));
+    for (const FCase& Case : Cases)
+    {
+        std::string Names;   // "x=1.0 y=2.0" -> "'x','y',"
+        std::istringstream Pairs(Case.Expected);
+        for (std::string Pair; Pairs >> Pair;)
+        {
+            Names += "'" + Pair.substr(0, Pair.find('=')) + "',";
+        }
+        EXPECT_EQ(Eval(std::string("members(") + Case.Construct + ", [" + Names + "])"),
+                  "'" + std::string(Case.Expected) + "'")
+            << Case.Construct;
+    }
+    // Keywords keep working, members mix with positions, and to_tuple rebuilds the value.
+    EXPECT_EQ(Eval("unreal.Rotator(yaw=45) == unreal.Rotator(0, 0, 45) == unreal.Rotator(pitch=0, yaw=45, roll=0)"),
+              "True");
+    EXPECT_EQ(Eval("unreal.Rotator(10, yaw=30).to_tuple()"), "(10.0, 0.0, 30.0)");
+    EXPECT_TRUE(Exec("r = unreal.Rotator(1, 2, 3)"));
+    EXPECT_EQ(Eval("unreal.Rotator(*r.to_tuple()) == r"), "True");
+    EXPECT_EQ(Eval("(unreal.Rotator(1, 2, 3) + unreal.Rotator(1, 1, 1)).to_tuple()"), "(2.0, 3.0, 4.0)");
+    EXPECT_EQ(Eval("unreal.ScriptSample.scale((1, 2, 3)).z"), "3.0");   // a sequence is read in the same order
+    EXPECT_FALSE(Exec("unreal.Box((0, 0, 0), (1, 1, 1), True)"));      // is_valid is keyword-only
+    EXPECT_NE(Joined().find("Box() takes at most 2 positional arguments (3 given)"), std::string::npos) << Joined();
+    EXPECT_FALSE(Exec("unreal.Rotator(1, roll=2)"));
+    EXPECT_NE(Joined().find("multiple values for argument 'roll'"), std::string::npos) << Joined();
+}
+
+TEST_F(PythonTest, GetClassGivesAClassObjectWithTheDocumentedMethods)
+{
+    EXPECT_TRUE(Exec("s = unreal.ScriptSample.make_sample()\ncls = s.get_class()"));
+    const struct
+    {
+        const char* Expression;
+        const char* Expected;
+    } Cases[] = {
+        {"type(cls) is unreal.Class and isinstance(cls, unreal.Object)", "True"},
+        {"cls.get_name(), str(cls.get_fname())", "('ScriptSample', 'ScriptSample')"},
+        {"cls.get_path_name(), cls.get_full_name()", "('/Script/HostTests.ScriptSample', 'Class /Script/HostTests.ScriptSample')"},
+        {"cls.get_class_path_name().package_name, cls.get_class_path_name().asset_name", "('/Script/HostTests', 'ScriptSample')"},
+        {"cls == unreal.ScriptSample.static_class() == unreal.ScriptSample.make_sample().get_class()", "True"},
+        {"cls.get_class().get_name(), cls.is_valid()", "('Class', True)"},
+        {"cls.is_child_of(unreal.Object), unreal.Object.static_class().is_child_of(cls)", "(True, False)"},
+        {"type(s) is unreal.ScriptSample", "True"},
+        {"cls.get_default_object().get_name()", "'Default__ScriptSample'"},
+        {"unreal.ScriptSample.get_default_object() == cls.get_default_object()", "True"},
+        // A class object goes wherever a class is expected, and a class comes back as one.
+        {"unreal.ScriptSample.name_of_class(cls), unreal.ScriptSample.name_of_class(unreal.ScriptSample)",
+         "('ScriptSample', 'ScriptSample')"},
+        {"unreal.ScriptSample.own_class() == cls", "True"},
+    };
+    for (const auto& Case : Cases)
+    {
+        EXPECT_EQ(Eval(Case.Expression), Case.Expected) << Case.Expression;
+    }
+    EXPECT_FALSE(Exec("unreal.Class()"));
+}
+
+TEST_F(PythonTest, UnknownPropertiesRaiseTheSameErrorForReadsAndWrites)
+{
+    EXPECT_TRUE(Exec("s = unreal.ScriptSample.make_sample()\n"
+                     "def raised(call):\n"
+                     "    try:\n"
+                     "        call()\n"
+                     "    except Exception as error:\n"
+                     "        return type(error).__name__\n"
+                     "    return 'nothing'"));
+    const struct
+    {
+        const char* Call;
+        const char* Raises;
+    } Cases[] = {
+        {"s.get_editor_property('nope')", "AttributeError"},
+        {"s.set_editor_property('nope', 1)", "AttributeError"},
+        {"s.get_editor_property('offset.w')", "AttributeError"},
+        {"s.set_editor_property('offset.w', 1)", "AttributeError"},
+        {"s.set_editor_property('counter', 3)", "ValueError"},            // read-only
+        {"s.set_editor_property('box_size_meters', 'wide')", "ValueError"},
+        {"s.nope", "AttributeError"},
+    };
+    for (const auto& Case : Cases)
+    {
+        EXPECT_EQ(Eval(std::string("raised(lambda: ") + Case.Call + ")"), "'" + std::string(Case.Raises) + "'")
+            << Case.Call;
+    }
 }
 
 TEST_F(PythonTest, ModuleFunctionsAndTickCallbacks)
