@@ -1,17 +1,58 @@
 #include "object/ClassBuilder.h"
-#include "world/CameraComponent.h"
-#include "world/SceneCaptureComponent2D.h"
 #include "world/CameraActor.h"
+#include "world/CameraComponent.h"
+#include "world/MinimalViewInfo.h"
 #include "world/SceneCapture.h"
+#include "world/SceneCaptureComponent2D.h"
+#include "world/SceneCaptureComponentCube.h"
+#include "world/ScriptMetadata.h"
 #include "world/Texture.h"
 
 TARVIX_IMPLEMENT_CLASS(UCameraComponent, "/Script/Engine")
 {
-    Builder.Super<USceneComponent>();
+    using namespace WorldScript;
+    Builder.Super<USceneComponent>()
+        .Property("FieldOfView", &UCameraComponent::FieldOfView, CPF_DefaultEdit,
+                  {{"Category", "CameraSettings"}, {"ToolTip", "Horizontal field of view in degrees."},
+                   {"ClampMin", "0.001"}, {"ClampMax", "360"}})
+        .Property("AspectRatio", &UCameraComponent::AspectRatio, CPF_DefaultEdit,
+                  {{"Category", "CameraSettings"}, {"ToolTip", "Width / height of the view."}, {"ClampMin", "0.1"},
+                   {"ClampMax", "100"}})
+        .Property("bConstrainAspectRatio", &UCameraComponent::bConstrainAspectRatio, CPF_DefaultEdit,
+                  {{"Category", "CameraSettings"}, {"ToolTip", "Render at this aspect ratio, whatever the viewport."}})
+        .Property("ProjectionMode", &UCameraComponent::ProjectionMode, CPF_DefaultEdit,
+                  {{"Category", "CameraSettings"}, {"ToolTip", "Perspective or orthographic."}})
+        .Property("OrthoWidth", &UCameraComponent::OrthoWidth, CPF_DefaultEdit,
+                  {{"Category", "CameraSettings"}, {"ToolTip", "Width of an orthographic view in centimetres."}})
+        .Property("OrthoNearClipPlane", &UCameraComponent::OrthoNearClipPlane, CPF_DefaultEdit,
+                  {{"Category", "CameraSettings"}, {"ToolTip", "Near plane of an orthographic view."}})
+        .Property("OrthoFarClipPlane", &UCameraComponent::OrthoFarClipPlane, CPF_DefaultEdit,
+                  {{"Category", "CameraSettings"}, {"ToolTip", "Far plane of an orthographic view."}})
+        .Function("SetFieldOfView", &UCameraComponent::SetFieldOfView, {Param("InFieldOfView")}, Callable,
+                  Meta("Camera", "Sets the horizontal field of view in degrees."))
+        .Function("SetAspectRatio", &UCameraComponent::SetAspectRatio, {Param("InAspectRatio")}, Callable,
+                  Meta("Camera", "Sets the aspect ratio (width / height)."))
+        .Function("SetConstraintAspectRatio", &UCameraComponent::SetConstraintAspectRatio,
+                  {Param("bInConstrainAspectRatio")}, Callable, Meta("Camera", "Constrains the view to the aspect ratio."))
+        .Function("SetProjectionMode", &UCameraComponent::SetProjectionMode, {Param("InProjectionMode")}, Callable,
+                  Meta("Camera", "Sets perspective or orthographic projection."))
+        .Function("SetOrthoWidth", &UCameraComponent::SetOrthoWidth, {Param("InOrthoWidth")}, Callable,
+                  Meta("Camera", "Sets the width of an orthographic view."));
 }
-TARVIX_IMPLEMENT_CLASS(USceneCaptureComponent2D, "/Script/Engine")
+
+void UCameraComponent::GetCameraView(float DeltaTime, FMinimalViewInfo& DesiredView)
 {
-    Builder.Super<USceneComponent>();
+    (void)DeltaTime;
+    DesiredView.Location = GetComponentLocation();
+    DesiredView.Rotation = GetComponentRotation();
+    DesiredView.FOV = FieldOfView;
+    DesiredView.DesiredFOV = FieldOfView;
+    DesiredView.AspectRatio = AspectRatio;
+    DesiredView.bConstrainAspectRatio = bConstrainAspectRatio;
+    DesiredView.ProjectionMode = ProjectionMode;
+    DesiredView.OrthoWidth = OrthoWidth;
+    DesiredView.OrthoNearClipPlane = OrthoNearClipPlane;
+    DesiredView.OrthoFarClipPlane = OrthoFarClipPlane;
 }
 
 TARVIX_IMPLEMENT_CLASS(ACameraActor, "/Script/Engine")
@@ -44,6 +85,20 @@ ASceneCapture2D::ASceneCapture2D()
 {
     CaptureComponent2D = CreateDefaultSubobject<USceneCaptureComponent2D>("CaptureComponent2D");
     RootComponent = CaptureComponent2D;
+}
+
+TARVIX_IMPLEMENT_CLASS(ASceneCaptureCube, "/Script/Engine")
+{
+    Builder.Super<ASceneCapture>().Property(
+        "CaptureComponentCube", &ASceneCaptureCube::CaptureComponentCube,
+        CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
+        {{"Category", "SceneCapture"}, {"ToolTip", "The component that renders the six faces."}});
+}
+
+ASceneCaptureCube::ASceneCaptureCube()
+{
+    CaptureComponentCube = CreateDefaultSubobject<USceneCaptureComponentCube>("CaptureComponentCube");
+    RootComponent = CaptureComponentCube;
 }
 
 TARVIX_IMPLEMENT_CLASS(UTexture, "/Script/Engine")

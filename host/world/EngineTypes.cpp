@@ -7,6 +7,10 @@
 #include "world/MaterialInterface.h"
 #include "world/StaticMesh.h"
 #include "world/World.h"
+#include "world/CameraTypes.h"
+#include "world/PixelFormat.h"
+#include "world/SceneCaptureTypes.h"
+#include "world/TextureRenderTarget.h"
 
 namespace
 {
@@ -40,6 +44,54 @@ bool RegisterEngineTypes()
         .Value("BLEND_Modulate", BLEND_Modulate)
         .Value("BLEND_AlphaComposite", BLEND_AlphaComposite)
         .Value("BLEND_AlphaHoldout", BLEND_AlphaHoldout);
+
+    RegisterEnum<ECameraProjectionMode::Type>("ECameraProjectionMode", EnginePackage)
+        .Value("Perspective", ECameraProjectionMode::Perspective)
+        .Value("Orthographic", ECameraProjectionMode::Orthographic);
+    RegisterEnum<ESceneCaptureSource::Type>("ESceneCaptureSource", EnginePackage)
+        .Value("SCS_SceneColorHDR", ESceneCaptureSource::SCS_SceneColorHDR)
+        .Value("SCS_SceneColorHDRNoAlpha", ESceneCaptureSource::SCS_SceneColorHDRNoAlpha)
+        .Value("SCS_FinalColorLDR", ESceneCaptureSource::SCS_FinalColorLDR)
+        .Value("SCS_SceneColorSceneDepth", ESceneCaptureSource::SCS_SceneColorSceneDepth)
+        .Value("SCS_SceneDepth", ESceneCaptureSource::SCS_SceneDepth)
+        .Value("SCS_DeviceDepth", ESceneCaptureSource::SCS_DeviceDepth)
+        .Value("SCS_Normal", ESceneCaptureSource::SCS_Normal)
+        .Value("SCS_BaseColor", ESceneCaptureSource::SCS_BaseColor)
+        .Value("SCS_FinalColorHDR", ESceneCaptureSource::SCS_FinalColorHDR)
+        .Value("SCS_FinalToneCurveHDR", ESceneCaptureSource::SCS_FinalToneCurveHDR);
+    RegisterEnum<ESceneCapturePrimitiveRenderMode>("ESceneCapturePrimitiveRenderMode", EnginePackage)
+        .Value("PRM_LegacySceneCapture", ESceneCapturePrimitiveRenderMode::PRM_LegacySceneCapture)
+        .Value("PRM_RenderScenePrimitives", ESceneCapturePrimitiveRenderMode::PRM_RenderScenePrimitives)
+        .Value("PRM_UseShowOnlyList", ESceneCapturePrimitiveRenderMode::PRM_UseShowOnlyList);
+    RegisterEnum<ETextureRenderTargetFormat>("ETextureRenderTargetFormat", EnginePackage)
+        .Value("RTF_R8", RTF_R8)
+        .Value("RTF_RG8", RTF_RG8)
+        .Value("RTF_RGBA8", RTF_RGBA8)
+        .Value("RTF_RGBA8_SRGB", RTF_RGBA8_SRGB)
+        .Value("RTF_R16f", RTF_R16f)
+        .Value("RTF_RG16f", RTF_RG16f)
+        .Value("RTF_RGBA16f", RTF_RGBA16f)
+        .Value("RTF_R32f", RTF_R32f)
+        .Value("RTF_RG32f", RTF_RG32f)
+        .Value("RTF_RGBA32f", RTF_RGBA32f)
+        .Value("RTF_RGB10A2", RTF_RGB10A2);
+    RegisterEnum<EPixelFormat>("EPixelFormat", EnginePackage)
+        .Value("PF_Unknown", PF_Unknown)
+        .Value("PF_A32B32G32R32F", PF_A32B32G32R32F)
+        .Value("PF_B8G8R8A8", PF_B8G8R8A8)
+        .Value("PF_G8", PF_G8)
+        .Value("PF_G16", PF_G16)
+        .Value("PF_FloatRGBA", PF_FloatRGBA)
+        .Value("PF_R32_FLOAT", PF_R32_FLOAT)
+        .Value("PF_R8G8B8A8", PF_R8G8B8A8);
+    RegisterStruct<FEngineShowFlagsSetting>("FEngineShowFlagsSetting", EnginePackage)
+        .Property("ShowFlagName", &FEngineShowFlagsSetting::ShowFlagName)
+        .Property("Enabled", &FEngineShowFlagsSetting::Enabled);
+    RegisterStruct<FPostProcessSettings>("FPostProcessSettings", EnginePackage)
+        .Property("bOverride_AutoExposureBias", &FPostProcessSettings::bOverride_AutoExposureBias)
+        .Property("AutoExposureBias", &FPostProcessSettings::AutoExposureBias)
+        .Property("bOverride_SceneColorTint", &FPostProcessSettings::bOverride_SceneColorTint)
+        .Property("SceneColorTint", &FPostProcessSettings::SceneColorTint);
 
     RegisterStruct<FMeshBuildSettings>("FMeshBuildSettings", EnginePackage)
         .Property("BuildScale3D", &FMeshBuildSettings::BuildScale3D, CPF_DefaultEdit,
