@@ -1,6 +1,7 @@
 #include "TarvixBridge.h"
 
 #include "TarvixBridgeRules.h"
+#include "TarvixCalibrationTexts.h"
 #include "TarvixInspectorTexts.h"
 
 #include "core/Base64.h"
@@ -25,15 +26,13 @@
 namespace
 {
     namespace Texts = TarvixInspectorTexts;
+    namespace CalibrationTexts = TarvixCalibrationTexts;
     constexpr const char* PythonModuleName = "PythonScriptPlugin";
     constexpr const char* FallbackAnswer = R"({"status":"error","message":"No response from Python bridge"})";
 
     constexpr const char* RigSetupFilter = "Tarvix setup (*.tarvix)|*.tarvix";
     constexpr const char* RigSetupSaveTitle = "Save Tarvix setup";
     constexpr const char* RigSetupLoadTitle = "Load Tarvix setup";
-
-    // What the services of later subsystems answer in this build.
-    constexpr const char* NotAvailableMessage = "Not available in this build";
 
     // Runs a statement through the Python plug-in when it is loaded; its success is not read.
     void ExecPython(const std::string& Statement)
@@ -117,23 +116,9 @@ namespace
         }
     }
 
-    // {"error": "Not available in this build"}, as the calibration services answer a failure.
-    std::string NotAvailableError()
-    {
-        FJsonValue Result = FJsonValue::object();
-        Result["error"] = NotAvailableMessage;
-        return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
-    }
-
     // The services of later subsystems answer that they are not available, with their full signatures.
     bool CaptureEquirectangularStub(USceneCaptureComponent2D*, int32_t, const std::string&) { return false; }
-    std::string ConfigureSceneCaptureProjectionStub(USceneCaptureComponent2D*, double, double, double, double)
-    {
-        return NotAvailableError();
-    }
     UActorComponent* CreateCityComponentStub(AActor*, TSubclassOf<UActorComponent>, FName) { return nullptr; }
-    std::string GetCameraCalibrationStub(UCameraComponent*, int32_t, int32_t) { return NotAvailableError(); }
-    std::string GetSceneCaptureCalibrationStub(USceneCaptureComponent2D*) { return NotAvailableError(); }
 
     using FMeta = std::map<std::string, std::string>;
     constexpr uint32_t StaticScriptable = FUNC_Final | FUNC_BlueprintCallable;
@@ -176,9 +161,10 @@ namespace
                 .Function("ChooseRigSetupFile", &UTarvixBridge::ChooseRigSetupFile,
                           {Param("Save"), Param("InitialDirectory"), Param("DefaultFilename")}, StaticScriptable,
                           Meta("Tarvix|Rig setups", ""))
-                .Function("ConfigureSceneCaptureProjection", &ConfigureSceneCaptureProjectionStub,
+                .Function("ConfigureSceneCaptureProjection", &UTarvixBridge::ConfigureSceneCaptureProjection,
                           {Param("Capture"), Param("FX"), Param("FY"), Param("CX"), Param("CY")}, StaticScriptable,
-                          Meta("Tarvix|Rendering", "Match an auxiliary capture to the authoritative beauty camera intrinsics."))
+                          Meta(std::string(CalibrationTexts::RenderingCategory),
+                               std::string(CalibrationTexts::ConfigureProjectionTooltip)))
                 .Function("CreateCityComponent", &CreateCityComponentStub,
                           {Param("Owner"), Param("ComponentClass"), Param("ComponentName")}, StaticScriptable,
                           Meta("Tarvix|Earth",
@@ -188,9 +174,10 @@ namespace
                 .Function("ExportEvaluatedMeshComponent", &UTarvixBridge::ExportEvaluatedMeshComponent,
                           {Param("Component"), Param("OutputJsonPath"), Param("LODIndex", 0)}, StaticScriptable,
                           Meta(std::string(Texts::GeometryCategory), std::string(Texts::ExportTooltip)))
-                .Function("GetCameraCalibration", &GetCameraCalibrationStub,
+                .Function("GetCameraCalibration", &UTarvixBridge::GetCameraCalibration,
                           {Param("Camera"), Param("Width"), Param("Height")}, StaticScriptable,
-                          Meta("Tarvix|Rendering", "Read the constrained camera projection with the engine's own float/FOV path."))
+                          Meta(std::string(CalibrationTexts::RenderingCategory),
+                               std::string(CalibrationTexts::CameraCalibrationTooltip)))
                 .Function("GetInspectorSceneRevision", &UTarvixBridge::GetInspectorSceneRevision, {}, StaticScriptable,
                           Meta(std::string(Texts::GeometryCategory), std::string(Texts::RevisionTooltip)))
                 .Function("GetInspectorUnknownRegions", &UTarvixBridge::GetInspectorUnknownRegions, {}, StaticScriptable,
@@ -200,9 +187,10 @@ namespace
                           Meta(std::string(Texts::GeometryCategory), std::string(Texts::CaptureStateTooltip)))
                 .Function("GetPluginDir", &UTarvixBridge::GetPluginDir, {}, PageOnly,
                           Meta("", "Absolute path of the Tarvix plugin directory."))
-                .Function("GetSceneCaptureCalibration", &GetSceneCaptureCalibrationStub, {Param("Capture")},
+                .Function("GetSceneCaptureCalibration", &UTarvixBridge::GetSceneCaptureCalibration, {Param("Capture")},
                           StaticScriptable,
-                          Meta("Tarvix|Rendering", "Read the actual capture's world axes and renderer projection for alignment."))
+                          Meta(std::string(CalibrationTexts::RenderingCategory),
+                               std::string(CalibrationTexts::CaptureCalibrationTooltip)))
                 .Function("GetWorkDir", &UTarvixBridge::GetWorkDir, {}, PageOnly,
                           Meta("", "Absolute path of Saved/Tarvix (created on demand)."))
                 .Function("LoadText", &UTarvixBridge::LoadText, {Param("RelPath")}, PageOnly,

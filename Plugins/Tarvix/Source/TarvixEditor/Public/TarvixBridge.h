@@ -11,8 +11,10 @@
 #include <string>
 
 class SWebBrowser;
+class UCameraComponent;
 class UMeshComponent;
 class UPrimitiveComponent;
+class USceneCaptureComponent2D;
 
 class UTarvixBridge : public UObject
 {
@@ -48,6 +50,16 @@ public:
     static int64_t GetInspectorSceneRevision();
     // One box per unloaded World Partition actor, in metres with Y negated; "[]" without World Partition.
     static std::string GetInspectorUnknownRegions();
+
+    // Calibration and capture (TarvixCalibration.cpp), static and scriptable; JSON answers, {"error": message} on
+    // failure.
+    // The pinhole intrinsics of a camera constrained to Width / Height, from the renderer's own projection.
+    static std::string GetCameraCalibration(UCameraComponent* Camera, int32_t Width, int32_t Height);
+    // A capture's world pose, world-to-camera rotation and the intrinsics of the projection it renders with.
+    static std::string GetSceneCaptureCalibration(USceneCaptureComponent2D* Capture);
+    // Makes the capture render with the given intrinsics at its target's size; answers the read-back.
+    static std::string ConfigureSceneCaptureProjection(USceneCaptureComponent2D* Capture, double FX, double FY,
+                                                       double CX, double CY);
 
     // Static and scriptable services of later subsystems; in this build they answer that they are not
     // available (see TarvixBridge.cpp for each answer).

@@ -369,13 +369,9 @@ TEST(TarvixBridgeClass, LaterServicesAnswerThatTheyAreNotAvailable)
         EXPECT_TRUE(Result.bOk) << Name << ": " << Result.Error;
         return Result.Value;
     };
-    const std::string Error = "{\r\n\t\"error\": \"Not available in this build\"\r\n}";
     EXPECT_EQ(Call("BeginStreamingEditorUpdates", nlohmann::json::array()), false);
     EXPECT_EQ(Call("CaptureEquirectangular", {nullptr, 256, "pano.png"}), false);
-    EXPECT_EQ(Call("ConfigureSceneCaptureProjection", {nullptr, 1, 1, 0.5, 0.5}), Error);
     EXPECT_EQ(Call("CreateCityComponent", {nullptr, nullptr, "City"}), nullptr);
-    EXPECT_EQ(Call("GetCameraCalibration", {nullptr, 1920, 1080}), Error);
-    EXPECT_EQ(Call("GetSceneCaptureCalibration", {nullptr}), Error);
 }
 
 TEST(TarvixBridgeClass, MeshInspectionServicesAnswerThroughReflection)
