@@ -168,3 +168,4 @@ def _handle_bridge_file_call(action: str, request_path: str, response_path: str)
 
 import tarvix_scene  # noqa: E402,F401  (registers scene.outliner)
 import tarvix_inspector  # noqa: E402,F401  (registers the Mesh Inspector's mesh.* and scene.* actions)
+import tarvix_capture  # noqa: E402,F401  (registers the Capture panel's capture.* actions)
