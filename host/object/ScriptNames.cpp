@@ -1,5 +1,6 @@
 #include "object/ScriptNames.h"
 
+#include <array>
 #include <cctype>
 
 namespace ScriptNames
@@ -28,6 +29,20 @@ namespace ScriptNames
                 }
             }
             Result += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        }
+        // A name Python reserves takes a trailing underscore, as scripts write it ("bAsync" -> "async_").
+        static constexpr std::array<std::string_view, 35> Reserved = {
+            "and",   "as",   "assert", "async",    "await", "break",  "class", "continue", "def",
+            "del",   "elif", "else",   "except",   "false", "finally", "for",  "from",     "global",
+            "if",    "import", "in",   "is",       "lambda", "none",  "nonlocal", "not",   "or",
+            "pass",  "raise", "return", "true",    "try",   "while",  "with",  "yield"};
+        for (const std::string_view Word : Reserved)
+        {
+            if (Result == Word)
+            {
+                Result += '_';
+                break;
+            }
         }
         return Result;
     }

@@ -6,6 +6,7 @@
 #include "object/ObjectSerializer.h"
 #include "object/Package.h"
 #include "object/ScriptFunctions.h"
+#include "object/ScriptNames.h"
 
 #include <gtest/gtest.h>
 
@@ -239,5 +240,25 @@ TEST(Reflection, SavedPropertiesRoundTripAndErrorsNameTheJsonPath)
         EXPECT_EQ(Copy->Location, Before);   // nothing is written when anything fails
         EXPECT_FALSE(FObjectSerializer::LoadProperties(Copy, Row.Properties, "/p", Error));
         EXPECT_EQ(Error, Row.Expect);
+    }
+}
+
+TEST(ScriptNamesTest, ReflectedNamesBecomeTheNamesScriptsWrite)
+{
+    struct FCase
+    {
+        const char* Name;
+        bool bIsBool;
+        const char* Expected;
+    };
+    const FCase Cases[] = {
+        {"GetCameraCalibration", false, "get_camera_calibration"}, {"LoadURL", false, "load_url"},
+        {"URLPath", false, "url_path"},   {"Vector2D", false, "vector2d"},  {"bIsEnabled", true, "is_enabled"},
+        {"bAsync", true, "async_"},       {"Class", false, "class_"},       {"Global", false, "global_"},
+        {"Format", false, "format"},      {"bIn", true, "in_"},             {"Import", false, "import_"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        EXPECT_EQ(ScriptNames::ToSnakeCase(Case.Name, Case.bIsBool), Case.Expected) << Case.Name;
     }
 }

@@ -203,8 +203,12 @@ def _pass_settings(name: str) -> Tuple[Any, Any, List[str]]:
 
 
 def _export(texture: Any, path: str, image_format: Any) -> None:
+    """Writes the texture's pixels to path, waiting until the file is written."""
+    if os.path.exists(path):
+        os.remove(path)
     options = unreal.ImageWriteOptions(format=image_format, overwrite_file=True, async_=False)
-    if not unreal.ImageWriteBlueprintLibrary.export_to_disk(texture, path, options) or not os.path.isfile(path):
+    unreal.ImageWriteBlueprintLibrary.export_to_disk(texture, path, options)
+    if not os.path.isfile(path):
         raise CaptureError(f"Could not write {path}")
 
 
