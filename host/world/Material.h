@@ -12,6 +12,7 @@ class UMaterial : public UMaterialInterface
     UMaterial* GetBaseMaterial() override { return this; }
     EBlendMode GetBlendMode() const override { return BlendMode; }
     FLinearColor GetBaseColor() const override { return BaseColor; }
+    UTexture* GetBaseColorTexture() const override { return BaseColorTexture; }
     bool IsDisplacementEnabled() const override { return bEnableDisplacement; }
     // Whether the material moves vertices (world position offset), so the drawn surface differs from the
     // mesh.
@@ -19,6 +20,8 @@ class UMaterial : public UMaterialInterface
 
     EBlendMode BlendMode = BLEND_Opaque;
     FLinearColor BaseColor = FLinearColor::White;
+    // Multiplies BaseColor where set, read at the UV channel the mesh was imported with.
+    UTexture* BaseColorTexture = nullptr;
     bool bWorldPositionOffsetConnected = false;
     bool bEnableDisplacement = false;
 };

@@ -14,6 +14,8 @@ class UMaterialInstanceConstant : public UMaterialInterface
     // The override when set, else the parent's (opaque without a parent).
     EBlendMode GetBlendMode() const override;
     FLinearColor GetBaseColor() const override;
+    // The base material's (instances do not override it).
+    UTexture* GetBaseColorTexture() const override;
     bool IsDisplacementEnabled() const override;
 
     UMaterialInterface* GetParent() const { return Parent; }
