@@ -43,5 +43,7 @@ class UMaterialInterface : public UObject
     // The texture the base colour is read from (sampled at the mesh's UVs and multiplied by GetBaseColor()),
     // or null when the surface has only its constant colour.
     virtual UTexture* GetBaseColorTexture() const { return nullptr; }
+    // The mesh's texture coordinate channel that texture is read at.
+    virtual int32_t GetBaseColorUVChannel() const { return 0; }
     virtual bool IsDisplacementEnabled() const = 0;
 };

@@ -39,6 +39,10 @@ TARVIX_IMPLEMENT_CLASS(UMaterial, "/Script/Engine")
                   {{"Category", "Material"},
                    {"ToolTip", "A texture the surface colour is multiplied by, read at the mesh's UVs; None for "
                                "the constant colour alone."}})
+        .Property("BaseColorUVChannel", &UMaterial::BaseColorUVChannel, CPF_DefaultEdit,
+                  {{"Category", "Material"},
+                   {"ClampMin", "0"},
+                   {"ToolTip", "The mesh's texture coordinate channel BaseColorTexture is read at."}})
         .Property(
             "bWorldPositionOffsetConnected", &UMaterial::bWorldPositionOffsetConnected, CPF_DefaultEdit,
             {{"Category", "Material"}, {"ToolTip", "The material moves vertices (world position offset)."}})
@@ -159,6 +163,12 @@ UTexture* UMaterialInstanceConstant::GetBaseColorTexture() const
 {
     const UMaterialInterface* Base = WalkChain(this, [](const UMaterialInstanceConstant&) { return false; });
     return Base ? Base->GetBaseColorTexture() : nullptr;
+}
+
+int32_t UMaterialInstanceConstant::GetBaseColorUVChannel() const
+{
+    const UMaterialInterface* Base = WalkChain(this, [](const UMaterialInstanceConstant&) { return false; });
+    return Base ? Base->GetBaseColorUVChannel() : 0;
 }
 
 bool UMaterialInstanceConstant::IsDisplacementEnabled() const

@@ -1,7 +1,9 @@
 #pragma once
 
-// Small images for the texture tests, encoded with libpng and libjpeg-turbo, and files written from bytes.
+// Small images for the texture tests, encoded with libpng and libjpeg-turbo, a textured glTF quad, and files
+// written from bytes.
 
+#include <nlohmann/json.hpp>
 #include <png.h>
 
 #include <cstdint>
@@ -101,5 +103,68 @@ inline std::string Base64(const std::vector<uint8_t>& Bytes)
         Out += I + 2 < Bytes.size() ? Alphabet[Chunk & 63] : '=';
     }
     return Out;
+}
+
+// A glTF quad (two UV channels, the same in both) with one primitive per image, each with its own material
+// "M<i>" (base colour factor (0.5, 0.25, 1, 1)) textured by that image: an object of the glTF "images" array,
+// where {"bufferView": ...} embeds Png in the buffer. TexCoord picks the UV channel. The glTF text.
+inline std::string TexturedQuadGltf(const std::vector<nlohmann::json>& Images, const std::vector<uint8_t>& Png,
+                                    int TexCoord = 0)
+{
+    using FJson = nlohmann::json;
+    std::vector<uint8_t> Blob;
+    auto Append = [&](const void* Data, size_t Size)
+    {
+        const size_t Offset = Blob.size();
+        Blob.resize(Offset + Size);
+        std::memcpy(Blob.data() + Offset, Data, Size);
+        while (Blob.size() % 4)
+        {
+            Blob.push_back(0);
+        }
+        return Offset;
+    };
+    const float Positions[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const float UVs[] = {0, 1, 1, 1, 1, 0, 0, 0};
+    const uint16_t Indices[] = {0, 1, 2, 0, 2, 3};
+    FJson Views = FJson::array();
+    Views.push_back({{"buffer", 0}, {"byteOffset", Append(Positions, sizeof(Positions))}, {"byteLength", 48}});
+    Views.push_back({{"buffer", 0}, {"byteOffset", Append(UVs, sizeof(UVs))}, {"byteLength", 32}});
+    Views.push_back({{"buffer", 0}, {"byteOffset", Append(Indices, sizeof(Indices))}, {"byteLength", 12}});
+    FJson Primitives = FJson::array(), Materials = FJson::array(), Textures = FJson::array();
+    FJson ImageList = FJson::array();
+    for (size_t I = 0; I < Images.size(); ++I)
+    {
+        FJson Image = Images[I];
+        if (Image.contains("bufferView"))
+        {
+            Views.push_back({{"buffer", 0}, {"byteOffset", Append(Png.data(), Png.size())}, {"byteLength", Png.size()}});
+            Image = {{"bufferView", Views.size() - 1}, {"mimeType", "image/png"}};
+        }
+        ImageList.push_back(Image);
+        Textures.push_back({{"source", I}});
+        Materials.push_back({{"name", "M" + std::to_string(I)},
+                             {"pbrMetallicRoughness",
+                              {{"baseColorFactor", {0.5, 0.25, 1.0, 1.0}},
+                               {"baseColorTexture", {{"index", I}, {"texCoord", TexCoord}}}}}});
+        Primitives.push_back(
+            {{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}, {"TEXCOORD_1", 1}}}, {"indices", 2}, {"material", I}});
+    }
+    const FJson Document = {
+        {"asset", {{"version", "2.0"}}},
+        {"scene", 0},
+        {"scenes", {{{"nodes", {0}}}}},
+        {"nodes", {{{"mesh", 0}}}},
+        {"meshes", {{{"primitives", Primitives}}}},
+        {"materials", Materials},
+        {"textures", Textures},
+        {"images", ImageList},
+        {"accessors",
+         {{{"bufferView", 0}, {"componentType", 5126}, {"count", 4}, {"type", "VEC3"}, {"min", {0, 0, 0}}, {"max", {1, 1, 0}}},
+          {{"bufferView", 1}, {"componentType", 5126}, {"count", 4}, {"type", "VEC2"}},
+          {{"bufferView", 2}, {"componentType", 5123}, {"count", 6}, {"type", "SCALAR"}}}},
+        {"bufferViews", Views},
+        {"buffers", {{{"byteLength", Blob.size()}, {"uri", "data:application/octet-stream;base64," + Base64(Blob)}}}}};
+    return Document.dump();
 }
 } // namespace ImageFixtures

@@ -65,7 +65,9 @@ TEST(MaterialTest, InstancesResolveTheirBaseAndOverridesAndRefuseCycles)
     EXPECT_EQ(Second->GetBaseColorTexture(), nullptr);
     UTexture2D* Checker = NewObject<UTexture2D>();
     Base->BaseColorTexture = Checker;
+    Base->BaseColorUVChannel = 1;
     EXPECT_EQ(Second->GetBaseColorTexture(), Checker); // instances draw their base material's texture
+    EXPECT_EQ(Second->GetBaseColorUVChannel(), 1);
 
     EXPECT_FALSE(First->SetParentEditorOnly(Second));
     EXPECT_FALSE(First->SetParentEditorOnly(First));
