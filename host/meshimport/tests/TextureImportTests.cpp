@@ -279,6 +279,36 @@ TEST_F(TextureImport, BadImagesLeaveTheMaterialWithItsColourAndAWarning)
     EXPECT_NE(Mesh.TextureWarnings[5].find("embedded image"), std::string::npos) << Mesh.TextureWarnings[5];
 }
 
+TEST(ExampleTexture, TheCheckerCubeCarriesItsTextureInEveryFormat)
+{
+    std::vector<uint8_t> File;
+    std::string Error;
+    ASSERT_TRUE(ReadImageFileBytes(TEST_MESH_DIR "/Checker.png", File, Error)) << Error;
+    for (const char* Name : {"CheckerCube.gltf", "CheckerCube.glb", "CheckerCube.obj"})
+    {
+        FImportedMesh Mesh;
+        ASSERT_TRUE(ImportMeshFile(std::string(TEST_MESH_DIR "/") + Name, {}, Mesh, Error)) << Error;
+        ASSERT_EQ(Mesh.Materials.size(), 1u) << Name;
+        EXPECT_EQ(Mesh.Materials[0].Name, "Checker");
+        ASSERT_EQ(Mesh.Materials[0].BaseColorTexture, 0) << Name;
+        const FImportedTexture& Texture = Mesh.Textures[0];
+        ASSERT_EQ(Texture.Image.Width, 64);
+        ASSERT_EQ(Texture.Image.Height, 64);
+        auto Texel = [&](int X, int Y)
+        {
+            const uint8_t* At = &Texture.Image.BGRA[(Y * 64 + X) * 4];
+            return std::vector<uint8_t>(At, At + 4);
+        };
+        EXPECT_EQ(Texel(0, 0), (std::vector<uint8_t>{30, 30, 200, 255})) << Name;   // the red square, top left
+        EXPECT_EQ(Texel(8, 0), (std::vector<uint8_t>{40, 40, 40, 255})) << Name;
+        EXPECT_EQ(Texel(63, 63), (std::vector<uint8_t>{230, 230, 230, 255})) << Name;
+        // The .glb embeds the very bytes of the file the others name.
+        const bool bEmbedded = std::string(Name).ends_with(".glb");
+        EXPECT_EQ(Texture.RelativePath, bEmbedded ? "" : "Checker.png") << Name;
+        EXPECT_EQ(Texture.EmbeddedBytes, bEmbedded ? File : std::vector<uint8_t>()) << Name;
+    }
+}
+
 TEST(ConfinedPath, ParentStepsMayStayInsideTheRootWhenAllowed)
 {
     const fs::path Root = fs::temp_directory_path() / ("tarvix_confined_" + std::to_string(::getpid()));
