@@ -92,13 +92,15 @@ bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Refer
     {
         if (!Confinement.bAllowParentSteps)
         {
-            OutError = "it leads out of " + Confinement.RootDescription + " through '..'; only files inside it are read";
+            OutError = "it leads out of " + Confinement.RootDescription +
+                       " through '..'; only files inside it are read";
             return false;
         }
         const fs::path Lexical = (Confinement.BaseFolder / Relative).lexically_normal();
         if (!LiesUnder(Lexical, Confinement.Root.lexically_normal()))
         {
-            OutError = "it leads out of " + Confinement.RootDescription + " through '..'; only files inside it are read";
+            OutError = "it leads out of " + Confinement.RootDescription +
+                       " through '..'; only files inside it are read";
             return false;
         }
     }

@@ -23,8 +23,8 @@ struct FConfinement
 // On success OutFile is the canonical path of an existing file inside Confinement.Root and OutRelative the
 // reference as a '/'-separated path relative to BaseFolder ("textures/wood.png"). On failure returns false
 // with the reason ("it is an absolute path; only files inside the mesh file's folder are read").
-bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Reference, std::filesystem::path& OutFile,
-                         std::string& OutRelative, std::string& OutError);
+bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Reference,
+                         std::filesystem::path& OutFile, std::string& OutRelative, std::string& OutError);
 
 // Decodes %XX escapes of a URI reference (glTF image URIs are URIs). False when an escape is malformed.
 bool DecodePercentEscapes(std::string_view Text, std::string& Out);

@@ -22,7 +22,8 @@ std::string CheckSize(uint64_t Width, uint64_t Height, const FImageLimits& Limit
 {
     if (Width == 0 || Height == 0)
     {
-        return "the image is " + std::to_string(Width) + " x " + std::to_string(Height) + " pixels, so it is empty";
+        return "the image is " + std::to_string(Width) + " x " + std::to_string(Height) +
+               " pixels, so it is empty";
     }
     if (Width > Limits.MaxSide || Height > Limits.MaxSide || Width * Height > Limits.MaxTexels)
     {
@@ -184,9 +185,12 @@ const char* ImageFileExtension(EImageFileFormat Format)
 {
     switch (Format)
     {
-    case EImageFileFormat::Png: return "png";
-    case EImageFileFormat::Jpeg: return "jpg";
-    case EImageFileFormat::Unknown: break;
+    case EImageFileFormat::Png:
+        return "png";
+    case EImageFileFormat::Jpeg:
+        return "jpg";
+    case EImageFileFormat::Unknown:
+        break;
     }
     return "";
 }
@@ -202,8 +206,12 @@ bool DecodeImage(const uint8_t* Data, size_t Size, FDecodedImage& Out, std::stri
     {
         switch (SniffImageFormat(Data, Size))
         {
-        case EImageFileFormat::Png: bDecoded = DecodePng(Data, Size, Limits, Result, OutError); break;
-        case EImageFileFormat::Jpeg: bDecoded = DecodeJpeg(Data, Size, Limits, Result, OutError); break;
+        case EImageFileFormat::Png:
+            bDecoded = DecodePng(Data, Size, Limits, Result, OutError);
+            break;
+        case EImageFileFormat::Jpeg:
+            bDecoded = DecodeJpeg(Data, Size, Limits, Result, OutError);
+            break;
         case EImageFileFormat::Unknown:
             OutError = Size == 0 ? "the image is empty" : "it is not a PNG or JPEG image";
             break;

@@ -23,7 +23,7 @@ const char* ImageFileExtension(EImageFileFormat Format);
 
 struct FImageLimits
 {
-    uint32_t MaxSide = 16384;               // pixels on either side
+    uint32_t MaxSide = 16384;                 // pixels on either side
     uint64_t MaxTexels = uint64_t(256) << 20; // width times height
 };
 

@@ -84,7 +84,8 @@ class FTextureReader
         {
             if (const std::string Scheme = UriScheme(Reference); !Scheme.empty())
             {
-                OutError = "it is a URI of the '" + Scheme + "' scheme; only relative paths and data URIs are read";
+                OutError =
+                    "it is a URI of the '" + Scheme + "' scheme; only relative paths and data URIs are read";
                 return -1;
             }
             if (!DecodePercentEscapes(Reference, Path))
@@ -159,7 +160,8 @@ class FTextureReader
         }
         if (Embedded->mHeight != 0)
         {
-            OutError = "it is an uncompressed embedded image, which is not read (only PNG and JPEG images are)";
+            OutError =
+                "it is an uncompressed embedded image, which is not read (only PNG and JPEG images are)";
             return false;
         }
         const auto* Bytes = reinterpret_cast<const uint8_t*>(Embedded->pcData);
@@ -211,8 +213,9 @@ std::string Quoted(const std::string& Reference)
     {
         return "embedded image " + Reference.substr(1);
     }
-    return "'" + (Reference.size() > MaxReferenceInMessage ? Reference.substr(0, MaxReferenceInMessage) + "..."
-                                                           : Reference) +
+    return "'" +
+           (Reference.size() > MaxReferenceInMessage ? Reference.substr(0, MaxReferenceInMessage) + "..."
+                                                     : Reference) +
            "'";
 }
 } // namespace
@@ -226,13 +229,15 @@ void ReadSectionMaterials(const aiScene& Scene, const std::string& MeshPath, boo
     {
         FImportedMaterial Material;
         Material.Name = Section.MaterialName;
-        const aiMaterial* Source =
-            Section.FileMaterialIndex < Scene.mNumMaterials ? Scene.mMaterials[Section.FileMaterialIndex] : nullptr;
+        const aiMaterial* Source = Section.FileMaterialIndex < Scene.mNumMaterials
+                                       ? Scene.mMaterials[Section.FileMaterialIndex]
+                                       : nullptr;
         std::string Reference;
         if (Source != nullptr)
         {
             Material.BaseColor = BaseColorOf(*Source);
-            Material.bNamesBaseColorTexture = BaseColorTextureOf(*Source, Reference, Material.BaseColorUVChannel);
+            Material.bNamesBaseColorTexture =
+                BaseColorTextureOf(*Source, Reference, Material.BaseColorUVChannel);
         }
         if (Material.bNamesBaseColorTexture && Options.bReadTextures)
         {
@@ -241,8 +246,8 @@ void ReadSectionMaterials(const aiScene& Scene, const std::string& MeshPath, boo
             if (Material.BaseColorTexture >= 0 && Material.BaseColorUVChannel >= Out.InstanceUVs.size())
             {
                 Material.BaseColorTexture = -1;
-                Error = "it is mapped with texture coordinate channel " + std::to_string(Material.BaseColorUVChannel) +
-                        ", which the mesh does not have";
+                Error = "it is mapped with texture coordinate channel " +
+                        std::to_string(Material.BaseColorUVChannel) + ", which the mesh does not have";
             }
             if (Material.BaseColorTexture < 0)
             {

@@ -1,8 +1,8 @@
 #pragma once
 
 // UMaterialInterface: what a primitive draws its surface with: a material or an instance of one. The renderer
-// and the mesh snapshot ask for the blend mode, the base colour (a constant, times a texture when there is one)
-// and whether the surface is displaced.
+// and the mesh snapshot ask for the blend mode, the base colour (a constant, times a texture when there is
+// one) and whether the surface is displaced.
 
 #include "core/Math/Color.h"
 

@@ -35,10 +35,11 @@ TARVIX_IMPLEMENT_CLASS(UMaterial, "/Script/Engine")
             {{"Category", "Material"}, {"ToolTip", "How the surface combines with what lies behind it."}})
         .Property("BaseColor", &UMaterial::BaseColor, CPF_DefaultEdit,
                   {{"Category", "Material"}, {"ToolTip", "The surface colour (linear)."}})
-        .Property("BaseColorTexture", &UMaterial::BaseColorTexture, CPF_DefaultEdit,
-                  {{"Category", "Material"},
-                   {"ToolTip", "A texture the surface colour is multiplied by, read at the mesh's UVs; None for "
-                               "the constant colour alone."}})
+        .Property(
+            "BaseColorTexture", &UMaterial::BaseColorTexture, CPF_DefaultEdit,
+            {{"Category", "Material"},
+             {"ToolTip", "A texture the surface colour is multiplied by, read at the mesh's UVs; None for "
+                         "the constant colour alone."}})
         .Property("BaseColorUVChannel", &UMaterial::BaseColorUVChannel, CPF_DefaultEdit,
                   {{"Category", "Material"},
                    {"ClampMin", "0"},

@@ -29,7 +29,7 @@ void Axis(double Coordinate, int32_t Size, int32_t& OutFirst, int32_t& OutSecond
         Coordinate = 0.0;
     }
     const double Wrapped = Coordinate - std::floor(Coordinate); // [0, 1)
-    const double Texel = Wrapped * Size - 0.5;                    // [-0.5, Size - 0.5)
+    const double Texel = Wrapped * Size - 0.5;                  // [-0.5, Size - 0.5)
     const double Floor = std::floor(Texel);
     OutWeight = static_cast<float>(Texel - Floor);
     const int32_t First = static_cast<int32_t>(Floor);

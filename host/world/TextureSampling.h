@@ -18,8 +18,8 @@ namespace TextureSampling
 float SRGBByteToLinear(uint8_t Encoded);
 
 // The colour at (U, V), blended from the four nearest texels. With bSRGB, R, G and B are decoded from sRGB to
-// linear before they are blended; alpha is always linear (byte / 255). A mip whose bytes do not match its size
-// gives opaque white, so that a texture without texels leaves the material's constant colour as it is;
+// linear before they are blended; alpha is always linear (byte / 255). A mip whose bytes do not match its
+// size gives opaque white, so that a texture without texels leaves the material's constant colour as it is;
 // non-finite coordinates count as 0.
 FLinearColor SampleBilinearWrap(const FTexture2DMipMap& Mip, double U, double V, bool bSRGB);
 } // namespace TextureSampling

@@ -79,8 +79,8 @@ inline std::vector<uint8_t> TwoByTwoRGBA()
 inline void WriteBytes(const std::filesystem::path& Path, const std::vector<uint8_t>& Bytes)
 {
     std::filesystem::create_directories(Path.parent_path());
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
-                                                static_cast<std::streamsize>(Bytes.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
 }
 
 inline void WriteText(const std::filesystem::path& Path, const std::string& Text)
@@ -95,7 +95,8 @@ inline std::string Base64(const std::vector<uint8_t>& Bytes)
     std::string Out;
     for (size_t I = 0; I < Bytes.size(); I += 3)
     {
-        const uint32_t Chunk = (uint32_t(Bytes[I]) << 16) | (I + 1 < Bytes.size() ? uint32_t(Bytes[I + 1]) << 8 : 0) |
+        const uint32_t Chunk = (uint32_t(Bytes[I]) << 16) |
+                               (I + 1 < Bytes.size() ? uint32_t(Bytes[I + 1]) << 8 : 0) |
                                (I + 2 < Bytes.size() ? uint32_t(Bytes[I + 2]) : 0);
         Out += Alphabet[(Chunk >> 18) & 63];
         Out += Alphabet[(Chunk >> 12) & 63];
@@ -108,8 +109,8 @@ inline std::string Base64(const std::vector<uint8_t>& Bytes)
 // A glTF quad (two UV channels, the same in both) with one primitive per image, each with its own material
 // "M<i>" (base colour factor (0.5, 0.25, 1, 1)) textured by that image: an object of the glTF "images" array,
 // where {"bufferView": ...} embeds Png in the buffer. TexCoord picks the UV channel. The glTF text.
-inline std::string TexturedQuadGltf(const std::vector<nlohmann::json>& Images, const std::vector<uint8_t>& Png,
-                                    int TexCoord = 0)
+inline std::string TexturedQuadGltf(const std::vector<nlohmann::json>& Images,
+                                    const std::vector<uint8_t>& Png, int TexCoord = 0)
 {
     using FJson = nlohmann::json;
     std::vector<uint8_t> Blob;
@@ -128,7 +129,8 @@ inline std::string TexturedQuadGltf(const std::vector<nlohmann::json>& Images, c
     const float UVs[] = {0, 1, 1, 1, 1, 0, 0, 0};
     const uint16_t Indices[] = {0, 1, 2, 0, 2, 3};
     FJson Views = FJson::array();
-    Views.push_back({{"buffer", 0}, {"byteOffset", Append(Positions, sizeof(Positions))}, {"byteLength", 48}});
+    Views.push_back(
+        {{"buffer", 0}, {"byteOffset", Append(Positions, sizeof(Positions))}, {"byteLength", 48}});
     Views.push_back({{"buffer", 0}, {"byteOffset", Append(UVs, sizeof(UVs))}, {"byteLength", 32}});
     Views.push_back({{"buffer", 0}, {"byteOffset", Append(Indices, sizeof(Indices))}, {"byteLength", 12}});
     FJson Primitives = FJson::array(), Materials = FJson::array(), Textures = FJson::array();
@@ -138,7 +140,8 @@ inline std::string TexturedQuadGltf(const std::vector<nlohmann::json>& Images, c
         FJson Image = Images[I];
         if (Image.contains("bufferView"))
         {
-            Views.push_back({{"buffer", 0}, {"byteOffset", Append(Png.data(), Png.size())}, {"byteLength", Png.size()}});
+            Views.push_back(
+                {{"buffer", 0}, {"byteOffset", Append(Png.data(), Png.size())}, {"byteLength", Png.size()}});
             Image = {{"bufferView", Views.size() - 1}, {"mimeType", "image/png"}};
         }
         ImageList.push_back(Image);
@@ -147,8 +150,9 @@ inline std::string TexturedQuadGltf(const std::vector<nlohmann::json>& Images, c
                              {"pbrMetallicRoughness",
                               {{"baseColorFactor", {0.5, 0.25, 1.0, 1.0}},
                                {"baseColorTexture", {{"index", I}, {"texCoord", TexCoord}}}}}});
-        Primitives.push_back(
-            {{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}, {"TEXCOORD_1", 1}}}, {"indices", 2}, {"material", I}});
+        Primitives.push_back({{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}, {"TEXCOORD_1", 1}}},
+                              {"indices", 2},
+                              {"material", I}});
     }
     const FJson Document = {
         {"asset", {{"version", "2.0"}}},
@@ -160,11 +164,17 @@ inline std::string TexturedQuadGltf(const std::vector<nlohmann::json>& Images, c
         {"textures", Textures},
         {"images", ImageList},
         {"accessors",
-         {{{"bufferView", 0}, {"componentType", 5126}, {"count", 4}, {"type", "VEC3"}, {"min", {0, 0, 0}}, {"max", {1, 1, 0}}},
+         {{{"bufferView", 0},
+           {"componentType", 5126},
+           {"count", 4},
+           {"type", "VEC3"},
+           {"min", {0, 0, 0}},
+           {"max", {1, 1, 0}}},
           {{"bufferView", 1}, {"componentType", 5126}, {"count", 4}, {"type", "VEC2"}},
           {{"bufferView", 2}, {"componentType", 5123}, {"count", 6}, {"type", "SCALAR"}}}},
         {"bufferViews", Views},
-        {"buffers", {{{"byteLength", Blob.size()}, {"uri", "data:application/octet-stream;base64," + Base64(Blob)}}}}};
+        {"buffers",
+         {{{"byteLength", Blob.size()}, {"uri", "data:application/octet-stream;base64," + Base64(Blob)}}}}};
     return Document.dump();
 }
 } // namespace ImageFixtures

@@ -47,7 +47,8 @@ class TextureImport : public ::testing::Test
     }
     void TearDown() override { fs::remove_all(Root); }
 
-    std::string WriteQuadGltf(const std::vector<FJson>& Images, int TexCoord = 0, const std::string& Name = "quad.gltf")
+    std::string WriteQuadGltf(const std::vector<FJson>& Images, int TexCoord = 0,
+                              const std::string& Name = "quad.gltf")
     {
         WriteText(Folder / Name, TexturedQuadGltf(Images, Png, TexCoord));
         return (Folder / Name).string();
@@ -83,7 +84,8 @@ TEST(ImageDecode, PngAndJpegBecomeBGRATopRowFirst)
     {
         for (int X = 0; X < 16; ++X)
         {
-            const uint8_t Texel[3] = {uint8_t(Y < 8 ? 250 : 10), uint8_t(Y < 8 ? 130 : 40), uint8_t(Y < 8 ? 20 : 200)};
+            const uint8_t Texel[3] = {uint8_t(Y < 8 ? 250 : 10), uint8_t(Y < 8 ? 130 : 40),
+                                      uint8_t(Y < 8 ? 20 : 200)};
             RGB.insert(RGB.end(), Texel, Texel + 3);
         }
     }
@@ -93,9 +95,9 @@ TEST(ImageDecode, PngAndJpegBecomeBGRATopRowFirst)
     ASSERT_EQ(Image.BGRA.size(), 16u * 16u * 4u);
     const uint8_t* Top = &Image.BGRA[(2 * 16 + 3) * 4];
     const uint8_t* Bottom = &Image.BGRA[(13 * 16 + 3) * 4];
-    EXPECT_NEAR(Top[2], 250, 4);   // R
-    EXPECT_NEAR(Top[1], 130, 4);   // G
-    EXPECT_NEAR(Top[0], 20, 4);    // B
+    EXPECT_NEAR(Top[2], 250, 4); // R
+    EXPECT_NEAR(Top[1], 130, 4); // G
+    EXPECT_NEAR(Top[0], 20, 4);  // B
     EXPECT_EQ(Top[3], 255);
     EXPECT_NEAR(Bottom[0], 200, 4);
     EXPECT_NEAR(Bottom[2], 10, 4);
@@ -108,7 +110,7 @@ TEST(ImageDecode, BrokenTruncatedAndOversizedImagesAreRefused)
     const std::vector<uint8_t> Wide = EncodePng(16385, 1, std::vector<uint8_t>(16385 * 4, 7));
     const std::vector<uint8_t> Eleven = EncodePng(11, 10, std::vector<uint8_t>(11 * 10 * 4, 7));
     std::vector<uint8_t> Flipped = Png;
-    Flipped[Flipped.size() / 2] ^= 0xFF;   // inside the compressed data, so its check fails
+    Flipped[Flipped.size() / 2] ^= 0xFF; // inside the compressed data, so its check fails
     const struct
     {
         const char* Case;
@@ -118,13 +120,28 @@ TEST(ImageDecode, BrokenTruncatedAndOversizedImagesAreRefused)
     } Cases[] = {
         {"not an image", {'h', 'e', 'l', 'l', 'o'}, {}, "it is not a PNG or JPEG image"},
         {"empty", {}, {}, "the image is empty"},
-        {"truncated PNG", std::vector<uint8_t>(Png.begin(), Png.begin() + Png.size() - 20), {}, "the PNG data is damaged"},
+        {"truncated PNG",
+         std::vector<uint8_t>(Png.begin(), Png.begin() + Png.size() - 20),
+         {},
+         "the PNG data is damaged"},
         {"damaged PNG", Flipped, {}, "the PNG data is damaged"},
-        {"PNG header only", std::vector<uint8_t>(Png.begin(), Png.begin() + 12), {}, "the PNG data is damaged"},
-        {"truncated JPEG", std::vector<uint8_t>(Jpeg.begin(), Jpeg.begin() + Jpeg.size() / 2), {}, "the JPEG data is damaged"},
-        {"JPEG header only", std::vector<uint8_t>(Jpeg.begin(), Jpeg.begin() + 4), {}, "the JPEG data is damaged"},
+        {"PNG header only",
+         std::vector<uint8_t>(Png.begin(), Png.begin() + 12),
+         {},
+         "the PNG data is damaged"},
+        {"truncated JPEG",
+         std::vector<uint8_t>(Jpeg.begin(), Jpeg.begin() + Jpeg.size() / 2),
+         {},
+         "the JPEG data is damaged"},
+        {"JPEG header only",
+         std::vector<uint8_t>(Jpeg.begin(), Jpeg.begin() + 4),
+         {},
+         "the JPEG data is damaged"},
         {"too wide", Wide, {}, "the image is 16385 x 1 pixels; images over 16384 pixels on a side"},
-        {"too many texels", Eleven, {16384, 100}, "the image is 11 x 10 pixels; images over 16384 pixels on a side or 100 texels"},
+        {"too many texels",
+         Eleven,
+         {16384, 100},
+         "the image is 11 x 10 pixels; images over 16384 pixels on a side or 100 texels"},
     };
     for (const auto& Case : Cases)
     {
@@ -132,7 +149,8 @@ TEST(ImageDecode, BrokenTruncatedAndOversizedImagesAreRefused)
         Image.Width = 3;
         Image.BGRA.resize(12);
         std::string Error;
-        EXPECT_FALSE(DecodeImage(Case.Bytes.data(), Case.Bytes.size(), Image, Error, Case.Limits)) << Case.Case;
+        EXPECT_FALSE(DecodeImage(Case.Bytes.data(), Case.Bytes.size(), Image, Error, Case.Limits))
+            << Case.Case;
         EXPECT_NE(Error.find(Case.Expected), std::string::npos) << Case.Case << ": " << Error;
         EXPECT_TRUE(Image.IsEmpty() && Image.Width == 0) << Case.Case;
     }
@@ -152,7 +170,7 @@ TEST_F(TextureImport, GltfImagesFromFilesDataUrisAndBufferViews)
     const FImportedMesh Mesh = Import(Path);
     EXPECT_TRUE(Mesh.TextureWarnings.empty()) << Mesh.TextureWarnings[0];
     ASSERT_EQ(Mesh.Materials.size(), 5u);
-    ASSERT_EQ(Mesh.Textures.size(), 4u);   // the two references to checker.png share one texture
+    ASSERT_EQ(Mesh.Textures.size(), 4u); // the two references to checker.png share one texture
     EXPECT_EQ(Mesh.Materials[4].BaseColorTexture, Mesh.Materials[0].BaseColorTexture);
     for (int I = 0; I < 3; ++I)
     {
@@ -188,7 +206,8 @@ TEST_F(TextureImport, ObjMapKdWithItsDiffuseColourAndWindowsSeparators)
     WriteBytes(Folder / "maps/checker.png", Png);
     WriteText(Folder / "quad.obj", "mtllib quad.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
                                    "usemtl Painted\nf 1/1 2/2 3/3\nusemtl Plain\nf 1/1 3/3 2/2\n");
-    WriteText(Folder / "quad.mtl", "newmtl Painted\nKd 1 0.5 0.25\nmap_Kd maps\\checker.png\n\nnewmtl Plain\nKd 0.1 0.2 0.3\n");
+    WriteText(Folder / "quad.mtl",
+              "newmtl Painted\nKd 1 0.5 0.25\nmap_Kd maps\\checker.png\n\nnewmtl Plain\nKd 0.1 0.2 0.3\n");
     const FImportedMesh Mesh = Import((Folder / "quad.obj").string());
     ASSERT_EQ(Mesh.Materials.size(), 2u);
     EXPECT_EQ(Mesh.Materials[0].Name, "Painted");
@@ -206,7 +225,7 @@ TEST_F(TextureImport, ImagesOutsideTheMeshFolderAreNeverRead)
     fs::create_symlink(Root / "secret.png", Folder / "link.png");
     fs::create_symlink(Root, Folder / "up");
     WriteBytes(Folder / "inside.png", Png);
-    fs::create_symlink(Folder / "inside.png", Folder / "alias.png");   // a link that stays inside is fine
+    fs::create_symlink(Folder / "inside.png", Folder / "alias.png"); // a link that stays inside is fine
     const std::string Absolute = (Root / "secret.png").string();
     const struct
     {
@@ -260,16 +279,17 @@ TEST_F(TextureImport, BadImagesLeaveTheMaterialWithItsColourAndAWarning)
     FMeshImportOptions Options;
     Options.TextureLimits.MaxTexels = 16;
     const FImportedMesh Mesh = Import(Path, Options);
-    const char* Reasons[] = {"the file does not exist",         "it is not a PNG or JPEG image",
-                             "the PNG data is damaged",         "the image is 5 x 4 pixels",
-                             "it is a directory, not a file",   "it is not a PNG or JPEG image"};
+    const char* Reasons[] = {"the file does not exist",       "it is not a PNG or JPEG image",
+                             "the PNG data is damaged",       "the image is 5 x 4 pixels",
+                             "it is a directory, not a file", "it is not a PNG or JPEG image"};
     ASSERT_EQ(Mesh.TextureWarnings.size(), std::size(Reasons));
     EXPECT_TRUE(Mesh.Textures.empty());
-    EXPECT_EQ(Mesh.NumTriangles(), 12u);   // the mesh itself imports whole
+    EXPECT_EQ(Mesh.NumTriangles(), 12u); // the mesh itself imports whole
     for (size_t I = 0; I < std::size(Reasons); ++I)
     {
         const std::string& Warning = Mesh.TextureWarnings[I];
-        EXPECT_NE(Warning.find("Mesh file '" + Path + "', material 'M" + std::to_string(I) + "'"), std::string::npos)
+        EXPECT_NE(Warning.find("Mesh file '" + Path + "', material 'M" + std::to_string(I) + "'"),
+                  std::string::npos)
             << Warning;
         EXPECT_NE(Warning.find(Reasons[I]), std::string::npos) << Warning;
         EXPECT_NE(Warning.find("the material keeps its constant base colour"), std::string::npos) << Warning;
@@ -299,7 +319,7 @@ TEST(ExampleTexture, TheCheckerCubeCarriesItsTextureInEveryFormat)
             const uint8_t* At = &Texture.Image.BGRA[(Y * 64 + X) * 4];
             return std::vector<uint8_t>(At, At + 4);
         };
-        EXPECT_EQ(Texel(0, 0), (std::vector<uint8_t>{30, 30, 200, 255})) << Name;   // the red square, top left
+        EXPECT_EQ(Texel(0, 0), (std::vector<uint8_t>{30, 30, 200, 255})) << Name; // the red square, top left
         EXPECT_EQ(Texel(8, 0), (std::vector<uint8_t>{40, 40, 40, 255})) << Name;
         EXPECT_EQ(Texel(63, 63), (std::vector<uint8_t>{230, 230, 230, 255})) << Name;
         // The .glb embeds the very bytes of the file the others name.
