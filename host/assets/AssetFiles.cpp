@@ -25,6 +25,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -339,15 +340,20 @@ namespace
         FMaterialAssetPlan Plan;
         Plan.MaterialNames.resize(Imported.Materials.size());
         Plan.TextureNames.resize(Imported.Textures.size());
-        std::set<std::string> Taken{AssetName};
+        // Names are compared ignoring case, as package names are.
+        auto Folded = [](std::string Name) {
+            std::transform(Name.begin(), Name.end(), Name.begin(), [](unsigned char C) { return std::tolower(C); });
+            return Name;
+        };
+        std::set<std::string> Taken{Folded(AssetName)};
         auto Unique = [&](const std::string& Prefix, const std::string& Material) {
             const std::string Base = FTextureAssets::DerivedAssetName(Prefix, AssetName, Material);
             std::string Name = Base;
-            for (int Suffix = 2; Taken.count(Name); ++Suffix)
+            for (int Suffix = 2; Taken.count(Folded(Name)); ++Suffix)
             {
                 Name = Base + "_" + std::to_string(Suffix);
             }
-            Taken.insert(Name);
+            Taken.insert(Folded(Name));
             return Name;
         };
         for (size_t Index = 0; Index < Imported.Materials.size(); ++Index)

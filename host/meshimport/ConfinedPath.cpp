@@ -88,7 +88,7 @@ bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Refer
         return false;
     }
     const fs::path Relative(Path);
-    if (std::any_of(Relative.begin(), Relative.end(), [](const fs::path& Part) { return Part == ".."; }))
+    if (std::any_of(Relative.begin(), Relative.end(), [](const fs::path& Step) { return Step == ".."; }))
     {
         if (!Confinement.bAllowParentSteps)
         {

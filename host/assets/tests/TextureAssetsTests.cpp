@@ -1,6 +1,7 @@
 // Textures imported with meshes: texture and material assets, their files, and images that cannot be used.
 
 #include "assets/AssetFiles.h"
+#include "assets/TextureAssets.h"
 
 #include "core/Log.h"
 #include "core/Paths.h"
@@ -98,6 +99,9 @@ TEST_F(TextureAssetsTest, ImportedTexturesBecomeAssetsBesideTheMeshAndLoadAgain)
     EXPECT_NE(Warnings[0].find("Mesh file '" + (Source / "Quad.gltf").string() + "', material 'M2'"), std::string::npos)
         << Warnings[0];
     EXPECT_NE(Warnings[0].find("'missing.png' is not used: the file does not exist"), std::string::npos) << Warnings[0];
+
+    // Asset names keep only what a package name may hold.
+    EXPECT_EQ(FTextureAssets::DerivedAssetName("T_", "SM_Crate", "Painted.Wood 2/ü"), "T_Crate_Painted_Wood_2___");
 
     // Slots 0 and 1 draw their textures; 2 its constant colour; 3 (no texture in the file) stays empty.
     ASSERT_EQ(Mesh->GetNumMaterials(), 4);
