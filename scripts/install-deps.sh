@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dev python3-numpy pybind11-dev
-  nlohmann-json3-dev libpng-dev libassimp-dev libassimp5
+  nlohmann-json3-dev libpng-dev libjpeg62-turbo-dev libassimp-dev libassimp5
   python3-jsonschema
   chromium
   nodejs

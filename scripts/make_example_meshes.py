@@ -7,6 +7,10 @@ Meshes:
   Cube      1 m cube centred on the origin, flat normals, one UV channel, one material "Cube".
   Plane     1 m square in the ground plane, 4 x 4 quads, facing up, vertex colours, material "Plane".
   Cylinder  radius 0.25 m, height 1 m, smooth sides, flat caps, two materials "Side" and "Cap".
+  CheckerCube  the cube with material "Checker", whose base colour is the texture Checker.png (64 x 64, an
+            8 x 8 checker of light and dark grey with its top left square red, so that the image's
+            orientation shows): the .gltf and the .obj name the file, the .glb embeds the image in a buffer
+            view. The PNG is written by this script (zlib and struct).
   Arm       a skinned cylinder (.gltf with an embedded buffer, .glb; no OBJ, which has no skins): radius
             0.1 m, 1.5 m long along +Y, bones Shoulder (at the origin) -> Elbow (0.5 m) -> Wrist (1 m),
             materials "Side" and "Cap", vertex colours. Each ring of vertices follows the bone of its
@@ -29,6 +33,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 import numpy as np
 
@@ -69,7 +74,36 @@ MATERIAL_COLOURS = {
     "Plane": [1.0, 1.0, 1.0, 1.0],
     "Side": [0.9, 0.5, 0.1, 1.0],
     "Cap": [0.1, 0.3, 0.9, 1.0],
+    "Checker": [1.0, 1.0, 1.0, 1.0],
 }
+
+# Materials whose base colour is read from a texture: the image file each one names.
+MATERIAL_TEXTURES = {"Checker": "Checker.png"}
+
+
+def png_bytes(width, height, rows):
+    """An 8-bit RGB PNG of `rows` (height rows of width (r, g, b) tuples, top row first)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\0" + bytes(channel for texel in row for channel in texel) for row in rows)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def make_checker_png(size=64, squares=8):
+    """The checker texture: light and dark grey squares, the top left one red."""
+    cell = size // squares
+    light, dark, red = (230, 230, 230), (40, 40, 40), (200, 30, 30)
+    rows = [[red if (x // cell, y // cell) == (0, 0) else (light if (x // cell + y // cell) % 2 == 0 else dark)
+             for x in range(size)] for y in range(size)]
+    return png_bytes(size, size, rows)
+
+
+def make_checker_cube():
+    cube = make_cube()[0]
+    cube.material = "Checker"
+    return [cube]
 
 
 def make_cube():
@@ -285,19 +319,31 @@ def gltf_document(name, primitives, nodes=None):
 
     if nodes is None:
         nodes = [{"name": name, "mesh": 0}]
+    textured = [m for m in materials if m in MATERIAL_TEXTURES]
     document = {
         "asset": {"version": "2.0", "generator": "Tarvix make_example_meshes.py"},
         "scene": 0,
         "scenes": [{"nodes": [0]}],
         "nodes": nodes,
         "meshes": [{"name": name, "primitives": gltf_primitives}],
-        "materials": [{"name": m, "pbrMetallicRoughness": {"baseColorFactor": MATERIAL_COLOURS[m],
-                                                            "metallicFactor": 0.0}} for m in materials],
+        "materials": [material_entry(m, materials) for m in materials],
         "accessors": accessors,
         "bufferViews": buffer_views,
         "buffers": [{"byteLength": len(blob)}],
     }
+    if textured:
+        # One texture per image file, named by URI here; write_glb embeds the images instead.
+        document["textures"] = [{"source": i} for i in range(len(textured))]
+        document["images"] = [{"uri": MATERIAL_TEXTURES[m]} for m in textured]
     return document, bytes(blob)
+
+
+def material_entry(material, materials):
+    pbr = {"baseColorFactor": MATERIAL_COLOURS[material], "metallicFactor": 0.0}
+    textured = [m for m in materials if m in MATERIAL_TEXTURES]
+    if material in textured:
+        pbr["baseColorTexture"] = {"index": textured.index(material)}
+    return {"name": material, "pbrMetallicRoughness": pbr}
 
 
 def json_text(document):
@@ -318,6 +364,18 @@ def write_gltf(path, document, blob, bin_name=None):
 
 
 def write_glb(path, document, blob):
+    """Writes a .glb; images named by URI are embedded in the binary chunk, each in a buffer view of its own."""
+    document = json.loads(json.dumps(document))
+    blob = bytearray(blob)
+    for image in document.get("images", []):
+        with open(os.path.join(os.path.dirname(path), image.pop("uri")), "rb") as f:
+            data = f.read()
+        blob.extend(b"\0" * (-len(blob) % 4))
+        document["bufferViews"].append({"buffer": 0, "byteOffset": len(blob), "byteLength": len(data)})
+        blob.extend(data)
+        image.update({"bufferView": len(document["bufferViews"]) - 1, "mimeType": "image/png"})
+    document["buffers"][0]["byteLength"] = len(blob)
+    blob = bytes(blob)
     content = padded(json_text(document).encode("utf-8"), b" ")
     binary = padded(blob)
     total = 12 + 8 + len(content) + 8 + len(binary)
@@ -381,7 +439,10 @@ def write_obj(path, name, primitives, centimetres_per_unit=100.0):
     mtl = []
     for m in materials:
         r, g, b, _ = MATERIAL_COLOURS[m]
-        mtl += ["newmtl " + m, "Kd %s %s %s" % (number(r), number(g), number(b)), "d 1", ""]
+        mtl += ["newmtl " + m, "Kd %s %s %s" % (number(r), number(g), number(b)), "d 1"]
+        if m in MATERIAL_TEXTURES:
+            mtl.append("map_Kd " + MATERIAL_TEXTURES[m])
+        mtl.append("")
     with open(os.path.join(os.path.dirname(path), mtl_name), "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(mtl))
 
@@ -407,7 +468,10 @@ def main(argv):
         return 2
     out_dir = args[0]
     os.makedirs(out_dir, exist_ok=True)
-    meshes = {"Cube": make_cube(), "Plane": make_plane(), "Cylinder": make_cylinder()}
+    with open(os.path.join(out_dir, "Checker.png"), "wb") as f:
+        f.write(make_checker_png())
+    meshes = {"Cube": make_cube(), "Plane": make_plane(), "Cylinder": make_cylinder(),
+              "CheckerCube": make_checker_cube()}
     for name, primitives in meshes.items():
         document, blob = gltf_document(name, primitives)
         write_gltf(os.path.join(out_dir, name + ".gltf"), document, blob)

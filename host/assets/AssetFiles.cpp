@@ -4,6 +4,9 @@
 #include "assets/JsonFile.h"
 #include "assets/SkeletalMeshImport.h"
 #include "assets/StaticMeshImport.h"
+#include "assets/TextureAssets.h"
+
+#include "core/Log.h"
 
 #include "meshimport/MeshImport.h"
 #include "meshimport/SkinnedMeshImport.h"
@@ -15,22 +18,29 @@
 #include "object/SoftObjectPath.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
+#include "world/Material.h"
 #include "world/SkeletalMesh.h"
 #include "world/StaticMesh.h"
+#include "world/Texture.h"
 #include "world/World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
 namespace fs = std::filesystem;
 
+DEFINE_LOG_CATEGORY_STATIC(LogAssetFiles, Log, All);
+
 namespace
 {
     // Packages being loaded right now: a reference back to one of them is a cycle.
     std::set<std::string> GLoading;
-    // The mesh files each static mesh was built from, by object path, relative to its asset file.
+    // The mesh files each static or skeletal mesh was built from, and the image file of each texture, by object
+    // path, relative to its asset file.
     std::map<std::string, std::vector<std::string>> GSourceFiles;
 
     std::string ObjectPathOf(const std::string& PackageName)
@@ -117,10 +127,17 @@ namespace
         {
             return Expect("/source_files", "expected an array of file names");
         }
+        const bool bTexture = Class->IsChildOf(UTexture2D::StaticClass());
         if (!Sources.empty() && !Class->IsChildOf(UStaticMesh::StaticClass()) &&
-            !Class->IsChildOf(USkeletalMesh::StaticClass()))
+            !Class->IsChildOf(USkeletalMesh::StaticClass()) && !bTexture)
         {
-            return Expect("/source_files", "only static and skeletal meshes are built from mesh files");
+            return Expect("/source_files",
+                          "only static and skeletal meshes (from mesh files) and textures (from an image file) have "
+                          "source files");
+        }
+        if (bTexture && Sources.size() > 1)
+        {
+            return Expect("/source_files", "a texture is read from one image file");
         }
 
         UPackage* Package = CreatePackage(PackageName);
@@ -153,7 +170,9 @@ namespace
                 const std::string Source = Sources[Lod].get<std::string>();
                 const fs::path SourcePath = fs::path(FileName).parent_path() / Source;
                 FImportedMesh Imported;
-                if (!ImportMeshFile(SourcePath.string(), FMeshImportOptions(), Imported, Error))
+                FMeshImportOptions Options;
+                Options.bReadTextures = false;   // the materials' texture assets hold their images
+                if (!ImportMeshFile(SourcePath.string(), Options, Imported, Error))
                 {
                     return Discard(FileName + ": /source_files/" + std::to_string(Lod) + ": " + Error);
                 }
@@ -195,6 +214,16 @@ namespace
                 return Discard(FileName + ": /source_files: " + Error);
             }
             GSourceFiles[Asset->GetPathName()] = Files;
+        }
+        if (UTexture2D* Texture = dynamic_cast<UTexture2D*>(Asset); Texture && !Sources.empty())
+        {
+            // A missing or broken image leaves a texture without pixels, never a failed load.
+            const std::string Source = Sources[0].get<std::string>();
+            if (std::string Message; !FTextureAssets::ReadImage(*Texture, FileName, Source, Message))
+            {
+                UE_LOG(LogAssetFiles, Warning, "%s", Message.c_str());
+            }
+            GSourceFiles[Asset->GetPathName()] = {Source};
         }
         if (std::string Invalid; !Asset->ValidateLoadedState(Invalid))
         {
@@ -293,6 +322,151 @@ namespace
             Asset->MarkAsGarbage();
             Asset->Rename("", GetTransientPackage());
             return false;
+        }
+        return true;
+    }
+
+    // The assets a mesh import makes for each file material that names a base-colour texture: a material
+    // M_<mesh>_<material> drawing the texture asset T_<mesh>_<material> (one per image, named after the first
+    // material that uses it), or its constant colour alone when the image could not be read.
+    struct FMaterialAssetPlan
+    {
+        std::vector<std::string> MaterialNames;   // per section; "" for a section that keeps an empty slot
+        std::vector<std::string> TextureNames;    // per imported texture
+    };
+
+    FMaterialAssetPlan PlanMaterialAssets(const FImportedMesh& Imported, const std::string& AssetName)
+    {
+        FMaterialAssetPlan Plan;
+        Plan.MaterialNames.resize(Imported.Materials.size());
+        Plan.TextureNames.resize(Imported.Textures.size());
+        // Names are compared ignoring case, as package names are.
+        auto Folded = [](std::string Name) {
+            std::transform(Name.begin(), Name.end(), Name.begin(), [](unsigned char C) { return std::tolower(C); });
+            return Name;
+        };
+        std::set<std::string> Taken{Folded(AssetName)};
+        auto Unique = [&](const std::string& Prefix, const std::string& Material) {
+            const std::string Base = FTextureAssets::DerivedAssetName(Prefix, AssetName, Material);
+            std::string Name = Base;
+            for (int Suffix = 2; Taken.count(Folded(Name)); ++Suffix)
+            {
+                Name = Base + "_" + std::to_string(Suffix);
+            }
+            Taken.insert(Folded(Name));
+            return Name;
+        };
+        for (size_t Index = 0; Index < Imported.Materials.size(); ++Index)
+        {
+            const FImportedMaterial& Material = Imported.Materials[Index];
+            if (!Material.bNamesBaseColorTexture)
+            {
+                continue;
+            }
+            Plan.MaterialNames[Index] = Unique("M_", Material.Name);
+            if (Material.BaseColorTexture >= 0 && Plan.TextureNames[Material.BaseColorTexture].empty())
+            {
+                Plan.TextureNames[Material.BaseColorTexture] = Unique("T_", Material.Name);
+            }
+        }
+        return Plan;
+    }
+
+    // Puts the image into the destination folder: a file of its own at the same place relative to the mesh
+    // file (so the copied mesh file still finds it), an embedded one as <texture name>.<png|jpg>. Sets
+    // OutSource to its path relative to the folder.
+    bool PlaceImageFile(const FImportedTexture& Texture, const std::string& TextureName, const fs::path& Folder,
+                        std::string& OutSource, std::string& OutError)
+    {
+        std::error_code Error;
+        OutSource = Texture.RelativePath.empty()
+                        ? TextureName + "." + ImageFileExtension(Texture.Format)
+                        : Texture.RelativePath;
+        const fs::path Target = Folder / OutSource;
+        fs::create_directories(Target.parent_path(), Error);
+        if (!Texture.RelativePath.empty() && fs::equivalent(Texture.SourceFile, Target, Error))
+        {
+            return true;
+        }
+        fs::remove(Target, Error);   // never write through a link that is already there
+        if (Texture.RelativePath.empty())
+        {
+            std::ofstream File(Target, std::ios::binary);
+            File.write(reinterpret_cast<const char*>(Texture.EmbeddedBytes.data()),
+                       static_cast<std::streamsize>(Texture.EmbeddedBytes.size()));
+            if (!File.flush())
+            {
+                OutError = "cannot write " + Target.string();
+                return false;
+            }
+            return true;
+        }
+        fs::copy_file(Texture.SourceFile, Target, fs::copy_options::overwrite_existing, Error);
+        if (Error)
+        {
+            OutError = "cannot copy " + Texture.SourceFile + " to " + Target.string() + ": " + Error.message();
+            return false;
+        }
+        return true;
+    }
+
+    // Makes and saves the planned texture and material assets in DestinationPath; OutSlots gets each section's
+    // material (null where the plan has none).
+    bool MakeMaterialAssets(FImportedMesh& Imported, const FMaterialAssetPlan& Plan, const std::string& DestinationPath,
+                            std::vector<UMaterialInterface*>& OutSlots, std::string& OutError)
+    {
+        const fs::path Folder = fs::path(FContentPaths::PackageFile(DestinationPath + "/x", "")).parent_path();
+        std::vector<UTexture2D*> Textures(Imported.Textures.size(), nullptr);
+        for (size_t Index = 0; Index < Imported.Textures.size(); ++Index)
+        {
+            const std::string& Name = Plan.TextureNames[Index];
+            if (Name.empty())
+            {
+                continue;
+            }
+            std::string Source;
+            if (!PlaceImageFile(Imported.Textures[Index], Name, Folder, Source, OutError))
+            {
+                return false;
+            }
+            UTexture2D* Texture =
+                Cast<UTexture2D>(NewImportedAsset(UTexture2D::StaticClass(), DestinationPath + "/" + Name, Name, OutError));
+            if (!Texture)
+            {
+                return false;
+            }
+            Texture->SRGB = true;
+            FTextureAssets::SetImage(*Texture, std::move(Imported.Textures[Index].Image));
+            GSourceFiles[Texture->GetPathName()] = {Source};
+            if (!FAssetFiles::SaveAsset(Texture, OutError))
+            {
+                return false;
+            }
+            Textures[Index] = Texture;
+        }
+        OutSlots.assign(Imported.Materials.size(), nullptr);
+        for (size_t Index = 0; Index < Imported.Materials.size(); ++Index)
+        {
+            const std::string& Name = Plan.MaterialNames[Index];
+            if (Name.empty())
+            {
+                continue;
+            }
+            const FImportedMaterial& Source = Imported.Materials[Index];
+            UMaterial* Material =
+                Cast<UMaterial>(NewImportedAsset(UMaterial::StaticClass(), DestinationPath + "/" + Name, Name, OutError));
+            if (!Material)
+            {
+                return false;
+            }
+            Material->BaseColor = FLinearColor(Source.BaseColor.R, Source.BaseColor.G, Source.BaseColor.B, Source.BaseColor.A);
+            Material->BaseColorTexture = Source.BaseColorTexture >= 0 ? Textures[Source.BaseColorTexture] : nullptr;
+            Material->BaseColorUVChannel = static_cast<int32_t>(Source.BaseColorUVChannel);
+            if (!FAssetFiles::SaveAsset(Material, OutError))
+            {
+                return false;
+            }
+            OutSlots[Index] = Material;
         }
         return true;
     }
@@ -467,8 +641,28 @@ namespace FAssetFiles
         }
         // Build first: a file that does not import leaves the project as it was.
         FImportedMesh Imported;
-        if (!ImportMeshFile(SourceFile, FMeshImportOptions(), Imported, OutError) ||
-            !CopySourceFiles(SourceFile, PackageName, Copied, OutError))
+        if (!ImportMeshFile(SourceFile, FMeshImportOptions(), Imported, OutError))
+        {
+            return nullptr;
+        }
+        for (const std::string& Warning : Imported.TextureWarnings)
+        {
+            UE_LOG(LogAssetFiles, Warning, "%s", Warning.c_str());
+        }
+        const FMaterialAssetPlan Plan = PlanMaterialAssets(Imported, AssetName);
+        for (const std::vector<std::string>* Names : {&Plan.MaterialNames, &Plan.TextureNames})
+        {
+            for (const std::string& Name : *Names)
+            {
+                if (!Name.empty() && !CheckImportTarget(DestinationPath + "/" + Name, Name, bReplaceExisting, OutError))
+                {
+                    return nullptr;
+                }
+            }
+        }
+        std::vector<UMaterialInterface*> Slots;
+        if (!CopySourceFiles(SourceFile, PackageName, Copied, OutError) ||
+            !MakeMaterialAssets(Imported, Plan, DestinationPath, Slots, OutError))
         {
             return nullptr;
         }
@@ -480,9 +674,9 @@ namespace FAssetFiles
         FStaticMeshSourceModel& Model = Mesh->AddSourceModel();
         Model.BuildSettings.BuildScale3D = FVector(Imported.SourceUnitsToCentimetres);
         FStaticMeshImport::BuildMeshDescription(Imported, *Model.GetMeshDescription());
-        for (const FImportedMeshSection& Section : Imported.Sections)
+        for (size_t Section = 0; Section < Imported.Sections.size(); ++Section)
         {
-            Mesh->AddMaterial(nullptr, FName(Section.MaterialName));
+            Mesh->AddMaterial(Section < Slots.size() ? Slots[Section] : nullptr, FName(Imported.Sections[Section].MaterialName));
         }
         return SaveImportedAsset(Mesh, Copied, OutError) ? Mesh : nullptr;
     }

@@ -12,6 +12,8 @@
 // Winding: in the editor frame, cross(P1 - P0, P2 - P0) of a triangle points to its front side, the side
 // its normals point to (as it did in the file's frame).
 
+#include "meshimport/ImageDecode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +47,32 @@ struct FImportedMeshSection
     std::string MaterialName;
     uint32_t FirstTriangle = 0;
     uint32_t TriangleCount = 0;
+    uint32_t FileMaterialIndex = 0; // the material's index among the file's materials
+};
+
+// An image a material's base colour is read from, decoded to 8-bit BGRA (sRGB), top row first.
+struct FImportedTexture
+{
+    // The image file relative to the mesh file's folder, '/'-separated ("textures/wood.png"), and its
+    // canonical path; both empty when the mesh file embeds the image (a data URI or a glTF buffer view).
+    std::string RelativePath;
+    std::string SourceFile;
+    // The encoded image (PNG or JPEG) as the mesh file embeds it; empty for an image file of its own.
+    std::vector<uint8_t> EmbeddedBytes;
+    EImageFileFormat Format = EImageFileFormat::Unknown;
+    FDecodedImage Image;
+};
+
+// What a renderer needs of a section's material.
+struct FImportedMaterial
+{
+    std::string Name; // the section's MaterialName
+    // The constant base colour (glTF baseColorFactor, OBJ Kd with d as alpha); with a texture, the texture's
+    // colour is multiplied by it.
+    FImportedColor BaseColor;
+    bool bNamesBaseColorTexture = false; // the file gives it a base-colour texture (read or not)
+    int32_t BaseColorTexture = -1;       // index into Textures when the texture was read, else -1
+    uint32_t BaseColorUVChannel = 0;     // the InstanceUVs channel the texture is mapped with
 };
 
 struct FImportedMesh
@@ -62,12 +90,18 @@ struct FImportedMesh
 
     std::vector<uint32_t> Triangles; // three vertex-instance indices per triangle
     std::vector<FImportedMeshSection> Sections;
+    // One per section, in the same order.
+    std::vector<FImportedMaterial> Materials;
+    // The base-colour images the materials use (each once).
+    std::vector<FImportedTexture> Textures;
 
     // What one unit of Positions measures in centimetres, as the format defines it (glTF: metres, so
     // 100; OBJ has no unit: 1). Not applied to Positions.
     double SourceUnitsToCentimetres = 1.0;
     std::string SourceFormat;          // "glTF", "OBJ", or the file's extension for other formats
     std::vector<std::string> Warnings; // what the reader reported but tolerated
+    // One message per base-colour texture that could not be read (the material keeps its constant colour).
+    std::vector<std::string> TextureWarnings;
 
     size_t NumTriangles() const { return Triangles.size() / 3; }
     size_t NumInstances() const { return InstancePositions.size(); }

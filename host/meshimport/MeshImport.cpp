@@ -2,6 +2,7 @@
 
 #include "meshimport/AssimpMessages.h"
 #include "meshimport/FileSniff.h"
+#include "meshimport/MaterialTextures.h"
 #include "meshimport/SceneRead.h"
 #include "meshimport/SceneFlatten.h"
 
@@ -218,6 +219,7 @@ bool Import(const std::string& PathText, const FMeshImportOptions& Options, FImp
     {
         return false;
     }
+    ReadSectionMaterials(*Read.Scene, PathText, Read.bIndexed, Options, Out);
     Out.SourceFormat = Read.FormatName;
     Out.SourceUnitsToCentimetres = SourceUnitsToCentimetres(Options, Read);
     Out.Warnings = Messages.Messages();

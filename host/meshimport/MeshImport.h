@@ -21,6 +21,10 @@ struct FMeshImportOptions
     float NormalSmoothingAngleDegrees = 66.0f;
     // Larger files are refused before anything is allocated for them.
     uint64_t MaxTriangles = 100'000'000;
+    // Whether the materials' base-colour images are read and decoded (their names and colours always are).
+    bool bReadTextures = true;
+    // Larger images are refused from their header, before their texels are allocated.
+    FImageLimits TextureLimits;
 };
 
 // Reads Path into Out. On failure returns false, leaves Out empty and sets OutError to a message that

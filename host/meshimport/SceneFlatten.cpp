@@ -541,7 +541,8 @@ bool FlattenScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_t MaxTr
         if (Placement.MaterialIndex != SectionMaterial)
         {
             SectionMaterial = Placement.MaterialIndex;
-            Out.Sections.push_back({SceneMaterialName(Scene, SectionMaterial), uint32_t(Out.NumTriangles()), 0});
+            Out.Sections.push_back({SceneMaterialName(Scene, SectionMaterial), uint32_t(Out.NumTriangles()),
+                                    0, SectionMaterial});
         }
         const uint32_t Base = static_cast<uint32_t>(Out.InstancePositions.size());
         const size_t FirstCorner = Out.Triangles.size();

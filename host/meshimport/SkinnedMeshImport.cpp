@@ -453,7 +453,8 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
         if (Mesh.mMaterialIndex != SectionMaterial)
         {
             SectionMaterial = Mesh.mMaterialIndex;
-            Out.Sections.push_back({SceneMaterialName(Scene, SectionMaterial), uint32_t(Out.NumTriangles()), 0});
+            Out.Sections.push_back({SceneMaterialName(Scene, SectionMaterial), uint32_t(Out.NumTriangles()),
+                                    0, SectionMaterial});
         }
         for (uint32_t F = 0; F < Mesh.mNumFaces; ++F)
         {

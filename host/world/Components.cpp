@@ -114,6 +114,10 @@ TARVIX_IMPLEMENT_CLASS(UTexture, "/Script/Engine")
 TARVIX_IMPLEMENT_CLASS(UTexture2D, "/Script/Engine")
 {
     Builder.Super<UTexture>()
-        .Property("SizeX", &UTexture2D::SizeX, CPF_BlueprintVisible | CPF_BlueprintReadOnly, {{"Category", "Texture"}})
-        .Property("SizeY", &UTexture2D::SizeY, CPF_BlueprintVisible | CPF_BlueprintReadOnly, {{"Category", "Texture"}});
+        .Property("SizeX", &UTexture2D::SizeX,
+                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
+                  {{"Category", "Texture"}})
+        .Property("SizeY", &UTexture2D::SizeY,
+                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
+                  {{"Category", "Texture"}});
 }

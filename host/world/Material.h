@@ -12,6 +12,8 @@ class UMaterial : public UMaterialInterface
     UMaterial* GetBaseMaterial() override { return this; }
     EBlendMode GetBlendMode() const override { return BlendMode; }
     FLinearColor GetBaseColor() const override { return BaseColor; }
+    UTexture* GetBaseColorTexture() const override { return BaseColorTexture; }
+    int32_t GetBaseColorUVChannel() const override { return BaseColorUVChannel; }
     bool IsDisplacementEnabled() const override { return bEnableDisplacement; }
     // Whether the material moves vertices (world position offset), so the drawn surface differs from the
     // mesh.
@@ -19,6 +21,9 @@ class UMaterial : public UMaterialInterface
 
     EBlendMode BlendMode = BLEND_Opaque;
     FLinearColor BaseColor = FLinearColor::White;
+    // Multiplies BaseColor where set, read at the UV channel the mesh was imported with.
+    UTexture* BaseColorTexture = nullptr;
+    int32_t BaseColorUVChannel = 0;
     bool bWorldPositionOffsetConnected = false;
     bool bEnableDisplacement = false;
 };

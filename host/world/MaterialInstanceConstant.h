@@ -14,6 +14,9 @@ class UMaterialInstanceConstant : public UMaterialInterface
     // The override when set, else the parent's (opaque without a parent).
     EBlendMode GetBlendMode() const override;
     FLinearColor GetBaseColor() const override;
+    // The base material's (instances do not override them).
+    UTexture* GetBaseColorTexture() const override;
+    int32_t GetBaseColorUVChannel() const override;
     bool IsDisplacementEnabled() const override;
 
     UMaterialInterface* GetParent() const { return Parent; }

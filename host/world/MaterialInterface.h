@@ -1,7 +1,8 @@
 #pragma once
 
 // UMaterialInterface: what a primitive draws its surface with: a material or an instance of one. The renderer
-// and the mesh snapshot ask for the blend mode, the base colour and whether the surface is displaced.
+// and the mesh snapshot ask for the blend mode, the base colour (a constant, times a texture when there is
+// one) and whether the surface is displaced.
 
 #include "core/Math/Color.h"
 
@@ -28,6 +29,7 @@ constexpr bool IsOpaqueOrMaskedBlendMode(EBlendMode Mode)
 }
 
 class UMaterial;
+class UTexture;
 
 class UMaterialInterface : public UObject
 {
@@ -38,5 +40,10 @@ class UMaterialInterface : public UObject
     virtual UMaterial* GetBaseMaterial() = 0;
     virtual EBlendMode GetBlendMode() const = 0;
     virtual FLinearColor GetBaseColor() const = 0;
+    // The texture the base colour is read from (sampled at the mesh's UVs and multiplied by GetBaseColor()),
+    // or null when the surface has only its constant colour.
+    virtual UTexture* GetBaseColorTexture() const { return nullptr; }
+    // The mesh's texture coordinate channel that texture is read at.
+    virtual int32_t GetBaseColorUVChannel() const { return 0; }
     virtual bool IsDisplacementEnabled() const = 0;
 };

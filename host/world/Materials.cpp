@@ -3,6 +3,7 @@
 #include "world/MaterialInstanceConstant.h"
 #include "world/MaterialInstanceDynamic.h"
 #include "world/ScriptMetadata.h"
+#include "world/Texture.h"
 
 #include <algorithm>
 
@@ -19,7 +20,11 @@ TARVIX_IMPLEMENT_CLASS(UMaterialInterface, "/Script/Engine")
         .Function("GetBlendMode", &UMaterialInterface::GetBlendMode, {}, WorldScript::Pure,
                   WorldScript::Meta("Material",
                                     "How the surface combines with what lies behind it, following the "
-                                    "parent chain."));
+                                    "parent chain."))
+        .Function("GetBaseColorTexture", &UMaterialInterface::GetBaseColorTexture, {}, WorldScript::Pure,
+                  WorldScript::Meta("Material",
+                                    "The texture the base colour is read from, from the base material; None "
+                                    "when the surface has only its constant colour."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UMaterial, "/Script/Engine")
@@ -30,6 +35,15 @@ TARVIX_IMPLEMENT_CLASS(UMaterial, "/Script/Engine")
             {{"Category", "Material"}, {"ToolTip", "How the surface combines with what lies behind it."}})
         .Property("BaseColor", &UMaterial::BaseColor, CPF_DefaultEdit,
                   {{"Category", "Material"}, {"ToolTip", "The surface colour (linear)."}})
+        .Property(
+            "BaseColorTexture", &UMaterial::BaseColorTexture, CPF_DefaultEdit,
+            {{"Category", "Material"},
+             {"ToolTip", "A texture the surface colour is multiplied by, read at the mesh's UVs; None for "
+                         "the constant colour alone."}})
+        .Property("BaseColorUVChannel", &UMaterial::BaseColorUVChannel, CPF_DefaultEdit,
+                  {{"Category", "Material"},
+                   {"ClampMin", "0"},
+                   {"ToolTip", "The mesh's texture coordinate channel BaseColorTexture is read at."}})
         .Property(
             "bWorldPositionOffsetConnected", &UMaterial::bWorldPositionOffsetConnected, CPF_DefaultEdit,
             {{"Category", "Material"}, {"ToolTip", "The material moves vertices (world position offset)."}})
@@ -144,6 +158,18 @@ FLinearColor UMaterialInstanceConstant::GetBaseColor() const
         return Instance->BaseColorOverride;
     }
     return Source ? Source->GetBaseColor() : FLinearColor::White;
+}
+
+UTexture* UMaterialInstanceConstant::GetBaseColorTexture() const
+{
+    const UMaterialInterface* Base = WalkChain(this, [](const UMaterialInstanceConstant&) { return false; });
+    return Base ? Base->GetBaseColorTexture() : nullptr;
+}
+
+int32_t UMaterialInstanceConstant::GetBaseColorUVChannel() const
+{
+    const UMaterialInterface* Base = WalkChain(this, [](const UMaterialInstanceConstant&) { return false; });
+    return Base ? Base->GetBaseColorUVChannel() : 0;
 }
 
 bool UMaterialInstanceConstant::IsDisplacementEnabled() const

@@ -5,17 +5,10 @@
 
 #include "object/ObjectMacros.h"
 #include "world/PixelFormat.h"
+#include "world/Texture2DMipMap.h"
 
 #include <cstdint>
 #include <vector>
-
-// One mip level's texels, rows top to bottom, SizeX * SizeY * GetPixelFormatBytes(format) bytes.
-struct FTexture2DMipMap
-{
-    int32_t SizeX = 0;
-    int32_t SizeY = 0;
-    std::vector<uint8_t> Bytes;
-};
 
 class UTexture : public UObject
 {
@@ -46,6 +39,7 @@ class UTexture2D : public UTexture
     GENERATED_BODY()
 
   public:
+    // The size of mip 0. Set with the texels; never saved (an asset file's image gives it).
     int32_t SizeX = 0;
     int32_t SizeY = 0;
 };

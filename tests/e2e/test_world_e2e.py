@@ -237,6 +237,18 @@ class WorldEndToEndTest(unittest.TestCase):
         rebuilt = json.loads((self.project / "Content" / "Maps" / "Example.level.json").read_text())
         self.assertEqual(rebuilt, shipped)
 
+    def test_the_checkered_crate_draws_the_texture_imported_with_its_mesh(self):
+        self.run_script("""
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            crate = [a for a in actors.get_all_level_actors() if a.get_actor_label() == "Checkered crate"][0]
+            material = crate.get_editor_property("static_mesh_component").get_material(0)
+            assert material.get_name() == "M_CheckerCube_Checker", material
+            texture = material.get_base_color_texture()
+            assert texture.get_path_name() == "/Game/Meshes/T_CheckerCube_Checker.T_CheckerCube_Checker", texture
+            assert (texture.get_editor_property("size_x"), texture.get_editor_property("size_y")) == (64, 64)
+            assert texture.get_editor_property("srgb")
+        """)
+
     def test_the_studio_scene_panel_lists_the_level(self):
         code, log = run_editor(self.project, "--studio", "--until-log", "Tarvix Studio scene:", "--timeout", "60")
         self.assertEqual(code, 0, log[-3000:])

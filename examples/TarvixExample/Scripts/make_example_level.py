@@ -5,7 +5,9 @@ Run it inside the editor (it rewrites Content/Maps/Example.level.json and the as
     build/default/bin/editor --project examples/TarvixExample --python examples/TarvixExample/Scripts/make_example_level.py
 
 The meshes come from the files scripts/make_example_meshes.py writes into Content/Meshes (glTF and OBJ); they are
-imported as static mesh assets, and the skinned Arm.gltf as the skeletal mesh SK_Arm. One material per blend mode
+imported as static mesh assets, and the skinned Arm.gltf as the skeletal mesh SK_Arm. CheckerCube.gltf names a
+base-colour texture (Checker.png), so its import also makes the texture asset T_CheckerCube_Checker and the material
+M_CheckerCube_Checker that draws it. One material per blend mode
 and a material instance are created, a few actors are placed with them, one is moved afterwards and one is edited,
 and the level is saved.
 """
@@ -33,7 +35,7 @@ def import_meshes():
     tools = unreal.AssetToolsHelpers.get_asset_tools()
     tasks = []
     for file_name, asset_name in [("Cube.gltf", "SM_Cube"), ("Cylinder.gltf", "SM_Cylinder"), ("Plane.obj", "SM_Plane"),
-                                 ("Arm.gltf", "SK_Arm")]:
+                                 ("Arm.gltf", "SK_Arm"), ("CheckerCube.gltf", "SM_CheckerCube")]:
         task = unreal.AssetImportTask()
         task.set_editor_property("filename", os.path.join(CONTENT, "Meshes", file_name))
         task.set_editor_property("destination_path", "/Game/Meshes")
@@ -80,7 +82,8 @@ def place(actors, label, mesh, material, location, yaw=0.0, folder="Props"):
     actor.set_folder_path(folder)
     component = actor.get_editor_property("static_mesh_component")
     component.set_static_mesh(mesh)
-    component.set_material(0, material)
+    if material is not None:
+        component.set_material(0, material)
     return actor
 
 
@@ -109,6 +112,9 @@ def main():
         crate.set_editor_property("tags", ["Evidence", "Numbered"])
         crate.get_editor_property("static_mesh_component").set_editor_property("cast_shadow", False)
         crate.set_actor_scale3d(unreal.Vector(1.5, 1.5, 1.5))
+
+    # Drawn with the material its import made, which reads the checker texture.
+    place(actors, "Checkered crate", meshes["SM_CheckerCube"], None, (-200, 300, 50), yaw=30)
 
     if not levels.save_current_level():
         raise RuntimeError("could not save " + LEVEL)

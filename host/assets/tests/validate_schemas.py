@@ -156,6 +156,10 @@ CASES = [
     ("asset: properties as text", ASSET, variant(mesh, put(["properties"], "none")), False),
     ("asset: no properties, no source files", ASSET,
      {"format": "tarvix.asset", "version": 1, "class": "Material"}, True),
+    ("texture: one image", ASSET,
+     {"format": "tarvix.asset", "version": 1, "class": "Texture2D", "source_files": ["Checker.png"]}, True),
+    ("texture: two images", ASSET,
+     {"format": "tarvix.asset", "version": 1, "class": "Texture2D", "source_files": ["a.png", "b.png"]}, False),
 ]
 for what, check, document, valid in CASES:
     found = errors(check, document)

@@ -2,6 +2,7 @@
 #include "world/MaterialInstanceConstant.h"
 #include "world/StaticMesh.h"
 #include "world/StaticMeshComponent.h"
+#include "world/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,12 @@ TEST(MaterialTest, InstancesResolveTheirBaseAndOverridesAndRefuseCycles)
     EXPECT_EQ(Second->GetBlendMode(), BLEND_Translucent);
     EXPECT_TRUE(Second->IsDisplacementEnabled());
     EXPECT_EQ(Second->GetBaseColor().G, 0.25f);
+    EXPECT_EQ(Second->GetBaseColorTexture(), nullptr);
+    UTexture2D* Checker = NewObject<UTexture2D>();
+    Base->BaseColorTexture = Checker;
+    Base->BaseColorUVChannel = 1;
+    EXPECT_EQ(Second->GetBaseColorTexture(), Checker); // instances draw their base material's texture
+    EXPECT_EQ(Second->GetBaseColorUVChannel(), 1);
 
     EXPECT_FALSE(First->SetParentEditorOnly(Second));
     EXPECT_FALSE(First->SetParentEditorOnly(First));
@@ -71,5 +78,6 @@ TEST(MaterialTest, InstancesResolveTheirBaseAndOverridesAndRefuseCycles)
     EXPECT_EQ(Second->GetBaseMaterial(), nullptr);
     EXPECT_EQ(First->GetBlendMode(), BLEND_Translucent); // the override is met before the loop closes
     EXPECT_FALSE(First->IsDisplacementEnabled());
+    EXPECT_EQ(First->GetBaseColorTexture(), nullptr);
     EXPECT_EQ(NewObject<UMaterialInstanceConstant>()->GetBaseMaterial(), nullptr);
 }

@@ -1,0 +1,138 @@
+#include "meshimport/ConfinedPath.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+bool IsAbsolute(const std::string& Path)
+{
+    // "/x", "//server/x" (from "\\server\x"), and a drive letter: "C:" or "C:/x".
+    return (!Path.empty() && Path[0] == '/') ||
+           (Path.size() >= 2 && std::isalpha(static_cast<unsigned char>(Path[0])) && Path[1] == ':');
+}
+
+// Whether Inner lies inside Outer (both canonical), Outer itself excluded.
+bool LiesUnder(const fs::path& Inner, const fs::path& Outer)
+{
+    auto InnerIt = Inner.begin();
+    for (auto OuterIt = Outer.begin(); OuterIt != Outer.end(); ++OuterIt, ++InnerIt)
+    {
+        if (OuterIt->empty())
+        {
+            continue; // a trailing separator
+        }
+        if (InnerIt == Inner.end() || *InnerIt != *OuterIt)
+        {
+            return false;
+        }
+    }
+    return InnerIt != Inner.end();
+}
+
+int HexValue(char C)
+{
+    if (C >= '0' && C <= '9')
+    {
+        return C - '0';
+    }
+    C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
+}
+} // namespace
+
+bool DecodePercentEscapes(std::string_view Text, std::string& Out)
+{
+    Out.clear();
+    for (size_t I = 0; I < Text.size(); ++I)
+    {
+        if (Text[I] != '%')
+        {
+            Out += Text[I];
+            continue;
+        }
+        const int High = I + 2 < Text.size() ? HexValue(Text[I + 1]) : -1;
+        const int Low = I + 2 < Text.size() ? HexValue(Text[I + 2]) : -1;
+        if (High < 0 || Low < 0)
+        {
+            return false;
+        }
+        Out += static_cast<char>(High * 16 + Low);
+        I += 2;
+    }
+    return true;
+}
+
+bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Reference, fs::path& OutFile,
+                         std::string& OutRelative, std::string& OutError)
+{
+    OutFile.clear();
+    OutRelative.clear();
+    std::string Path(Reference);
+    std::replace(Path.begin(), Path.end(), '\\', '/');
+    if (Path.empty())
+    {
+        OutError = "it names no file";
+        return false;
+    }
+    if (Path.find('\0') != std::string::npos)
+    {
+        OutError = "the name holds a NUL character";
+        return false;
+    }
+    if (IsAbsolute(Path))
+    {
+        OutError = "it is an absolute path; only files inside " + Confinement.RootDescription + " are read";
+        return false;
+    }
+    const fs::path Relative(Path);
+    if (std::any_of(Relative.begin(), Relative.end(), [](const fs::path& Step) { return Step == ".."; }))
+    {
+        if (!Confinement.bAllowParentSteps)
+        {
+            OutError = "it leads out of " + Confinement.RootDescription +
+                       " through '..'; only files inside it are read";
+            return false;
+        }
+        const fs::path Lexical = (Confinement.BaseFolder / Relative).lexically_normal();
+        if (!LiesUnder(Lexical, Confinement.Root.lexically_normal()))
+        {
+            OutError = "it leads out of " + Confinement.RootDescription +
+                       " through '..'; only files inside it are read";
+            return false;
+        }
+    }
+    std::error_code Code;
+    const fs::path Root = fs::canonical(Confinement.Root, Code);
+    if (Code)
+    {
+        OutError = "the folder " + Confinement.Root.string() + " cannot be resolved (" + Code.message() + ")";
+        return false;
+    }
+    const fs::path Candidate = Confinement.BaseFolder / Relative;
+    if (!fs::exists(fs::symlink_status(Candidate, Code)))
+    {
+        OutError = "the file does not exist";
+        return false;
+    }
+    const fs::path Canonical = fs::canonical(Candidate, Code);
+    if (Code)
+    {
+        // A symbolic link whose target is missing, or a folder on the way that cannot be entered.
+        OutError = Code == std::errc::no_such_file_or_directory
+                       ? "the file does not exist (a symbolic link on the way leads nowhere)"
+                       : "the file cannot be resolved (" + Code.message() + ")";
+        return false;
+    }
+    if (!LiesUnder(Canonical, Root))
+    {
+        OutError = "it leads out of " + Confinement.RootDescription +
+                   " through a symbolic link; only files inside it are read";
+        return false;
+    }
+    OutFile = Canonical;
+    OutRelative = Relative.lexically_normal().generic_string();
+    return true;
+}
