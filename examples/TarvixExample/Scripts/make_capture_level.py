@@ -1,6 +1,7 @@
 """Writes Content/Maps/Capture.level.json and the assets it uses: a walled yard to render calibrated views of.
 
-- four walls of four colours around a grey floor, open to the sky, with crates, a pillar and a small magenta
+- four walls of four colours around a grey floor, open to the sky, with crates (one with a checker texture), a
+  pillar and a small magenta
   "Marker" cube whose place the end-to-end tests look for in rendered images;
 - "Beauty": the authoritative camera (75 degrees, constrained to 16:9);
 - "Overview": a second camera high in a corner, looking down across the yard;
@@ -40,7 +41,9 @@ def rotator(pitch: float = 0.0, yaw: float = 0.0, roll: float = 0.0) -> dict:
     return {"Pitch": pitch, "Yaw": yaw, "Roll": roll}
 
 
-def mesh_actor(name: str, mesh: str, material: str, location, scale=(1, 1, 1), yaw: float = 0.0) -> dict:
+def mesh_actor(name: str, mesh: str, material, location, scale=(1, 1, 1), yaw: float = 0.0) -> dict:
+    """A static mesh actor; material None keeps the mesh's own materials."""
+    overrides = {"OverrideMaterials": [f"/Game/Materials/{material}.{material}"]} if material else {}
     return {
         "name": name,
         "class": "StaticMeshActor",
@@ -52,7 +55,7 @@ def mesh_actor(name: str, mesh: str, material: str, location, scale=(1, 1, 1), y
             "parent": None,
             "properties": {
                 "StaticMesh": f"/Game/Meshes/{mesh}.{mesh}",
-                "OverrideMaterials": [f"/Game/Materials/{material}.{material}"],
+                **overrides,
                 "RelativeLocation": vector(*location),
                 "RelativeRotation": rotator(yaw=yaw),
                 "RelativeScale3D": vector(*scale),
@@ -114,6 +117,7 @@ def level() -> dict:
         mesh_actor("WallWest", "SM_Cube", "M_WallYellow", (0, -half, height / 2), (2 * half / 100, thickness / 100, height / 100)),
         mesh_actor("Crate", "SM_Cube", "M_Opaque", (250, -180, 50), yaw=20),
         mesh_actor("CrateSmall", "SM_Cube", "M_WallYellow", (320, 200, 30), (0.6, 0.6, 0.6), yaw=-35),
+        mesh_actor("CheckeredCrate", "SM_CheckerCube", None, (60, -260, 60), (1.2, 1.2, 1.2), yaw=30),
         mesh_actor("Pillar", "SM_Cylinder", "M_WallGreen", (-50, 250, 100), (0.6, 0.6, 2.0)),
         mesh_actor("Marker", "SM_Cube", "M_Marker", MARKER_LOCATION, (0.1, 0.1, 0.1)),
         camera_actor("Beauty", (-450, -60, 170), rotator(pitch=-8, yaw=8), 75.0),

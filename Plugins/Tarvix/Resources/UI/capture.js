@@ -123,7 +123,7 @@
     const answer = plain(await studio.callAction("capture.render", JSON.stringify({ capture: capture.path })));
     showFields("Render passes", answer, { width: answer.width, height: answer.height });
     const mask = answer.passes && answer.passes.mask;
-    showThumbnails(answer.thumbnails, mask ? mask.legend : null);
+    showThumbnails(answer.thumbnails, mask && mask.legend ? mask.legend.components : null);
     return answer;
   }
 
