@@ -70,8 +70,7 @@ namespace
         return Self.parent_path().string();
     }
 
-    // True when the folder holds at least one plug-in ("<Folder>/<Plugin>/<Plugin>.uplugin"); build
-    // trees mirror the Plugins folder without descriptors.
+    // True when the folder holds at least one plug-in ("<Folder>/<Plugin>/<Plugin>.uplugin").
     bool HoldsPlugins(const fs::path& Folder)
     {
         std::error_code Error;
@@ -87,7 +86,8 @@ namespace
     }
 
     // The repository's Plugins folder: TARVIX_PLUGINS_DIR, else the nearest "Plugins" folder with a
-    // plug-in above the program, else the source tree the program was built from.
+    // plug-in above the program (a build tree stages its plug-ins in <build>/Plugins, beside <build>/bin),
+    // else the staged plug-ins of the tree the program was built in.
     std::string RepositoryPluginsDir(const std::string& ExecutablePath)
     {
         if (const char* FromEnvironment = std::getenv(PluginsDirVariable); FromEnvironment && *FromEnvironment)
@@ -106,10 +106,10 @@ namespace
                 break;
             }
         }
-#ifdef TARVIX_SOURCE_PLUGINS_DIR
-        if (fs::is_directory(TARVIX_SOURCE_PLUGINS_DIR, Error))
+#ifdef TARVIX_BUILD_PLUGINS_DIR
+        if (fs::is_directory(TARVIX_BUILD_PLUGINS_DIR, Error))
         {
-            return TARVIX_SOURCE_PLUGINS_DIR;
+            return TARVIX_BUILD_PLUGINS_DIR;
         }
 #endif
         return {};

@@ -26,7 +26,8 @@ registered. With --studio on a terminal it keeps running until the tab closes or
 terminal with nothing to run it offers a prompt: console commands, "py <statement>", "help", "quit".
 The console command "Editor.RunPageScript <script>" runs JavaScript in the open pages once they
 have loaded, e.g. --exec "Editor.RunPageScript console.log(document.title)".
-The repository's plug-ins are found next to the program or through TARVIX_PLUGINS_DIR.
+The plug-ins are those its build tree stages beside the program (<build>/Plugins), or those in
+TARVIX_PLUGINS_DIR.
 
 Exit status: 0 done; 1 the script raised, a command failed or the timeout passed; 2 bad
 arguments or a missing project, plug-in or module library.

@@ -520,6 +520,12 @@ def main() -> int:
         print(f"run_bench: {program} not found; build it first: cmake --preset bench && "
               f"cmake --build --preset bench", file=sys.stderr)
         return 2
+    # The libraries of that tree's staged plug-in, unless the environment names others.
+    staged = args.build_dir / "Plugins" / "Tarvix" / "Binaries" / "Linux"
+    for variable, name in (("TARVIX_MESHQUERY_LIBRARY", "libmeshquery.so"),
+                           ("TARVIX_MESHQUERY_BUILD_LIBRARY", "libmeshquery_build.so")):
+        if (staged / name).is_file():
+            os.environ.setdefault(variable, str(staged / name))
     with open("/proc/loadavg") as f:
         args.load_at_start = f.read().split()[0]
 

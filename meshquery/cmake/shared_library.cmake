@@ -4,7 +4,7 @@
 # version script that exports exactly the C interface, the arithmetic exactly as written (no fused
 # multiply-add, no reassociation, no target-specific instruction sets; -fno-math-errno only drops
 # the errno bookkeeping around sqrt), and, inside Tarvix Studio, a copy under the plain file name
-# in the plug-in's Binaries folder, where the Python layer looks for it.
+# in the Binaries folder of the build tree's staged plug-in, where the Python layer looks for it.
 function(meshquery_shared_library target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXPORT_NAME;EXPORTS" "")
   target_link_libraries(${target} PRIVATE Threads::Threads)

@@ -6,6 +6,7 @@
 Builds the mesh (about 200,000 triangles unless told otherwise), builds the bounding volume hierarchy
 with tarvix_meshquery, then runs closest points, ray hits, segment distances and inside tests on random
 queries, printing a few answers per mode and the queries per second for each thread count.
+The libraries come from the staged plug-in of the build tree in TARVIX_BUILD_DIR (default build/default).
 """
 
 from __future__ import annotations
@@ -19,7 +20,11 @@ from pathlib import Path
 import numpy as np
 
 try:  # Inside the editor the plug-in's Python folder is already on the path and __file__ may be unset.
-    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "Plugins" / "Tarvix" / "Content" / "Python"))
+    _REPO = Path(__file__).resolve().parents[2]
+    # The build tree's staged plug-in finds that tree's libraries; the source folder is the fallback.
+    _STAGED = Path(os.environ.get("TARVIX_BUILD_DIR") or _REPO / "build" / "default") / "Plugins" / "Tarvix"
+    _PLUGIN = _STAGED if (_STAGED / "Content" / "Python").is_dir() else _REPO / "Plugins" / "Tarvix"
+    sys.path.insert(0, str(_PLUGIN / "Content" / "Python"))
 except NameError:
     pass
 

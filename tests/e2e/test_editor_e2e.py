@@ -18,6 +18,8 @@ REPO = Path(__file__).resolve().parents[2]
 PLUGIN = REPO / "Plugins" / "Tarvix"
 EXAMPLE = REPO / "examples" / "TarvixExample"
 EDITOR = os.environ.get("TARVIX_EDITOR", str(REPO / "build" / "default" / "bin" / "editor"))
+# The editor's build tree stages the plug-in beside its bin folder; its Binaries hold that tree's libraries.
+STAGED_PLUGIN = Path(EDITOR).resolve().parents[1] / "Plugins" / "Tarvix"
 FALLBACK = '{"status":"error","message":"No response from Python bridge"}'
 
 # Calls the page's own callAction with parameters the bridge refuses (not text), logs what the page settled
@@ -77,7 +79,7 @@ def copy_plugin(into: Path, with_page=True):
     target = into / "Plugins" / "Tarvix"
     target.mkdir(parents=True)
     shutil.copy(PLUGIN / "Tarvix.uplugin", target)
-    (target / "Binaries").symlink_to(PLUGIN / "Binaries", target_is_directory=True)
+    (target / "Binaries").symlink_to(STAGED_PLUGIN / "Binaries", target_is_directory=True)
     (target / "Content").symlink_to(PLUGIN / "Content", target_is_directory=True)
     if with_page:
         # The page's own files are copied; its installed libraries are linked.
@@ -93,7 +95,7 @@ class StudioEndToEndTest(unittest.TestCase):
     def setUpClass(cls):
         if not Path(EDITOR).exists():
             raise unittest.SkipTest(f"editor program not built: {EDITOR}")
-        if not (PLUGIN / "Binaries" / "Linux" / "libTarvixEditor.so").exists():
+        if not (STAGED_PLUGIN / "Binaries" / "Linux" / "libTarvixEditor.so").exists():
             raise unittest.SkipTest("the editor module is not built")
 
     def setUp(self):

@@ -144,6 +144,50 @@ TEST_F(FEditorProgramTest, MissingThingsAreClearErrors)
     EXPECT_NE(NoLibrary.Output.find("libTarvixEditor.so"), std::string::npos) << NoLibrary.Output;
 }
 
+// A second build tree of the same checkout (another preset, another folder) stages the plug-in in a folder of its
+// own: libraries it builds never replace this tree's, so this tree's editor still loads its own module and its
+// Python its own meshquery.
+TEST_F(FEditorProgramTest, ASecondBuildTreeLeavesThisTreesLibrariesAlone)
+{
+    const fs::path Second = Root / "second tree";
+    const std::string Configure = Quote(TARVIX_CMAKE_COMMAND) + " -S " + Quote(TARVIX_SOURCE_DIR) + " -B " +
+                                  Quote(Second.string()) + " -G " + Quote(TARVIX_CMAKE_GENERATOR) +
+                                  " -DTARVIX_BUILD_TESTS=OFF > " + Quote((Root / "configure.txt").string()) + " 2>&1";
+    ASSERT_EQ(std::system(Configure.c_str()), 0) << "configuring " << Second;
+
+    std::ifstream Cache(Second / "CMakeCache.txt");
+    std::string Line;
+    fs::path SecondBinaries;
+    while (std::getline(Cache, Line))
+    {
+        if (Line.rfind("TARVIX_PLUGIN_BINARIES:INTERNAL=", 0) == 0)
+        {
+            SecondBinaries = Line.substr(Line.find('=') + 1);
+        }
+    }
+    ASSERT_FALSE(SecondBinaries.empty());
+    EXPECT_NE(fs::weakly_canonical(SecondBinaries), fs::weakly_canonical(TARVIX_PLUGIN_BINARIES));
+
+    // What the second tree's build leaves in its staged plug-in: libraries this tree cannot load.
+    for (const char* Library : {"libTarvixEditor.so", "libmeshquery.so", "libmeshquery_build.so"})
+    {
+        Write(SecondBinaries / Library, "a library of another build tree");
+    }
+    std::string Statement = "py print('editor module loaded')";
+    if (TARVIX_HAS_MESHQUERY)
+    {
+        Statement = "py from tarvix_meshquery import native; print('meshquery from', native.load_library().path)";
+    }
+    const FRun Run = Editor(ProjectArg() + " --exec " + Quote(Statement));
+    EXPECT_EQ(Run.Status, 0) << Run.Output;
+    if (TARVIX_HAS_MESHQUERY)
+    {
+        EXPECT_NE(Run.Output.find("meshquery from " + (fs::path(TARVIX_PLUGIN_BINARIES) / "libmeshquery.so").string()),
+                  std::string::npos)
+            << Run.Output;
+    }
+}
+
 TEST_F(FEditorProgramTest, WithoutPythonTheModuleStillLoads)
 {
     const FRun Run = Editor(ProjectArg() + " --no-python --exec \"py print(1)\"");

@@ -3,7 +3,9 @@
 Where the builder is looked for, in order:
 
 1. the file named by the environment variable ``TARVIX_MESHQUERY_BUILD_LIBRARY`` (when set, it must load);
-2. ``Binaries/Linux/libmeshquery_build.so`` in the plug-in folder, where the build places it;
+2. ``Binaries/Linux/libmeshquery_build.so`` in the plug-in folder this package was imported from: a build
+   tree's staged plug-in (``<build>/Plugins/Tarvix``, whose Content links to the source tree), where
+   that tree's build places it;
 3. the system loader's own search (``LD_LIBRARY_PATH``, the loader cache).
 """
 
@@ -21,7 +23,8 @@ from .native import LibraryError, locate
 
 ENVIRONMENT_VARIABLE = "TARVIX_MESHQUERY_BUILD_LIBRARY"
 LIBRARY_FILE = "libmeshquery_build.so"
-PLUGIN_LIBRARY = Path(__file__).resolve().parents[3] / "Binaries" / "Linux" / LIBRARY_FILE
+# Not resolved: through a staged plug-in's Content link, the Binaries beside it are that tree's.
+PLUGIN_LIBRARY = Path(os.path.abspath(__file__)).parents[3] / "Binaries" / "Linux" / LIBRARY_FILE
 INTERFACE_VERSION = 1
 
 # Results of mqb_build and mqb_tree_copy.

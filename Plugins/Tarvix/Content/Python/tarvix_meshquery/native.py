@@ -3,7 +3,9 @@
 Where the library is looked for, in order:
 
 1. the file named by the environment variable ``TARVIX_MESHQUERY_LIBRARY`` (when set, it must load);
-2. ``Binaries/Linux/libmeshquery.so`` in the plug-in folder, where the build places it;
+2. ``Binaries/Linux/libmeshquery.so`` in the plug-in folder this package was imported from: a build
+   tree's staged plug-in (``<build>/Plugins/Tarvix``, whose Content links to the source tree), where
+   that tree's build places it;
 3. the system loader's own search (``LD_LIBRARY_PATH``, the loader cache).
 """
 
@@ -19,7 +21,8 @@ import numpy as np
 
 ENVIRONMENT_VARIABLE = "TARVIX_MESHQUERY_LIBRARY"
 LIBRARY_FILE = "libmeshquery.so"
-PLUGIN_LIBRARY = Path(__file__).resolve().parents[3] / "Binaries" / "Linux" / LIBRARY_FILE
+# Not resolved: through a staged plug-in's Content link, the Binaries beside it are that tree's.
+PLUGIN_LIBRARY = Path(os.path.abspath(__file__)).parents[3] / "Binaries" / "Linux" / LIBRARY_FILE
 INTERFACE_VERSION = 1
 
 # Query modes of mi_cpu_query.
