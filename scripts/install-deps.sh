@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev libpng-dev libjpeg62-turbo-dev libassimp-dev libassimp5
   python3-jsonschema
   chromium
+  xvfb xauth
   nodejs
 )
 # Debian's npm, unless the installed Node.js brings its own.

@@ -492,14 +492,36 @@ namespace
             }
         }
 
+        // A tab whose page the browser closed (its window was closed) closes with it, as the editor's tab and
+        // its web view are one window.
+        void CloseTabsOfClosedPages()
+        {
+            for (const std::string& TabId : FGlobalTabmanager::Get()->GetOpenTabIds())
+            {
+                const auto Tab = FGlobalTabmanager::Get()->FindExistingLiveTab(TabId);
+                const auto View = std::dynamic_pointer_cast<SWebBrowser>(Tab ? Tab->GetContent() : nullptr);
+                if (View && View->WasPageClosedByBrowser())
+                {
+                    UE_LOG(LogEditor, Log, "The window of tab %s was closed; the tab closes.", TabId.c_str());
+                    FGlobalTabmanager::Get()->CloseTab(TabId);
+                }
+            }
+        }
+
         int Tick()
         {
             const bool bTerminal = isatty(STDIN_FILENO) != 0;
-            const bool bStudioUntilClosed = Options.bStudio && !Options.UntilLog && bTerminal;
+            // A Studio shown in a window of its own is there to be used: it stays until it is closed, with or
+            // without a terminal.
+            const bool bWindowShown = !FWebBrowserModule::IsHeadless();
+            const bool bStudioUntilClosed = Options.bStudio && !Options.UntilLog && (bTerminal || bWindowShown);
             const bool bPrompt = bTerminal && !Options.UntilLog && (Options.HasNothingToRun() || bStudioUntilClosed);
             if (bStudioUntilClosed)
             {
-                std::puts("The Studio is open; close its tab, type quit or press Ctrl-C to stop.");
+                std::puts(bWindowShown ? (bTerminal ? "The Studio is open; close its window, type quit or press Ctrl-C to stop."
+                                                    : "The Studio is open; close its window or send SIGINT or SIGTERM to stop.")
+                                       : "The Studio is open; close its tab, type quit or press Ctrl-C to stop.");
+                std::fflush(stdout);
             }
             const auto Start = std::chrono::steady_clock::now();
             auto Last = Start;
@@ -510,6 +532,7 @@ namespace
                 const auto Now = std::chrono::steady_clock::now();
                 FPythonTicker::Tick(std::chrono::duration<float>(Now - Last).count());
                 RunPendingPageScripts();
+                CloseTabsOfClosedPages();
                 Last = Now;
                 FLog::SetFrameCounter(++Frame);
 

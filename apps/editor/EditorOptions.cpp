@@ -22,8 +22,9 @@ Options:
   --help               show this text
 
 Without --until-log the editor stops once no task is queued and no Python tick callback is
-registered. With --studio on a terminal it keeps running until the tab closes or Ctrl-C. On a
-terminal with nothing to run it offers a prompt: console commands, "py <statement>", "help", "quit".
+registered. With --studio on a terminal, or --studio --window on a desktop, it keeps running until
+the Studio's tab or window closes, or Ctrl-C (SIGINT, SIGTERM). On a terminal with nothing to run
+it offers a prompt: console commands, "py <statement>", "help", "quit".
 The console command "Editor.RunPageScript <script>" runs JavaScript in the open pages once they
 have loaded, e.g. --exec "Editor.RunPageScript console.log(document.title)".
 The plug-ins are those its build tree stages beside the program (<build>/Plugins), or those in

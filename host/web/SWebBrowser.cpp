@@ -100,6 +100,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         Launch.bRunningAsRoot = ::geteuid() == 0;
         Launch.bAppWindow = !Args.ShowAddressBar && !Args.ShowControls;
         Launch.ExtraFlags = FWebBrowserModule::GetExtraFlags();
+        StartUrl = WebPageRules::StartPageUrl(Launch);
         if (!Process.Launch(FWebBrowserModule::GetBrowserPath(), WebPageRules::BrowserArguments(Launch),
                             FWebBrowserModule::GetShowBrowserOutput(), Error))
         {
@@ -111,8 +112,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         Connection->Start([this](const std::string& Method, const FJson& Params,
                                  const std::string& Session) { OnEvent(Method, Params, Session); },
                           [this] { OnConnectionClosed(); }, [this] { OnQuiet(); });
-        Connection->Send("Target.getTargets", FJson::object(), {},
-                         [this](const FJson& Result, const FJson& ResponseError) { OnTargets(Result, ResponseError); });
+        ListTargets(1);
         return true;
     }
 
@@ -230,25 +230,37 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
 
     // ---- Session set-up (reader thread) ------------------------------------------------------------------------
 
-    void OnTargets(const FJson& Result, const FJson& Error)
+    // Finds the page to drive and attaches to it; Attempt counts the tries (see Attach).
+    void ListTargets(int Attempt)
     {
+        Connection->Send("Target.getTargets", FJson::object(), {},
+                         [this, Attempt](const FJson& Result, const FJson& ResponseError) {
+                             OnTargets(Result, ResponseError, Attempt);
+                         });
+    }
+
+    void OnTargets(const FJson& Result, const FJson& Error, int Attempt)
+    {
+        if (IsClosing())
+        {
+            return;
+        }
         if (!Error.is_null())
         {
             UE_LOG(LogWebBrowser, Error, "The browser did not list its pages: %s", WebPageRules::JsonText(Error).c_str());
         }
-        if (const auto Infos = Result.find("targetInfos"); Infos != Result.end() && Infos->is_array())
+        if (const std::string Page = WebPageRules::ChooseStartPage(Result.value("targetInfos", FJson::array()), StartUrl);
+            !Page.empty())
         {
-            for (const FJson& Info : *Infos)
-            {
-                if (StringField(Info, "type") == "page")
-                {
-                    Attach(StringField(Info, "targetId"));
-                    return;
-                }
-            }
+            Attach(Page, Attempt);
+            return;
         }
-        Connection->Send("Target.createTarget", {{"url", "about:blank"}}, {},
-                         [this](const FJson& Created, const FJson& CreateError) {
+        Connection->Send("Target.createTarget", {{"url", StartUrl}}, {},
+                         [this, Attempt](const FJson& Created, const FJson& CreateError) {
+                             if (IsClosing())
+                             {
+                                 return;
+                             }
                              if (!CreateError.is_null())
                              {
                                  UE_LOG(LogWebBrowser, Error, "The browser could not open a page: %s",
@@ -256,23 +268,37 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
                                  PostLoadError();
                                  return;
                              }
-                             Attach(StringField(Created, "targetId"));
+                             Attach(StringField(Created, "targetId"), Attempt);
                          });
     }
 
-    void Attach(const std::string& TargetId)
+    // A page listed a moment ago may be gone when the attach arrives (a windowed browser replaces pages of its own
+    // while it starts): the targets are listed again, a few times, before the view gives up.
+    void Attach(const std::string& TargetId, int Attempt)
     {
         Connection->Send("Target.attachToTarget", {{"targetId", TargetId}, {"flatten", true}}, {},
-                         [this, TargetId](const FJson& Result, const FJson& Error) {
-                             const std::string Session = StringField(Result, "sessionId");
-                             if (!Error.is_null() || Session.empty())
+                         [this, TargetId, Attempt](const FJson& Result, const FJson& Error) {
+                             // A view that closed the browser meanwhile was not refused a page: nothing to report.
+                             if (IsClosing())
                              {
-                                 UE_LOG(LogWebBrowser, Error, "Could not attach to the browser's page: %s",
-                                        WebPageRules::JsonText(Error).c_str());
-                                 PostLoadError();
                                  return;
                              }
-                             OnAttached(TargetId, Session);
+                             const std::string Session = StringField(Result, "sessionId");
+                             if (Error.is_null() && !Session.empty())
+                             {
+                                 OnAttached(TargetId, Session);
+                                 return;
+                             }
+                             if (Attempt < MaxAttachAttempts)
+                             {
+                                 UE_LOG(LogWebBrowser, Log, "The browser's page %s went away before the view attached "
+                                        "(%s); looking again.", TargetId.c_str(), WebPageRules::JsonText(Error).c_str());
+                                 ListTargets(Attempt + 1);
+                                 return;
+                             }
+                             UE_LOG(LogWebBrowser, Error, "Could not attach to the browser's page after %d tries: %s",
+                                    Attempt, WebPageRules::JsonText(Error).c_str());
+                             PostLoadError();
                          });
     }
 
@@ -613,6 +639,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
                 if (Method == "Target.detachedFromTarget" && StringField(Params, "sessionId") == SessionId &&
                     !SessionId.empty())
                 {
+                    bClosedByBrowser = bClosedByBrowser || bLoaded;
                     bDead = true;
                     bLoaded = false;
                 }
@@ -701,6 +728,12 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
             std::lock_guard Lock(Mutex);
             FrameUrls[FrameId] = Url;
             if (!bMain)
+            {
+                return;
+            }
+            // A window opens on its blank start page, which may commit only after set-up: that is not the document
+            // the view was asked for, so it neither counts as loaded nor gets the bindings.
+            if (!bMainCommitted && Url == StartUrl && CurrentUrl != StartUrl)
             {
                 return;
             }
@@ -858,6 +891,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
             bDead = true;
             bReady = false;
             bWasLoaded = bLoaded;
+            bClosedByBrowser = bClosedByBrowser || bLoaded;
             bLoaded = false;
         }
         // After a load this is usually its window being closed; before one, the page never came.
@@ -949,6 +983,9 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     bool bMainCommitted = false;  // the main frame has committed a document since set-up
     std::chrono::steady_clock::time_point StartDeadline;
     static constexpr std::chrono::seconds StartTimeout{60};
+    static constexpr int MaxAttachAttempts = 3;
+    std::string StartUrl = "about:blank";   // the blank page the browser opens with
+    bool bClosedByBrowser = false;          // the page went away after loading: its window was closed
     std::vector<FCommand> PendingCommands;
 
     std::string CurrentUrl;
@@ -1100,6 +1137,16 @@ std::string SWebBrowser::GetUrl() const
     }
     std::lock_guard Lock(Impl->Mutex);
     return Impl->CurrentUrl;
+}
+
+bool SWebBrowser::WasPageClosedByBrowser() const
+{
+    if (!Impl)
+    {
+        return false;
+    }
+    std::lock_guard Lock(Impl->Mutex);
+    return Impl->bClosedByBrowser;
 }
 
 bool SWebBrowser::IsLoaded() const

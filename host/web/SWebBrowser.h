@@ -73,6 +73,9 @@ public:
     virtual std::string GetUrl() const;
     // True once the current document has finished loading, until the next navigation commits.
     virtual bool IsLoaded() const;
+    // True once the browser has closed the page by itself after it loaded: its window was closed, or the browser
+    // ended. Not when the view closed it, nor when the browser never got a page up.
+    virtual bool WasPageClosedByBrowser() const;
 
     const FArguments& GetArguments() const { return Arguments; }
 

@@ -542,7 +542,39 @@ namespace WebPageRules
             Args.push_back("--no-sandbox");
         }
         Args.insert(Args.end(), Launch.ExtraFlags.begin(), Launch.ExtraFlags.end());
-        Args.push_back(!Launch.bHeadless && Launch.bAppWindow ? "--app=about:blank" : "about:blank");
+        Args.push_back(!Launch.bHeadless && Launch.bAppWindow ? "--app=" + StartPageUrl(Launch) : StartPageUrl(Launch));
         return Args;
+    }
+
+    std::string StartPageUrl(const FBrowserLaunch& Launch)
+    {
+        return !Launch.bHeadless && Launch.bAppWindow ? "data:text/html," : "about:blank";
+    }
+
+    std::string ChooseStartPage(const nlohmann::json& TargetInfos, std::string_view StartUrl)
+    {
+        if (!TargetInfos.is_array())
+        {
+            return "";
+        }
+        std::string FirstPage;
+        for (const nlohmann::json& Info : TargetInfos)
+        {
+            if (!Info.is_object() || Info.value("type", "") != "page" || !Info.contains("targetId") ||
+                !Info["targetId"].is_string())
+            {
+                continue;
+            }
+            const std::string Id = Info["targetId"].get<std::string>();
+            if (Info.value("url", "") == StartUrl)
+            {
+                return Id;
+            }
+            if (FirstPage.empty())
+            {
+                FirstPage = Id;
+            }
+        }
+        return FirstPage;
     }
 }

@@ -82,6 +82,15 @@ namespace WebPageRules
         std::vector<std::string> ExtraFlags;
     };
     // The browser's command line after the executable: DevTools over the pipe, a throwaway profile, nothing that
-    // reaches the network by itself, no sandbox as root (the sandbox refuses to run as root).
+    // reaches the network by itself, no sandbox as root (the sandbox refuses to run as root), and StartPageUrl.
     std::vector<std::string> BrowserArguments(const FBrowserLaunch& Launch);
+
+    // The blank page the browser opens with. An app window needs an address the browser accepts for one: given
+    // about:blank it opens an ordinary window with tabs, an address bar and its New Tab page instead.
+    std::string StartPageUrl(const FBrowserLaunch& Launch);
+
+    // The page target the view drives, from Target.getTargets' "targetInfos": the page showing StartUrl, else the
+    // first page. A windowed browser lists other targets too (its own UI, a New Tab page it may replace). "" when
+    // no page is listed.
+    std::string ChooseStartPage(const nlohmann::json& TargetInfos, std::string_view StartUrl);
 }

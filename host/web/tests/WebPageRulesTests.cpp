@@ -210,7 +210,37 @@ TEST(WebPageRules, BrowserCommandLine)
     Args = BrowserArguments(Launch);
     EXPECT_FALSE(Has("--headless=new"));
     EXPECT_FALSE(Has("--no-sandbox"));
-    EXPECT_EQ(Args.back(), "--app=about:blank");
+    // The browser refuses about:blank as an app and would open a tabbed window on its New Tab page.
+    EXPECT_EQ(Args.back(), "--app=" + StartPageUrl(Launch));
+    EXPECT_EQ(StartPageUrl(Launch), "data:text/html,");
+    Launch.bAppWindow = false;
+    EXPECT_EQ(BrowserArguments(Launch).back(), "about:blank");
+}
+
+TEST(WebPageRules, TheStartPageIsTheOneShowingTheStartAddress)
+{
+    const FJson WindowedTargets = FJson::parse(R"([
+        {"targetId": "UI", "type": "browser_ui", "url": "chrome://omnibox-popup.top-chrome/"},
+        {"targetId": "NTP", "type": "page", "url": "chrome://newtab/"},
+        {"targetId": "APP", "type": "page", "url": "data:text/html,"},
+        {"targetId": "WORKER", "type": "service_worker", "url": "data:text/html,"}])");
+    const struct
+    {
+        FJson Targets;
+        std::string StartUrl;
+        std::string Expected;
+    } Cases[] = {
+        {WindowedTargets, "data:text/html,", "APP"},
+        {WindowedTargets, "about:blank", "NTP"},   // no page shows it: the first page
+        {FJson::parse(R"([{"targetId": "UI", "type": "browser_ui", "url": "about:blank"}])"), "about:blank", ""},
+        {FJson::parse(R"([{"type": "page", "url": "about:blank"}, {"targetId": 7, "type": "page"}])"), "about:blank", ""},
+        {FJson::array(), "about:blank", ""},
+        {FJson::object(), "about:blank", ""},
+    };
+    for (const auto& Case : Cases)
+    {
+        EXPECT_EQ(ChooseStartPage(Case.Targets, Case.StartUrl), Case.Expected) << Case.Targets.dump();
+    }
 }
 
 TEST(WebPageRules, JsonTextMatchesTheLibraryAndSurvivesBadUtf8)
