@@ -26,9 +26,10 @@ registered. With --studio on a terminal, or --studio --window on a desktop, it k
 the Studio's tab or window closes, or Ctrl-C (SIGINT, SIGTERM). On a terminal with nothing to run
 it offers a prompt: console commands, "py <statement>", "help", "quit".
 The console command "Editor.RunPageScript <script>" runs JavaScript in the open pages once they
-have loaded, e.g. --exec "Editor.RunPageScript console.log(document.title)".
-The plug-ins are those its build tree stages beside the program (<build>/Plugins), or those in
-TARVIX_PLUGINS_DIR.
+have loaded, e.g. --exec "Editor.RunPageScript console.log(document.title)", and
+"WebBrowser.SaveScreenshot <file.png>" saves the latest open page, once loaded, as a PNG.
+Besides the project's own plug-ins it loads those its build tree stages beside the program
+(<build>/Plugins), or those in TARVIX_PLUGINS_DIR.
 
 Exit status: 0 done; 1 the script raised, a command failed or the timeout passed; 2 bad
 arguments or a missing project, plug-in or module library.

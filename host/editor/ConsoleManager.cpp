@@ -21,20 +21,15 @@ namespace
     class FConsoleCommand final : public IConsoleObject
     {
     public:
-        FConsoleCommand(std::string InName, std::string InHelp, uint32_t InFlags, FConsoleCommandWithLineDelegate InRun)
+        FConsoleCommand(std::string InName, std::string InHelp, uint32_t InFlags,
+                        FConsoleCommandWithLineAndStatusDelegate InRun)
             : Name(std::move(InName)), Help(std::move(InHelp)), Flags(InFlags), Run(std::move(InRun))
         {
         }
         const std::string& GetName() const override { return Name; }
         const std::string& GetHelp() const override { return Help; }
         uint32_t GetFlags() const override { return Flags; }
-        void Execute(const std::string& Line) const
-        {
-            if (Run)
-            {
-                Run(Line);
-            }
-        }
+        bool Execute(const std::string& Line) const { return !Run || Run(Line); }
         // The callable may live in a module's code that is about to unload: drop it.
         void Forget() { Run = nullptr; }
 
@@ -42,7 +37,7 @@ namespace
         std::string Name;
         std::string Help;
         uint32_t Flags;
-        FConsoleCommandWithLineDelegate Run;
+        FConsoleCommandWithLineAndStatusDelegate Run;
     };
 
     std::vector<std::string> SplitArgs(const std::string& Line)
@@ -65,6 +60,7 @@ namespace
         {
             return Add(Name, Help, Flags, [Command = std::move(Command)](const std::string&) {
                 if (Command) Command();
+                return true;
             });
         }
 
@@ -73,6 +69,7 @@ namespace
         {
             return Add(Name, Help, Flags, [Command = std::move(Command)](const std::string& Line) {
                 if (Command) Command(SplitArgs(Line));
+                return true;
             });
         }
 
@@ -81,7 +78,15 @@ namespace
         {
             return Add(Name, Help, Flags, [Command = std::move(Command)](const std::string& Line) {
                 if (Command) Command(Line);
+                return true;
             });
+        }
+
+        IConsoleObject* RegisterConsoleCommandWithLineAndStatus(const std::string& Name, const std::string& Help,
+                                                                FConsoleCommandWithLineAndStatusDelegate Command,
+                                                                uint32_t Flags) override
+        {
+            return Add(Name, Help, Flags, std::move(Command));
         }
 
         void UnregisterConsoleObject(IConsoleObject* Object, bool bKeepState) override
@@ -130,8 +135,7 @@ namespace
             }
             // Keep the command alive while it runs, even if it unregisters itself.
             const std::shared_ptr<FConsoleCommand> Command = It->second;
-            Command->Execute(Rest);
-            return true;
+            return Command->Execute(Rest);
         }
 
         std::vector<std::string> GetHelpListing() const override
@@ -146,7 +150,7 @@ namespace
 
     private:
         IConsoleObject* Add(const std::string& Name, const std::string& Help, uint32_t Flags,
-                            FConsoleCommandWithLineDelegate Run)
+                            FConsoleCommandWithLineAndStatusDelegate Run)
         {
             const std::string Key = Lower(Name);
             if (Name.empty() || Name.find_first_of(" \t\r\n") != std::string::npos)

@@ -13,6 +13,8 @@ using FConsoleCommandDelegate = std::function<void()>;
 using FConsoleCommandWithArgsDelegate = std::function<void(const std::vector<std::string>& Args)>;
 // Receives the text after the command name unchanged (for commands like "py <statement>").
 using FConsoleCommandWithLineDelegate = std::function<void(const std::string& Line)>;
+// The same, for a command that can fail: false when it could not do its work (it logs why).
+using FConsoleCommandWithLineAndStatusDelegate = std::function<bool(const std::string& Line)>;
 
 class IConsoleObject
 {
@@ -37,6 +39,9 @@ public:
     virtual IConsoleObject* RegisterConsoleCommandWithLine(const std::string& Name, const std::string& Help,
                                                            FConsoleCommandWithLineDelegate Command,
                                                            uint32_t Flags = ECVF_Default) = 0;
+    virtual IConsoleObject* RegisterConsoleCommandWithLineAndStatus(const std::string& Name, const std::string& Help,
+                                                                    FConsoleCommandWithLineAndStatusDelegate Command,
+                                                                    uint32_t Flags = ECVF_Default) = 0;
 
     // Removes the object from the console. With bKeepState the object itself stays allocated, so a
     // pointer still held elsewhere never dangles; commands carry no other state.
@@ -44,7 +49,8 @@ public:
 
     virtual IConsoleObject* FindConsoleObject(const std::string& Name) const = 0;
 
-    // Runs "<name> [arguments]". False (and a log line) when the name is unknown or the line is blank.
+    // Runs "<name> [arguments]". False (and a log line) when the name is unknown or the line is blank, and false
+    // when the command reports that it failed.
     virtual bool ExecuteCommandLine(const std::string& Line) = 0;
 
     // One line per registered object, "<name>: <help>", sorted by name.

@@ -3,12 +3,14 @@
 #include "object/Class.h"
 #include "object/WeakObjectPtr.h"
 
+#include "core/Base64.h"
 #include "core/GameThread.h"
 #include "web/ChromiumProcess.h"
 #include "web/DevToolsConnection.h"
 #include "web/WebBrowserModule.h"
 #include "web/WebPageRules.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
+#include <thread>
 #include <unistd.h>
 
 using FJson = nlohmann::json;
@@ -30,6 +34,45 @@ namespace
     {
         static SWebBrowser::FFactory Factory;
         return Factory;
+    }
+
+    // Every view Create made, oldest first, for FindLatestLiveView.
+    struct FOpenedViews
+    {
+        std::mutex Mutex;
+        std::vector<std::weak_ptr<SWebBrowser>> Views;
+    };
+
+    FOpenedViews& OpenedViews()
+    {
+        static FOpenedViews Instance;
+        return Instance;
+    }
+
+    void RememberView(const std::shared_ptr<SWebBrowser>& View)
+    {
+        std::lock_guard Lock(OpenedViews().Mutex);
+        auto& Views = OpenedViews().Views;
+        std::erase_if(Views, [](const std::weak_ptr<SWebBrowser>& Weak) { return Weak.expired(); });
+        Views.push_back(View);
+    }
+
+    // Width and height from a PNG's header chunk; false when the bytes are no PNG.
+    bool ReadPngSize(const std::vector<uint8_t>& Png, int32_t& OutWidth, int32_t& OutHeight)
+    {
+        static constexpr uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (Png.size() < 24 || !std::equal(std::begin(Signature), std::end(Signature), Png.begin()) ||
+            std::string_view(reinterpret_cast<const char*>(Png.data()) + 12, 4) != "IHDR")
+        {
+            return false;
+        }
+        const auto BigEndian = [&Png](size_t At) {
+            return static_cast<int32_t>((uint32_t(Png[At]) << 24) | (uint32_t(Png[At + 1]) << 16) |
+                                        (uint32_t(Png[At + 2]) << 8) | uint32_t(Png[At + 3]));
+        };
+        OutWidth = BigEndian(16);
+        OutHeight = BigEndian(20);
+        return OutWidth > 0 && OutHeight > 0;
     }
 
     std::string StringField(const FJson& Object, const char* Key)
@@ -969,6 +1012,89 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
                        }});
     }
 
+    bool IsLive() const
+    {
+        std::lock_guard Lock(Mutex);
+        return !bDead && !bClosing;
+    }
+
+    // Waits (polling: the state changes on the reader thread) until Done holds, the view is no longer live or the
+    // deadline passes; true when Done held.
+    template <class FDone> bool WaitFor(FDone Done, std::chrono::steady_clock::time_point Deadline) const
+    {
+        for (;;)
+        {
+            if (Done())
+            {
+                return true;
+            }
+            if (!IsLive() || std::chrono::steady_clock::now() >= Deadline)
+            {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    bool CaptureScreenshot(FWebScreenshot& OutShot, std::string& OutError, std::chrono::milliseconds Timeout)
+    {
+        const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+        const auto Seconds = [&Timeout] { return std::to_string((Timeout.count() + 999) / 1000); };
+        const bool bLoadedInTime = WaitFor([this] {
+            std::lock_guard Lock(Mutex);
+            return bLoaded;
+        }, Deadline);
+        if (!IsLive())
+        {
+            OutError = "the page is no longer open";
+            return false;
+        }
+        if (!bLoadedInTime)
+        {
+            OutError = "the page did not finish loading within " + Seconds() + " s";
+            return false;
+        }
+
+        // Filled on the reader thread; shared, since the answer may come after this call gave up.
+        struct FAnswer
+        {
+            std::mutex Mutex;
+            bool bDone = false;
+            std::string Data;
+            std::string Error;
+        };
+        const auto Answer = std::make_shared<FAnswer>();
+        SendWhenReady({"Page.captureScreenshot", {{"format", "png"}}, [Answer](const FJson& Result, const FJson& Error) {
+                           std::lock_guard Lock(Answer->Mutex);
+                           Answer->Data = StringField(Result, "data");
+                           Answer->Error = Error.is_null() ? std::string() : WebPageRules::JsonText(Error);
+                           Answer->bDone = true;
+                       }});
+        if (!WaitFor([&Answer] {
+                std::lock_guard Lock(Answer->Mutex);
+                return Answer->bDone;
+            }, Deadline))
+        {
+            OutError = IsLive() ? "the browser did not draw the page within " + Seconds() + " s"
+                                : "the page closed before it was captured";
+            return false;
+        }
+        std::lock_guard Lock(Answer->Mutex);
+        if (!Answer->Error.empty())
+        {
+            OutError = "the browser could not capture the page: " + Answer->Error;
+            return false;
+        }
+        FWebScreenshot Shot;
+        if (!FBase64::Decode(Answer->Data, Shot.Png) || !ReadPngSize(Shot.Png, Shot.Width, Shot.Height))
+        {
+            OutError = "the browser's capture is not a PNG image";
+            return false;
+        }
+        OutShot = std::move(Shot);
+        return true;
+    }
+
     FArguments Args;
     std::string Folder;   // local path of the folder whose documents may use the bindings ("" for none)
     FChromiumProcess Process;
@@ -1027,6 +1153,7 @@ std::shared_ptr<SWebBrowser> SWebBrowser::Create(const FArguments& Args)
     {
         View->Impl->LoadURL(Args.InitialURL);
     }
+    RememberView(View);
     return View;
 }
 
@@ -1147,6 +1274,44 @@ bool SWebBrowser::WasPageClosedByBrowser() const
     }
     std::lock_guard Lock(Impl->Mutex);
     return Impl->bClosedByBrowser;
+}
+
+bool SWebBrowser::IsLive() const
+{
+    return Impl && Impl->IsLive();
+}
+
+bool SWebBrowser::CaptureScreenshot(FWebScreenshot& OutShot, std::string& OutError, std::chrono::milliseconds Timeout)
+{
+    if (!Impl || !Impl->IsLive())
+    {
+        OutError = "the view has no open page";
+        return false;
+    }
+    return Impl->CaptureScreenshot(OutShot, OutError, Timeout);
+}
+
+std::shared_ptr<SWebBrowser> SWebBrowser::FindLatestLiveView()
+{
+    std::vector<std::shared_ptr<SWebBrowser>> Views;
+    {
+        std::lock_guard Lock(OpenedViews().Mutex);
+        for (const std::weak_ptr<SWebBrowser>& Weak : OpenedViews().Views)
+        {
+            if (std::shared_ptr<SWebBrowser> View = Weak.lock())
+            {
+                Views.push_back(std::move(View));
+            }
+        }
+    }
+    for (auto It = Views.rbegin(); It != Views.rend(); ++It)
+    {
+        if ((*It)->IsLive())
+        {
+            return *It;
+        }
+    }
+    return nullptr;
 }
 
 bool SWebBrowser::IsLoaded() const

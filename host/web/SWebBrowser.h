@@ -3,6 +3,7 @@
 #include "core/SWidget.h"
 #include "object/Function.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,14 @@
 #include <nlohmann/json.hpp>
 
 enum class EWebBrowserConsoleLogSeverity { Default, Verbose, Debug, Info, Warning, Error, Fatal };
+
+// What a page looked like: a PNG file's bytes and its size in pixels.
+struct FWebScreenshot
+{
+    std::vector<uint8_t> Png;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
 
 // One function a bound object offers to the page. Invoke receives the page's arguments as a JSON array and runs on
 // the game thread; its result settles the page's promise (a failure rejects it with an Error carrying the message).
@@ -76,6 +85,18 @@ public:
     // True once the browser has closed the page by itself after it loaded: its window was closed, or the browser
     // ended. Not when the view closed it, nor when the browser never got a page up.
     virtual bool WasPageClosedByBrowser() const;
+    // True while the view has a browser showing its page (loaded or still loading): not closed, not ended.
+    virtual bool IsLive() const;
+
+    // Captures the page as the browser draws it (its viewport, in device pixels) as a PNG, once the current document
+    // has finished loading. Blocks the calling thread (the game thread: the browser needs nothing from it to load
+    // or draw) up to Timeout; false with a message when the view has no live page or the page does not load or draw
+    // in time.
+    virtual bool CaptureScreenshot(FWebScreenshot& OutShot, std::string& OutError,
+                                   std::chrono::milliseconds Timeout = std::chrono::seconds(30));
+
+    // The most recently opened view that is still live; null when none is.
+    static std::shared_ptr<SWebBrowser> FindLatestLiveView();
 
     const FArguments& GetArguments() const { return Arguments; }
 

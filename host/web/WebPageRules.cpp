@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace WebPageRules
 {
@@ -544,6 +545,47 @@ namespace WebPageRules
         Args.insert(Args.end(), Launch.ExtraFlags.begin(), Launch.ExtraFlags.end());
         Args.push_back(!Launch.bHeadless && Launch.bAppWindow ? "--app=" + StartPageUrl(Launch) : StartPageUrl(Launch));
         return Args;
+    }
+
+    std::string ScreenshotPathProblem(const std::string& Path)
+    {
+        namespace fs = std::filesystem;
+        const fs::path File(Path);
+        std::string Extension = File.extension().string();
+        std::transform(Extension.begin(), Extension.end(), Extension.begin(),
+                       [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+        if (Path.empty() || File.filename().empty())
+        {
+            return "give the PNG file to write";
+        }
+        if (Extension != ".png" || File.stem().empty())
+        {
+            return "'" + Path + "' does not name a .png file";
+        }
+        std::error_code Error;
+        const fs::file_status Status = fs::status(File, Error);
+        if (fs::is_directory(Status))
+        {
+            return "'" + Path + "' is a folder";
+        }
+        if (fs::exists(Status))
+        {
+            return ::access(Path.c_str(), W_OK) == 0 ? std::string() : "'" + Path + "' is not writable";
+        }
+        fs::path Folder = File.parent_path();
+        while (!Folder.empty() && !fs::exists(Folder, Error) && Folder != Folder.root_path())
+        {
+            Folder = Folder.parent_path();
+        }
+        if (Folder.empty() || !fs::is_directory(Folder, Error))
+        {
+            return "'" + Folder.string() + "' is not a folder, so '" + Path + "' cannot be written";
+        }
+        if (::access(Folder.c_str(), W_OK | X_OK) != 0)
+        {
+            return "the folder '" + Folder.string() + "' is not writable";
+        }
+        return "";
     }
 
     std::string StartPageUrl(const FBrowserLaunch& Launch)

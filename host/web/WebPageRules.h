@@ -89,6 +89,11 @@ namespace WebPageRules
     // about:blank it opens an ordinary window with tabs, an address bar and its New Tab page instead.
     std::string StartPageUrl(const FBrowserLaunch& Launch);
 
+    // Why a screenshot cannot be written to Path (an absolute path), or "" when it can: it must name a ".png" file
+    // (any case) that is not a folder, and the file when it exists, else the nearest folder above it that exists,
+    // must be writable (missing folders are made).
+    std::string ScreenshotPathProblem(const std::string& Path);
+
     // The page target the view drives, from Target.getTargets' "targetInfos": the page showing StartUrl, else the
     // first page. A windowed browser lists other targets too (its own UI, a New Tab page it may replace). "" when
     // no page is listed.

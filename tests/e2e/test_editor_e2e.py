@@ -10,8 +10,10 @@ import os
 import re
 import shutil
 import subprocess
+import struct
 import tempfile
 import unittest
+import zlib
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
@@ -72,6 +74,75 @@ def answers_in(log):
         if match:
             found.append(json.loads(match.group(1)))
     return found
+
+
+# Saves the Studio page through the console from Python once the page's own start-up actions have been answered
+# (the scene listing is the last), a few ticks later so that the page has drawn the answers.
+SAVE_AFTER_ACTIONS = """
+import os
+import unreal
+import tarvix_ue
+
+# A folder to make, a space in the name.
+out = os.path.join(unreal.Paths.project_saved_dir(), "Screenshots", "studio page.png")
+state = {"answered": False, "ticks": 0}
+outliner = tarvix_ue.ACTIONS["scene.outliner"]
+
+def answered_outliner(params, ctx):
+    state["answered"] = True
+    return outliner(params, ctx)
+
+tarvix_ue.ACTIONS["scene.outliner"] = answered_outliner
+
+def tick(delta):
+    if state["answered"]:
+        state["ticks"] += 1
+        if state["ticks"] == 3:
+            unreal.unregister_slate_post_tick_callback(handle)
+            unreal.SystemLibrary.execute_console_command(None, "WebBrowser.SaveScreenshot " + out)
+            unreal.log("E2E-SAVED " + str(os.path.isfile(out)))
+
+handle = unreal.register_slate_post_tick_callback(tick)
+"""
+
+
+def png_pixels(data):
+    """(width, height, pixels) of an 8-bit RGB or RGBA PNG, pixels as a list of per-pixel byte strings."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    channels = 3 if colour == 2 else 4
+    stride = width * channels
+    raw = zlib.decompress(idat)
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up, up_left = previous[x], previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else up_left)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    pixels = [row[x:x + channels] for row in rows for x in range(0, stride, channels)]
+    return width, height, pixels
 
 
 def copy_plugin(into: Path, with_page=True):
@@ -215,6 +286,44 @@ class StudioEndToEndTest(unittest.TestCase):
         self.assertEqual(code, 0, log[-3000:])
         self.assertIn("E2E-OTHER bridge=false", log)
         self.assertFalse(marker.exists(), "a page outside the Studio folder ran Python")
+
+    def test_the_page_is_saved_as_a_png_after_its_actions_ran(self):
+        script = self.tmp / "save.py"
+        script.write_text(SAVE_AFTER_ACTIONS, encoding="utf-8")
+        shot = self.project / "Saved" / "Screenshots" / "studio page.png"
+        size = "console.log('E2E-SIZE ' + JSON.stringify([innerWidth, innerHeight, devicePixelRatio]))"
+        code, log = run_editor(self.project, "--studio", "--exec", "Editor.RunPageScript " + size,
+                               "--python", str(script), "--until-log", "E2E-SAVED", "--timeout", "90")
+        self.assertEqual(code, 0, log[-3000:])
+        self.assertIn("E2E-SAVED True", log)
+        self.assertRegex(log, r"LogWebBrowser: Saved file:///\S+/index\.html \(\d+ x \d+ pixels\) as ")
+        width, height, ratio = json.loads(re.search(r"E2E-SIZE (.*)$", log, re.M).group(1))
+        png_width, png_height, pixels = png_pixels(shot.read_bytes())
+        self.assertEqual((png_width, png_height), (round(width * ratio), round(height * ratio)))
+        # A page, not a blank: many colours, none of them covering nearly everything.
+        counts = {}
+        for pixel in pixels:
+            counts[pixel] = counts.get(pixel, 0) + 1
+        self.assertGreater(len(counts), 50)
+        self.assertLess(max(counts.values()), 0.9 * len(pixels))
+
+    def test_a_screenshot_is_refused_without_a_page_or_a_writable_png_path(self):
+        (self.tmp / "folder.png").mkdir()
+        (self.tmp / "file.txt").write_text("x")
+        cases = [
+            (str(self.tmp / "page.png"), "no web page is open"),
+            (str(self.tmp / "page.jpg"), "does not name a .png file"),
+            (str(self.tmp / "folder.png"), "is a folder"),
+            (str(self.tmp / "file.txt" / "page.png"), "is not a folder"),
+            ("", "give the PNG file to write"),
+        ]
+        for path, message in cases:
+            with self.subTest(path=path):
+                code, log = run_editor(self.project, "--exec", f"WebBrowser.SaveScreenshot {path}".strip())
+                self.assertEqual(code, 1, log)
+                self.assertIn("LogWebBrowser: Error: WebBrowser.SaveScreenshot: ", log)
+                self.assertIn(message, log)
+        self.assertFalse((self.tmp / "page.png").exists())
 
 
 if __name__ == "__main__":

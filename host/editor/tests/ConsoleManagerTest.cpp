@@ -40,6 +40,13 @@ TEST(ConsoleManager, PassesArgumentsAndTheRawLine)
     EXPECT_EQ(Line, "print('a  b')");
     EXPECT_FALSE(Console.ExecuteCommandLine("   "));
     EXPECT_FALSE(Console.ExecuteCommandLine("No.Such.Command"));
+    // A command that reports its status: its failure is the command line's.
+    IConsoleObject* WithStatus = Console.RegisterConsoleCommandWithLineAndStatus(
+        "Test.Status", "", [&](const std::string& In) { Line = In; return In == "ok"; });
+    EXPECT_TRUE(Console.ExecuteCommandLine("Test.Status ok"));
+    EXPECT_FALSE(Console.ExecuteCommandLine("Test.Status not ok"));
+    EXPECT_EQ(Line, "not ok");
     Console.UnregisterConsoleObject(WithArgs, false);
     Console.UnregisterConsoleObject(WithLine, false);
+    Console.UnregisterConsoleObject(WithStatus, false);
 }

@@ -48,6 +48,13 @@ TEST(SWebBrowserStart, ABrowserThatCannotRunIsALoadErrorNotACrash)
             FGameThread::WaitForTasks(std::chrono::milliseconds(20));
             FGameThread::PumpTasks();
         }
+        // Nothing to capture, and no page to offer the console's screenshot command.
+        FWebScreenshot Shot;
+        std::string CaptureError;
+        EXPECT_FALSE(View->IsLive());
+        EXPECT_FALSE(View->CaptureScreenshot(Shot, CaptureError, std::chrono::seconds(1)));
+        EXPECT_EQ(CaptureError, "the view has no open page");
+        EXPECT_EQ(SWebBrowser::FindLatestLiveView(), nullptr);
         View->LoadURL("file:///nowhere/other.html");
         FGameThread::PumpTasks();
         View.reset();
