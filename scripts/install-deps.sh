@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that the build, the tests and the example need (nodejs and npm install the
 # Studio page's libraries: scripts/install-page-libraries.sh).
 # Packages already present are left alone, so the second run costs nothing.
-# Usage: scripts/install-deps.sh [--bench]   (--bench adds Embree 3 and CGAL for the benchmarks)
+# Usage: scripts/install-deps.sh [--bench]   (--bench adds CGAL for the benchmarks)
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dev python3-numpy pybind11-dev
   nlohmann-json3-dev libpng-dev libjpeg62-turbo-dev libassimp-dev libassimp5
+  libembree-dev libtbb-dev libopenexr-dev
   python3-jsonschema
   chromium
   xvfb xauth
@@ -18,7 +19,7 @@ packages=(
 # Debian's npm, unless the installed Node.js brings its own.
 command -v npm >/dev/null || packages+=(npm)
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libembree-dev libcgal-dev libtbb-dev)
+  packages+=(libcgal-dev)
 fi
 
 missing=()

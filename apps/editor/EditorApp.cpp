@@ -18,6 +18,7 @@
 #include "object/Object.h"
 #include "world/World.h"
 #include "python/PythonScriptPlugin.h"
+#include "render/RendererModule.h"
 #include "web/SWebBrowser.h"
 #include "web/WebBrowserModule.h"
 
@@ -45,7 +46,7 @@ namespace
 
     // Engine modules every editor session starts with, before any plug-in module.
     const char* const EngineModules[] = {"ToolMenus", "LevelEditor", "WorkspaceMenuStructure", "DesktopPlatform",
-                                         "WebBrowser"};
+                                         "WebBrowser", "Renderer"};
 
     std::atomic<bool> GInterrupted{false};
 
@@ -201,6 +202,7 @@ namespace
 
             RegisterEditorModules();
             RegisterWebBrowserModule();
+            RegisterRendererModule();
             ConfigureBrowser();
             if (!Options.bNoPython)
             {

@@ -3,6 +3,7 @@
 #include "object/ClassBuilder.h"
 #include "world/Actor.h"
 #include "world/Level.h"
+#include "world/RenderState.h"
 #include "world/ScriptMetadata.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ void UActorComponent::RegisterComponent()
     }
     bRegistered = true;
     OnRegister();
+    FWorldRenderState::MarkDirty(this);
 }
 
 void UActorComponent::UnregisterComponent()
@@ -77,6 +79,7 @@ void UActorComponent::UnregisterComponent()
     {
         bRegistered = false;
         OnUnregister();
+        FWorldRenderState::MarkDirty(this);
     }
 }
 

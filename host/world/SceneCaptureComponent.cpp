@@ -4,6 +4,7 @@
 #include "core/Math/Rotator.h"
 #include "object/ClassBuilder.h"
 #include "world/Actor.h"
+#include "world/CubeFaces.h"
 #include "world/EngineGlobals.h"
 #include "world/MinimalViewInfo.h"
 #include "world/SceneRenderer.h"
@@ -111,11 +112,6 @@ namespace
         }
         return Scale;
     }
-
-    // The six faces of a cube capture in its frame: +X, -X, +Y, -Y, +Z, -Z (up and down faces keep the frame's
-    // back and forward at their tops).
-    const FRotator CubeFaceRotations[6] = {FRotator(0, 0, 0),   FRotator(0, 180, 0), FRotator(0, 90, 0),
-                                           FRotator(0, -90, 0), FRotator(90, 0, 0),  FRotator(-90, 0, 0)};
 }
 
 // --- the settings every capture shares -----------------------------------------------------------------------
@@ -346,7 +342,7 @@ bool USceneCaptureComponentCube::CaptureScene()
     }
     for (int32_t Face = 0; Face < 6; ++Face)
     {
-        View.Rotation = Frame * CubeFaceRotations[Face].Quaternion();
+        View.Rotation = Frame * CubeFaces::GetFaceRotation(Face).Quaternion();
         std::vector<FLinearColor> Pixels;
         std::string Error;
         if (!RenderSource(View, CaptureSource, Pixels, Error) || !TextureTarget->WriteFace(Face, Pixels))

@@ -171,6 +171,41 @@ namespace
     }
 }
 
+FLinearColor DecodeTexelValue(const uint8_t* Texel, EPixelFormat Format)
+{
+    switch (Format)
+    {
+    case PF_B8G8R8A8: return FLinearColor(Texel[2] / 255.0f, Texel[1] / 255.0f, Texel[0] / 255.0f, Texel[3] / 255.0f);
+    case PF_R8G8B8A8: return FLinearColor(Texel[0] / 255.0f, Texel[1] / 255.0f, Texel[2] / 255.0f, Texel[3] / 255.0f);
+    case PF_G8: return FLinearColor(Texel[0] / 255.0f, 0.0f, 0.0f, 1.0f);
+    case PF_G16:
+    {
+        uint16_t V = 0;
+        std::memcpy(&V, Texel, 2);
+        return FLinearColor(V / 65535.0f, 0.0f, 0.0f, 1.0f);
+    }
+    case PF_R32_FLOAT:
+    {
+        float V = 0.0f;
+        std::memcpy(&V, Texel, 4);
+        return FLinearColor(V, 0.0f, 0.0f, 1.0f);
+    }
+    case PF_A32B32G32R32F:
+    {
+        FLinearColor C;
+        std::memcpy(&C, Texel, 16);
+        return C;
+    }
+    case PF_FloatRGBA:
+    {
+        uint16_t H[4];
+        std::memcpy(H, Texel, 8);
+        return FLinearColor(FromHalf(H[0]), FromHalf(H[1]), FromHalf(H[2]), FromHalf(H[3]));
+    }
+    default: return FLinearColor::Transparent;
+    }
+}
+
 bool EncodeLinearTexels(const std::vector<FLinearColor>& Pixels, EPixelFormat Format, bool bSRGB,
                         std::vector<uint8_t>& OutBytes)
 {

@@ -88,3 +88,7 @@ class UTextureRenderTargetCube : public UTextureRenderTarget
 // holds no colour.
 bool EncodeLinearTexels(const std::vector<FLinearColor>& Pixels, EPixelFormat Format, bool bSRGB,
                         std::vector<uint8_t>& OutBytes);
+// One texel of Format as stored, without any transfer function: 8-bit and 16-bit channels scaled to 0..1, half
+// and full floats as they are; channels the format lacks read 0 (alpha 1). Transparent black for a format that
+// holds no colour.
+FLinearColor DecodeTexelValue(const uint8_t* Texel, EPixelFormat Format);

@@ -10,6 +10,7 @@
 
 #include "object/ObjectMacros.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,4 +117,6 @@ class UWorld : public UObject
     FIntVector OriginLocation;
     ULevel* PersistentLevel = nullptr;
     UWorldPartition* WorldPartition = nullptr;
+    // Counts changes to what the world draws (read through FWorldRenderState::GetRevision, world/RenderState.h).
+    std::atomic<uint64_t> RenderStateRevision{0};
 };

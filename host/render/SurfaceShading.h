@@ -1,0 +1,35 @@
+#pragma once
+
+// How the renderer colours what it hits: the material's base colour, one sun with shadows, a little ambient
+// light and a sky for rays that hit nothing. Enough to tell objects apart, not a lighting model.
+
+#include "core/Math/Color.h"
+#include "core/Math/Vector.h"
+#include "core/Math/Vector2D.h"
+
+#include <cstdint>
+
+class UPrimitiveComponent;
+class UWorld;
+
+namespace SurfaceShading
+{
+    // The linear base colour of the component's material in Slot at the hit's texture coordinate; mid grey
+    // without a material. The one place surface colour is looked up, so textures plug in here.
+    FLinearColor GetBaseColor(const UPrimitiveComponent* Component, int32_t Slot, const FVector2f& UV);
+
+    // The unit direction towards the sun: a fixed afternoon sun (the host's worlds have no lights).
+    FVector3f GetSunDirection(const UWorld* World);
+
+    inline constexpr FLinearColor SkyColor{0.35f, 0.55f, 0.9f, 0.0f};
+    inline constexpr float Ambient = 0.2f;
+    inline constexpr float SunIntensity = 0.8f;
+
+    // The lit colour of a surface: ambient, plus the sun by the cosine of its angle when it is not shadowed.
+    inline FLinearColor Light(const FLinearColor& Base, float CosineToSun, bool bShadowed)
+    {
+        const float Sun = bShadowed || CosineToSun <= 0.0f ? 0.0f : SunIntensity * CosineToSun;
+        const float Scale = Ambient + Sun;
+        return FLinearColor(Base.R * Scale, Base.G * Scale, Base.B * Scale, 1.0f);
+    }
+}
