@@ -117,7 +117,6 @@ namespace
     }
 
     // The services of later subsystems answer that they are not available, with their full signatures.
-    bool CaptureEquirectangularStub(USceneCaptureComponent2D*, int32_t, const std::string&) { return false; }
     UActorComponent* CreateCityComponentStub(AActor*, TSubclassOf<UActorComponent>, FName) { return nullptr; }
 
     using FMeta = std::map<std::string, std::string>;
@@ -154,10 +153,10 @@ namespace
                           {Param("Action"), Param("ParamsJson"), Param("RequestId")}, PageOnly,
                           Meta("", "Dispatch a structured Tarvix UI action (with JSON payload) and invoke "
                                    "window.__tarvixResponse(requestId, base64Json)."))
-                .Function("CaptureEquirectangular", &CaptureEquirectangularStub,
+                .Function("CaptureEquirectangular", &UTarvixBridge::CaptureEquirectangular,
                           {Param("Reference"), Param("Width"), Param("Filename")}, StaticScriptable,
-                          Meta("Tarvix|Rendering",
-                               "GPU cube capture and GPU longitude/latitude unwrap; one full 2:1 RGB image."))
+                          Meta(std::string(CalibrationTexts::RenderingCategory),
+                               std::string(CalibrationTexts::EquirectangularTooltip)))
                 .Function("ChooseRigSetupFile", &UTarvixBridge::ChooseRigSetupFile,
                           {Param("Save"), Param("InitialDirectory"), Param("DefaultFilename")}, StaticScriptable,
                           Meta("Tarvix|Rig setups", ""))

@@ -60,6 +60,9 @@ public:
     // Makes the capture render with the given intrinsics at its target's size; answers the read-back.
     static std::string ConfigureSceneCaptureProjection(USceneCaptureComponent2D* Capture, double FX, double FY,
                                                        double CX, double CY);
+    // A Width x Width / 2 panorama from the reference capture's place and orientation, written as an opaque PNG to
+    // Filename (TarvixPanorama.cpp); true only when the file was written.
+    static bool CaptureEquirectangular(USceneCaptureComponent2D* Reference, int32_t Width, const std::string& Filename);
 
     // Static and scriptable services of later subsystems; in this build they answer that they are not
     // available (see TarvixBridge.cpp for each answer).

@@ -370,7 +370,6 @@ TEST(TarvixBridgeClass, LaterServicesAnswerThatTheyAreNotAvailable)
         return Result.Value;
     };
     EXPECT_EQ(Call("BeginStreamingEditorUpdates", nlohmann::json::array()), false);
-    EXPECT_EQ(Call("CaptureEquirectangular", {nullptr, 256, "pano.png"}), false);
     EXPECT_EQ(Call("CreateCityComponent", {nullptr, nullptr, "City"}), nullptr);
 }
 
