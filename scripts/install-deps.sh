@@ -11,7 +11,7 @@ packages=(
   python3 python3-dev python3-numpy pybind11-dev
   nlohmann-json3-dev libpng-dev libjpeg62-turbo-dev libassimp-dev libassimp5
   libembree-dev libtbb-dev libopenexr-dev
-  python3-jsonschema
+  python3-jsonschema python3-pil
   chromium
   xvfb xauth
   nodejs

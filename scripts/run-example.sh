@@ -5,7 +5,9 @@
 #  2. the example project: the editor opens /Game/Maps/Example and prints its outliner, opens
 #     /Game/Maps/Inspection and snapshots each mesh component (static, instanced, posed skinned, Landscape with
 #     holes), prints the arm's capture state, the scene revision and the unknown regions of the World Partition
-#     actors left unloaded, runs the mesh query demo in the editor's Python, then opens the Tarvix Studio window
+#     actors left unloaded; opens /Game/Maps/Capture, writes the beauty camera's calibration, aligns the depth
+#     capture to it and renders its passes, captures a panorama and exports a COLMAP folder (all under
+#     examples/TarvixExample/Saved/Tarvix); runs the mesh query demo in the editor's Python, then opens the Tarvix Studio window
 #     headless: the page performs one action round trip through the bridge and the Python layer, prints the
 #     decoded answer ("Tarvix Studio answer: ...") and lists the open level in its Scene panel.
 set -euo pipefail
@@ -23,5 +25,6 @@ build/default/bin/editor --project "$selfcheck" --exec "Automation RunTests Tarv
 exec build/default/bin/editor --project examples/TarvixExample \
   --exec "py import tarvix_scene; tarvix_scene.print_outliner()" \
   --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/inspect_level.py', run_name='__main__')" \
+  --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/capture_level.py', run_name='__main__')" \
   --python examples/TarvixExample/Scripts/meshquery_demo.py \
   --studio --until-log "Tarvix Studio scene:" --timeout 120

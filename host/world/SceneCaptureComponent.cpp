@@ -266,27 +266,38 @@ FMatrix USceneCaptureComponent2D::GetRendererProjectionMatrix() const
     return MakeReversedZPerspectiveMatrix(Theta, Theta, 1.0, YMultiplier, Near, Near);
 }
 
-bool USceneCaptureComponent2D::CaptureScene()
+bool USceneCaptureComponent2D::BuildRenderView(FSceneRenderView& OutView, std::string& OutError) const
 {
     if (!IsValid(TextureTarget) || TextureTarget->SizeX <= 0 || TextureTarget->SizeY <= 0)
     {
-        UE_LOG(LogSceneCapture, Warning, "%s: no render target to capture into", GetPathName().c_str());
+        OutError = "no render target to capture into";
         return false;
     }
-    FSceneRenderView View;
-    FillCommonView(View);
-    if (!View.World)
+    OutView = FSceneRenderView();
+    FillCommonView(OutView);
+    if (!OutView.World)
     {
-        UE_LOG(LogSceneCapture, Warning, "%s: the capture is not in a world", GetPathName().c_str());
+        OutError = "the capture is not in a world";
         return false;
     }
-    View.ProjectionMatrix = GetRendererProjectionMatrix();
-    View.Width = TextureTarget->SizeX;
-    View.Height = TextureTarget->SizeY;
-    View.NearClippingPlane = std::max(0.001f, GetNearClippingPlane());
-    View.ColorScale = ColorScaleOf(PostProcessSettings, PostProcessBlendWeight);
-    std::vector<FLinearColor> Pixels;
+    OutView.ProjectionMatrix = GetRendererProjectionMatrix();
+    OutView.Width = TextureTarget->SizeX;
+    OutView.Height = TextureTarget->SizeY;
+    OutView.NearClippingPlane = std::max(0.001f, GetNearClippingPlane());
+    OutView.ColorScale = ColorScaleOf(PostProcessSettings, PostProcessBlendWeight);
+    return true;
+}
+
+bool USceneCaptureComponent2D::CaptureScene()
+{
+    FSceneRenderView View;
     std::string Error;
+    if (!BuildRenderView(View, Error))
+    {
+        UE_LOG(LogSceneCapture, Warning, "%s: %s", GetPathName().c_str(), Error.c_str());
+        return false;
+    }
+    std::vector<FLinearColor> Pixels;
     if (!RenderSource(View, CaptureSource, Pixels, Error) || !TextureTarget->WriteLinearColorPixels(Pixels))
     {
         UE_LOG(LogSceneCapture, Warning, "%s: capture failed: %s", GetPathName().c_str(),

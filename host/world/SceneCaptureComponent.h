@@ -63,6 +63,9 @@ class USceneCaptureComponent2D : public USceneCaptureComponent
     FMatrix GetRendererProjectionMatrix() const;
     // The near plane the capture renders with: its own when overridden, else GNearClippingPlane.
     float GetNearClippingPlane() const;
+    // The view the capture renders now (pose, projection, target size, filters); false with the reason when it
+    // has no target or no world.
+    bool BuildRenderView(FSceneRenderView& OutView, std::string& OutError) const;
 
     ECameraProjectionMode::Type ProjectionType = ECameraProjectionMode::Perspective;
     // Horizontal field of view in degrees.

@@ -297,9 +297,9 @@ def _thumbnails(answer: Dict[str, Any]) -> Dict[str, Any]:
 # --- the reconstruction export -------------------------------------------------------------------------
 
 
-def _writable_folder(folder: str) -> Optional[str]:
-    """None when the folder exists or can be made and files can be written in it; else why not. A folder made
-    for the check is removed again."""
+def _make_writable_folder(folder: str) -> Tuple[List[str], Optional[str]]:
+    """Makes the folder (with missing parents) and checks that files can be written in it. Answers the folders it
+    made, to remove again if the export fails, and None, or nothing made and why the folder cannot be used."""
     created = []
     probe = os.path.abspath(folder)
     while not os.path.exists(probe):
@@ -313,14 +313,18 @@ def _writable_folder(folder: str) -> Optional[str]:
         with tempfile.NamedTemporaryFile(dir=folder):
             pass
     except OSError as exc:
-        return f"The export folder {folder} cannot be written: {exc.strerror or exc}"
-    finally:
-        for path in created:
-            try:
-                os.rmdir(path)
-            except OSError:
-                pass
-    return None
+        _remove_folders(created)
+        return [], f"The export folder {folder} cannot be written: {exc.strerror or exc}"
+    return created, None
+
+
+def _remove_folders(folders: List[str]) -> None:
+    """Removes the folders an export made, deepest first, where they are still empty."""
+    for path in folders:
+        try:
+            os.rmdir(path)
+        except OSError:
+            pass
 
 
 def _render_view_image(component: Any, calibration: Dict[str, Any], path: str) -> Dict[str, Any]:
@@ -391,7 +395,7 @@ def export_colmap(folder: str, width: int, height: int) -> Dict[str, Any]:
     if not candidates:
         return dict(error("Nothing to export: the level has no camera that calibrates at "
                           f"{width} x {height} and no scene capture with a render target."), skipped=skipped)
-    why_not = _writable_folder(folder)
+    created, why_not = _make_writable_folder(folder)
     if why_not:
         return error(why_not)
     names = tarvix_colmap.unique_image_names([(actor.get_actor_label(), index) for actor, _, index, _ in candidates])
@@ -418,6 +422,8 @@ def export_colmap(folder: str, width: int, height: int) -> Dict[str, Any]:
                 os.remove(destination)
             os.replace(os.path.join(staging, entry), destination)
     except (CaptureError, OSError) as exc:
+        shutil.rmtree(staging, ignore_errors=True)
+        _remove_folders(created)
         return dict(error(f"The export failed and wrote nothing: {exc}"), skipped=skipped)
     finally:
         shutil.rmtree(staging, ignore_errors=True)
