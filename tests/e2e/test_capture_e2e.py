@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import textwrap
 import unittest
 from pathlib import Path
 
@@ -111,6 +112,40 @@ class CaptureEndToEndTest(unittest.TestCase):
             return (r, g, b)
         self.assertEqual([dominant(x) for x in (width // 4, width // 2, 3 * width // 4, width - 40)],
                          ["red", "green", "blue", "yellow"])
+
+    def test_an_export_with_nothing_to_export_or_nowhere_to_write_writes_nothing(self):
+        script = self.tmp / "refusals.py"
+        blocker = self.tmp / "a-file"
+        blocker.write_text("not a folder")
+        script.write_text(textwrap.dedent(f"""
+            import json, os, unreal, tarvix_capture
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            assert levels.load_level("/Game/Maps/Example")
+            empty = tarvix_capture.export_colmap({str(self.tmp / "no-camera")!r}, 1920, 1080)
+            print("NO-CAMERA", json.dumps(empty))
+            assert not os.path.exists({str(self.tmp / "no-camera")!r})
+            assert levels.load_level("/Game/Maps/Capture")
+            blocked = tarvix_capture.export_colmap({str(blocker / "export")!r}, 1920, 1080)
+            print("BLOCKED", json.dumps(blocked))
+            wrong_size = tarvix_capture.export_colmap({str(self.tmp / "odd")!r}, 1000, 1000)
+            print("WRONG-SIZE", json.dumps(wrong_size))
+        """))
+        code, log = run_editor(self.project, "--python", str(script))
+        self.assertEqual(code, 0, log[-4000:])
+        answers = {line.split(" ", 1)[0]: json.loads(line.split(" ", 1)[1])
+                   for line in (entry.split("LogPython: ", 1)[1] for entry in log.splitlines() if "LogPython: " in entry)
+                   if line.split(" ", 1)[0] in ("NO-CAMERA", "BLOCKED", "WRONG-SIZE")}
+        self.assertEqual(answers["NO-CAMERA"]["status"], "error")
+        self.assertIn("Nothing to export", answers["NO-CAMERA"]["message"])
+        self.assertEqual(answers["BLOCKED"]["status"], "error")
+        self.assertIn("cannot be written", answers["BLOCKED"]["message"])
+        self.assertEqual(blocker.read_text(), "not a folder")
+        # At 1000 x 1000 no camera calibrates (they are 16:9); the captures still export at their own size.
+        wrong = answers["WRONG-SIZE"]
+        self.assertEqual(wrong["status"], "ok", wrong)
+        self.assertEqual(sorted(image["image"] for image in wrong["images"]), ["DepthCapture.png", "PanoramaPosition.png"])
+        self.assertEqual({entry["reason"] for entry in wrong["skipped"]},
+                         {"Beauty calibration requires a perspective camera constrained to the output aspect ratio."})
 
     def test_the_marker_projects_onto_itself_in_every_exported_image(self):
         folder = self.work / "colmap"

@@ -91,6 +91,7 @@ namespace
         {
             FGameThread::BindCurrentThread();
             WorldTest::SetUp();
+            Previous = FSceneRendererRegistry::Get();
             FSceneRendererRegistry::Register(&Renderer);
             Folder = std::filesystem::temp_directory_path() / ("tarvix-panorama-" + std::to_string(::getpid()));
             std::filesystem::remove_all(Folder);
@@ -98,6 +99,10 @@ namespace
         void TearDown() override
         {
             FSceneRendererRegistry::Unregister(&Renderer);
+            if (Previous)
+            {
+                FSceneRendererRegistry::Register(Previous);   // the render room's, when it is linked
+            }
             std::filesystem::remove_all(Folder);
             WorldTest::TearDown();
         }
@@ -115,6 +120,7 @@ namespace
         }
 
         FRoomRenderer Renderer;
+        ISceneRenderer* Previous = nullptr;
         std::filesystem::path Folder;
     };
 }
