@@ -435,17 +435,14 @@ def export_colmap(folder: str, width: int, height: int) -> Dict[str, Any]:
 
 
 def _answering(run):
-    """Turns the panel's refusals into error answers."""
+    """The panel's refusals become error answers; the parameters arrive as a dict."""
 
-    def handler(params: Any, ctx: Context) -> Dict[str, Any]:
-        try:
-            return run(_params_dict(params, ctx.action), ctx)
-        except CaptureError as exc:
-            return error(str(exc))
+    def with_dict(params: Any, ctx: Context) -> Dict[str, Any]:
+        return run(_params_dict(params, ctx.action), ctx)
 
-    handler.__name__ = run.__name__
-    handler.__doc__ = run.__doc__
-    return handler
+    with_dict.__name__ = run.__name__
+    with_dict.__doc__ = run.__doc__
+    return tarvix_ue.answering(CaptureError)(with_dict)
 
 
 @action("capture.views")

@@ -160,18 +160,7 @@ def _pass_through(bridge_answer: Dict[str, Any], **fields: Any) -> Dict[str, Any
     return answer
 
 
-def _answering(run):
-    """Turns the inspector's refusals into error answers."""
-
-    def handler(params: Any, ctx: Context) -> Dict[str, Any]:
-        try:
-            return run(params, ctx)
-        except InspectorError as exc:
-            return error(str(exc))
-
-    handler.__name__ = run.__name__
-    handler.__doc__ = run.__doc__
-    return handler
+_answering = tarvix_ue.answering(InspectorError)
 
 
 # --- actions ---------------------------------------------------------------------------------------

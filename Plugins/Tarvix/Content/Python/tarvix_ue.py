@@ -68,6 +68,23 @@ def error(message: str) -> Dict[str, Any]:
     return {"status": "error", "message": message}
 
 
+def answering(refusal: type) -> Callable[[Handler], Handler]:
+    """Wraps a handler so that a refusal it raises (an exception of that type) becomes an error answer."""
+
+    def wrap(run: Handler) -> Handler:
+        def handler(params: Any, ctx: Context) -> Any:
+            try:
+                return run(params, ctx)
+            except refusal as exc:
+                return error(str(exc))
+
+        handler.__name__ = run.__name__
+        handler.__doc__ = run.__doc__
+        return handler
+
+    return wrap
+
+
 def _log_error(text: str) -> None:
     if unreal is not None:
         unreal.log_error(text)

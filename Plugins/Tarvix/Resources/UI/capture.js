@@ -31,16 +31,17 @@
     return String(value);
   }
 
+  function addField(label, value) {
+    const term = document.createElement("dt");
+    term.textContent = label;
+    const text = document.createElement("dd");
+    text.textContent = value;
+    $("capture-fields").append(term, text);
+  }
+
   function showFields(title, answer, values) {
-    const list = $("capture-fields");
-    list.replaceChildren();
-    const add = (label, value) => {
-      const term = document.createElement("dt");
-      term.textContent = label;
-      const text = document.createElement("dd");
-      text.textContent = value;
-      list.append(term, text);
-    };
+    $("capture-fields").replaceChildren();
+    const add = addField;
     add("Action", title);
     add("Status", answer.status);
     if (answer.message) add("Message", answer.message);
@@ -141,17 +142,9 @@
     const params = { width: number("capture-width", 1920), height: number("capture-height", 1080) };
     const answer = plain(await studio.callAction("capture.export_colmap", JSON.stringify(params)));
     showFields("Export for reconstruction", answer, {});
-    const list = $("capture-fields");
-    const add = (label, value) => {
-      const term = document.createElement("dt");
-      term.textContent = label;
-      const text = document.createElement("dd");
-      text.textContent = value;
-      list.append(term, text);
-    };
-    if (answer.folder) add("Folder", answer.folder);
-    if (answer.images) add("Images", answer.images.map((image) => image.image).join(", "));
-    for (const skipped of answer.skipped || []) add("Skipped", `${skipped.component}: ${skipped.reason}`);
+    if (answer.folder) addField("Folder", answer.folder);
+    if (answer.images) addField("Images", answer.images.map((image) => image.image).join(", "));
+    for (const skipped of answer.skipped || []) addField("Skipped", `${skipped.component}: ${skipped.reason}`);
     showThumbnails({}, null);
     return answer;
   }
