@@ -3,6 +3,7 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -16,6 +17,7 @@ namespace
     {
         RTCDevice Device = nullptr;
         std::string Error;
+        std::atomic<int64_t> Bytes{0};
 
         FDevice()
         {
@@ -23,7 +25,15 @@ namespace
             if (!Device)
             {
                 Error = "Embree could not make a device (error " + std::to_string(rtcGetDeviceError(nullptr)) + ")";
+                return;
             }
+            rtcSetDeviceMemoryMonitorFunction(
+                Device,
+                [](void* User, ssize_t Change, bool) {
+                    static_cast<std::atomic<int64_t>*>(User)->fetch_add(Change, std::memory_order_relaxed);
+                    return true;
+                },
+                &Bytes);
         }
         ~FDevice()
         {
@@ -127,6 +137,8 @@ bool FRayDevice::IsAvailable(std::string& OutError)
     return Device.Device != nullptr;
 }
 
+int64_t FRayDevice::GetEmbreeBytes() { return SharedDevice().Bytes.load(std::memory_order_relaxed); }
+
 std::unique_ptr<FRayScene> FRayScene::Build(std::vector<FPrimitiveGeometry> Geometry, uint64_t Revision,
                                             std::string& OutError)
 {
@@ -166,6 +178,8 @@ std::unique_ptr<FRayScene> FRayScene::Build(std::vector<FPrimitiveGeometry> Geom
         rtcAttachGeometryByID(Scene, Mesh, static_cast<unsigned int>(Index));
         rtcReleaseGeometry(Mesh);
         Result->NumTriangles += Primitive.Triangles.size();
+        const auto Highest = std::max_element(Primitive.TriangleSlots.begin(), Primitive.TriangleSlots.end());
+        Result->SlotCounts.push_back(Highest == Primitive.TriangleSlots.end() ? 0 : std::max(0, *Highest) + 1);
     }
     rtcCommitScene(Scene);
     const RTCError Error = rtcGetDeviceError(Device.Device);

@@ -76,6 +76,8 @@ class FRayScene
 
     const std::vector<FPrimitiveGeometry>& GetPrimitives() const { return Primitives; }
     size_t GetNumTriangles() const { return NumTriangles; }
+    // One more than the highest material slot a primitive's triangles name.
+    int32_t GetSlotCount(size_t Primitive) const { return SlotCounts[Primitive]; }
     // The world render-state revision the scene was built from.
     uint64_t GetRevision() const { return Revision; }
     // The interpolated shading normal (unit, world; the triangle's normal when the mesh has none) and channel-0
@@ -88,6 +90,7 @@ class FRayScene
     struct FEmbree;
     std::unique_ptr<FEmbree> Embree;
     std::vector<FPrimitiveGeometry> Primitives;
+    std::vector<int32_t> SlotCounts;
     size_t NumTriangles = 0;
     uint64_t Revision = 0;
 };
@@ -96,4 +99,6 @@ namespace FRayDevice
 {
     // Whether the shared Embree device could be made; false with Embree's message.
     bool IsAvailable(std::string& OutError);
+    // The bytes Embree holds for every scene alive now (its hierarchies and build memory).
+    int64_t GetEmbreeBytes();
 }

@@ -5,25 +5,46 @@
 #include "world/Texture.h"
 #include "world/TextureSampling.h"
 
+#include <algorithm>
 #include <cmath>
 
-FLinearColor SurfaceShading::GetBaseColor(const UPrimitiveComponent* Component, int32_t Slot, const FVector2f& UV)
+SurfaceShading::FSurface SurfaceShading::ResolveSurface(const UPrimitiveComponent* Component, int32_t Slot)
 {
+    FSurface Surface;
     const UMaterialInterface* Material = Component ? Component->GetMaterial(Slot) : nullptr;
     if (!Material)
     {
-        return FLinearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        return Surface;
     }
-    FLinearColor Color = Material->GetBaseColor();
-    // The base-colour texture tints the constant colour (the geometry carries texture channel 0).
+    Surface.Color = Material->GetBaseColor();
+    Surface.Color.A = 1.0f;
+    // The renderer carries texture channel 0 only.
     const UTexture* Texture = Material->GetBaseColorTexture();
     if (Texture && Texture->HasPixels() && Texture->GetPixelFormat() == PF_B8G8R8A8)
     {
-        const FLinearColor Texel = TextureSampling::SampleBilinearWrap(Texture->GetMips()[0], UV.X, UV.Y, Texture->SRGB);
-        Color = FLinearColor(Color.R * Texel.R, Color.G * Texel.G, Color.B * Texel.B, 1.0f);
+        const auto& Mips = Texture->GetMips();
+        Surface.Texture = &Mips[static_cast<size_t>(std::clamp<int32_t>(Texture->LODBias, 0, static_cast<int32_t>(Mips.size()) - 1))];
+        Surface.bSRGB = Texture->SRGB;
     }
-    Color.A = 1.0f;
+    return Surface;
+}
+
+FLinearColor SurfaceShading::SampleBaseColor(const FSurface& Surface, const FVector2f& UV)
+{
+    FLinearColor Color = Surface.Color;
+    if (Surface.Texture)
+    {
+        const FLinearColor Texel = TextureSampling::SampleBilinearWrap(*Surface.Texture, UV.X, UV.Y, Surface.bSRGB);
+        Color.R *= Texel.R;
+        Color.G *= Texel.G;
+        Color.B *= Texel.B;
+    }
     return Color;
+}
+
+FLinearColor SurfaceShading::GetBaseColor(const UPrimitiveComponent* Component, int32_t Slot, const FVector2f& UV)
+{
+    return SampleBaseColor(ResolveSurface(Component, Slot), UV);
 }
 
 FVector3f SurfaceShading::GetSunDirection(const UWorld* World)

@@ -11,11 +11,25 @@
 
 class UPrimitiveComponent;
 class UWorld;
+struct FTexture2DMipMap;
 
 namespace SurfaceShading
 {
-    // The linear base colour of the component's material in Slot at the hit's texture coordinate; mid grey
-    // without a material. The one place surface colour is looked up, so textures plug in here.
+    // What one material slot of a component draws with, read from the objects once per render (on the game
+    // thread) so that worker threads sample it without touching objects.
+    struct FSurface
+    {
+        FLinearColor Color = FLinearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        const FTexture2DMipMap* Texture = nullptr;   // 8-bit B, G, R, A texels, or none
+        bool bSRGB = true;
+    };
+    FSurface ResolveSurface(const UPrimitiveComponent* Component, int32_t Slot);
+    // The surface's linear base colour at a texture coordinate: its constant colour times its texture (bilinear,
+    // wrapping).
+    FLinearColor SampleBaseColor(const FSurface& Surface, const FVector2f& UV);
+
+    // The linear base colour of the component's material in Slot at the hit's texture coordinate (mid grey
+    // without a material): the one place surface colour is decided, ResolveSurface then SampleBaseColor.
     FLinearColor GetBaseColor(const UPrimitiveComponent* Component, int32_t Slot, const FVector2f& UV);
 
     // The unit direction towards the sun: a fixed afternoon sun (the host's worlds have no lights).

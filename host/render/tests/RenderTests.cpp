@@ -12,6 +12,7 @@
 #include "world/SceneCaptureComponent2D.h"
 #include "world/SkeletalMeshActor.h"
 #include "world/SkeletalMeshComponent.h"
+#include "world/Texture.h"
 #include "world/TextureRenderTarget.h"
 
 #include <cmath>
@@ -260,6 +261,33 @@ TEST_F(RenderTest, LightingAndShadowsFollowTheirShowFlagsAndTheColourScale)
     }
     EXPECT_GT(InShadow, 20);
     EXPECT_GT(Sky, 20);
+}
+
+TEST_F(RenderTest, BaseColourTexturesMultiplyTheMaterialColourAtTheHitsTextureCoordinate)
+{
+    UStaticMesh* Mesh = Square();
+    FMeshDescription& D = *Mesh->GetMeshDescription(0);
+    D.VertexInstanceUVs[0] = {FVector2f(0, 1), FVector2f(1, 1), FVector2f(1, 0), FVector2f(0, 0)};
+    UTexture2D* Texture = NewObject<UTexture2D>();
+    Texture->SRGB = false;
+    FTexture2DMipMap Mip;
+    Mip.SizeX = 2;
+    Mip.SizeY = 1;
+    Mip.Bytes = {0, 0, 255, 255, 255, 0, 0, 255};   // red, then blue (B, G, R, A)
+    ASSERT_TRUE(Texture->SetPixels(PF_B8G8R8A8, {Mip}));
+    UMaterial* Material = Paint(FLinearColor(1.0f, 1.0f, 0.5f));
+    Material->BaseColorTexture = Texture;
+    // U follows world +X (0 at x = -200, 1 at x = 200). Seen from above, the image's up is world +X; from
+    // 640/3 cm the centres of rows 8 and 23 look at x = +100 and -100: U 0.75 and 0.25, the two texel centres.
+    Place(Mesh, FTransform(FQuat::Identity, FVector::ZeroVector, FVector(400, 400, 1)), Material);
+    const FSceneRenderView View = MakeView(FVector(0, 0, 640.0 / 3.0), FRotator(-90, 0, 0), 32, 32);
+    const FSceneRenderImage Image = Render(View, ESceneRenderPass::BaseColor);
+    const FLinearColor Blue = Image.Pixels[static_cast<size_t>(8 * 32 + 16)];
+    const FLinearColor Red = Image.Pixels[static_cast<size_t>(23 * 32 + 16)];
+    EXPECT_NEAR(Blue.R, 0.0f, 1e-3f);
+    EXPECT_NEAR(Blue.B, 0.5f, 1e-3f);   // times the material's 0.5
+    EXPECT_NEAR(Red.R, 1.0f, 1e-3f);
+    EXPECT_NEAR(Red.B, 0.0f, 1e-3f);
 }
 
 TEST_F(RenderTest, TheSceneIsKeptUntilSomethingDrawnChanges)
