@@ -96,6 +96,8 @@ namespace
         const FRayScene& Scene;
         const FViewFilter& Filter;
         FVector3f Sun;
+        // Per primitive, its slots' surfaces (resolved before the threads start).
+        const std::vector<std::vector<SurfaceShading::FSurface>>& Surfaces;
         FSceneRenderImage& Out;
 
         const FPrimitiveExclusion* Excluded() const { return Filter.Excluded.empty() ? nullptr : &Filter.Excluded; }
@@ -166,6 +168,7 @@ namespace
         {
             const bool bLit = Pass == ESceneRenderPass::FinalColor && Filter.bLighting;
             const bool bShadowRays = bLit && Filter.bShadows;
+            const bool bNormals = bLit || Pass == ESceneRenderPass::WorldNormal;
             size_t ShadowCount = 0;
             for (size_t Index = 0; Index < Count; ++Index)
             {
@@ -175,17 +178,23 @@ namespace
                     continue;
                 }
                 const FRay& Ray = Work.Rays[Index];
-                FVector3f Normal = Scene.ShadingNormal(Hit);
-                if (Dot(Normal, Ray.Direction) > 0.0f)
+                FVector3f Normal = Hit.Normal;
+                if (bNormals)
                 {
-                    Normal = FVector3f(-Normal.X, -Normal.Y, -Normal.Z);   // the side the view sees
+                    Normal = Scene.ShadingNormal(Hit);
+                    if (Dot(Normal, Ray.Direction) > 0.0f)
+                    {
+                        Normal = FVector3f(-Normal.X, -Normal.Y, -Normal.Z);   // the side the view sees
+                    }
+                    Work.Normals[Index] = Normal;
                 }
-                Work.Normals[Index] = Normal;
                 if (Pass != ESceneRenderPass::WorldNormal)
                 {
                     const FPrimitiveGeometry& Primitive = Scene.GetPrimitives()[Hit.Primitive];
-                    Work.BaseColors[Index] = SurfaceShading::GetBaseColor(
-                        Hit.Component, Primitive.TriangleSlots[Hit.Triangle], Scene.TextureCoordinate(Hit));
+                    const std::vector<SurfaceShading::FSurface>& Slots = Surfaces[Hit.Primitive];
+                    const size_t Slot = static_cast<size_t>(std::max(0, Primitive.TriangleSlots[Hit.Triangle]));
+                    Work.BaseColors[Index] = SurfaceShading::SampleBaseColor(Slot < Slots.size() ? Slots[Slot] : SurfaceShading::FSurface(),
+                                                                            Scene.TextureCoordinate(Hit));
                 }
                 Work.Shadowed[Index] = 0;
                 if (bShadowRays && Dot(Normal, Sun) > 0.0f)
@@ -209,7 +218,8 @@ namespace
             if (ShadowCount > 0)
             {
                 std::array<uint8_t, TileSize * TileSize> Blocked;
-                Scene.OccludedBatch(Work.ShadowRays.data(), Blocked.data(), ShadowCount, Excluded(), false);
+                // Parallel rays from neighbouring points: coherent.
+                Scene.OccludedBatch(Work.ShadowRays.data(), Blocked.data(), ShadowCount, Excluded(), true);
                 size_t Next = 0;
                 for (size_t Index = 0; Index < Count; ++Index)
                 {
@@ -276,6 +286,9 @@ FRayTracedSceneRenderer& FRayTracedSceneRenderer::Get()
 bool FRayTracedSceneRenderer::Render(const FSceneRenderView& View, ESceneRenderPass Pass, FSceneRenderImage& Out,
                                      std::string& OutError)
 {
+    // Every pixel is written, so storage the caller hands in is reused as it is.
+    std::vector<FLinearColor> Pixels = std::move(Out.Pixels);
+    std::vector<uint32_t> Ids = std::move(Out.Ids);
     Out = FSceneRenderImage();
     if (!IsValid(View.World))
     {
@@ -298,17 +311,31 @@ bool FRayTracedSceneRenderer::Render(const FSceneRenderView& View, ESceneRenderP
     const size_t PixelCount = static_cast<size_t>(View.Width) * static_cast<size_t>(View.Height);
     if (Pass == ESceneRenderPass::ObjectId)
     {
-        Out.Ids.assign(PixelCount, 0);
+        Out.Ids = std::move(Ids);
+        Out.Ids.resize(PixelCount);
     }
     else
     {
+        Out.Pixels = std::move(Pixels);
         Out.Pixels.resize(PixelCount);
     }
-    const FRenderJob Job{View, Pass, Rays, *Scene, Filter, SurfaceShading::GetSunDirection(View.World), Out};
+    std::vector<std::vector<SurfaceShading::FSurface>> Surfaces(Scene->GetPrimitives().size());
+    if (Pass == ESceneRenderPass::FinalColor || Pass == ESceneRenderPass::BaseColor)
+    {
+        for (size_t Index = 0; Index < Surfaces.size(); ++Index)
+        {
+            for (int32_t Slot = 0; Slot < Scene->GetSlotCount(Index); ++Slot)
+            {
+                Surfaces[Index].push_back(SurfaceShading::ResolveSurface(Scene->GetPrimitives()[Index].Component, Slot));
+            }
+        }
+    }
+    const FRenderJob Job{View, Pass, Rays, *Scene, Filter, SurfaceShading::GetSunDirection(View.World), Surfaces, Out};
     const int32_t TilesX = (View.Width + TileSize - 1) / TileSize;
     const int32_t TilesY = (View.Height + TileSize - 1) / TileSize;
     tbb::parallel_for(tbb::blocked_range<int32_t>(0, TilesX * TilesY), [&](const tbb::blocked_range<int32_t>& Range) {
-        FTileWork Work;
+        // Each worker keeps its tile arrays (tens of kilobytes) instead of making them for every range.
+        static thread_local FTileWork Work;
         for (int32_t Tile = Range.begin(); Tile != Range.end(); ++Tile)
         {
             Job.TraceTile(Tile % TilesX, Tile / TilesX, Work);

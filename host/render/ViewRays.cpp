@@ -92,6 +92,19 @@ bool FViewRays::Init(const FSceneRenderView& View, std::string& OutError)
         }
     }
     MaxDistance = View.MaxViewDistance > 0.0f && std::isfinite(View.MaxViewDistance) ? View.MaxViewDistance : 0.0;
+    bAffine = M.M[0][3] == 0.0 && M.M[1][3] == 0.0;
+    if (bAffine)
+    {
+        FVector N00, N10, N01, F00, F10, F01;
+        bAffine = Unproject(0, 0, 0.0, N00) && Unproject(1, 0, 0.0, N10) && Unproject(0, 1, 0.0, N01) &&
+                  Unproject(0, 0, 1.0, F00) && Unproject(1, 0, 1.0, F10) && Unproject(0, 1, 1.0, F01);
+        NearBase = N00;
+        NearStepX = N10 - N00;
+        NearStepY = N01 - N00;
+        FarBase = F00;
+        FarStepX = F10 - F00;
+        FarStepY = F01 - F00;
+    }
     return true;
 }
 
@@ -100,7 +113,12 @@ void FViewRays::ViewRay(int32_t X, int32_t Y, FVector& OutOrigin, FVector& OutDi
     const double NX = 2.0 * (X + 0.5) / Width - 1.0;
     const double NY = 1.0 - 2.0 * (Y + 0.5) / Height;
     FVector Far;
-    if (!Unproject(NX, NY, 0.0, OutOrigin) || !Unproject(NX, NY, 1.0, Far))
+    if (bAffine)
+    {
+        OutOrigin = NearBase + NearStepX * NX + NearStepY * NY;
+        Far = FarBase + FarStepX * NX + FarStepY * NY;
+    }
+    else if (!Unproject(NX, NY, 0.0, OutOrigin) || !Unproject(NX, NY, 1.0, Far))
     {
         OutOrigin = FVector::ZeroVector;
         Far = FVector(0, 0, 1);

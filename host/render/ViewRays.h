@@ -41,6 +41,10 @@ class FViewRays
 
     FMatrix M;
     int32_t Width = 0, Height = 0;
+    // When w does not depend on x and y (every usual projection), the points at depths 0 and 1 are affine in
+    // the pixel's NDC: Base + NX * StepX + NY * StepY, found once.
+    bool bAffine = false;
+    FVector NearBase, NearStepX, NearStepY, FarBase, FarStepX, FarStepY;
     FVector Location, Forward, Right, Up;
     bool bPerspective = true;
     double NearDepth = 0.0, FarDepth = 0.0;   // view-space z limits

@@ -2,12 +2,12 @@
 
 #include "core/Log.h"
 #include "world/CubeFaces.h"
+#include "world/ParallelRange.h"
 #include "world/TextureRenderTarget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 DEFINE_LOG_CATEGORY_STATIC(LogCubemapUnwrap, Log, All);
 
@@ -127,17 +127,9 @@ bool CubemapHelpers::GenerateLongLatUnwrap(const UTextureRenderTargetCube* CubeT
             std::memcpy(BitsOut.data() + static_cast<size_t>(Y) * RowBytes, Encoded.data(), RowBytes);
         }
     };
-    const int32_t Workers = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, std::max(1, Height / 16));
-    std::vector<std::thread> Threads;
-    for (int32_t Worker = 1; Worker < Workers; ++Worker)
-    {
-        Threads.emplace_back(UnwrapRows, Height * Worker / Workers, Height * (Worker + 1) / Workers);
-    }
-    UnwrapRows(0, Height / Workers);
-    for (std::thread& Thread : Threads)
-    {
-        Thread.join();
-    }
+    ParallelRange(static_cast<size_t>(Height), 8, [&](size_t First, size_t End) {
+        UnwrapRows(static_cast<int32_t>(First), static_cast<int32_t>(End));
+    });
     SizeOut = FIntPoint(Width, Height);
     FormatOut = Format;
     return true;

@@ -6,6 +6,7 @@
 #include "world/LandscapeComponent.h"
 #include "world/LandscapeProxy.h"
 #include "world/MeshDescription.h"
+#include "world/ParallelRange.h"
 #include "world/SkeletalMeshObject.h"
 #include "world/SkinnedAsset.h"
 #include "world/SkeletalMeshRenderData.h"
@@ -358,23 +359,30 @@ std::vector<FPrimitiveGeometry> FPrimitiveGeometryGather::GatherWorld(const UWor
         }
     }
     std::sort(Drawn.begin(), Drawn.end());
+    // Components read only their own data here, so they are gathered side by side.
+    std::vector<FPrimitiveGeometry> Gathered(Drawn.size());
+    std::vector<std::string> Errors(Drawn.size());
+    std::vector<uint8_t> Read(Drawn.size(), 0);
+    ParallelRange(Drawn.size(), 1, [&](size_t Begin, size_t End) {
+        for (size_t Index = Begin; Index < End; ++Index)
+        {
+            Read[Index] = Gather(*Drawn[Index].second, Gathered[Index], Errors[Index]) ? 1 : 0;
+        }
+    });
     std::vector<FPrimitiveGeometry> Result;
     Result.reserve(Drawn.size());
-    for (const auto& [Path, Primitive] : Drawn)
+    for (size_t Index = 0; Index < Drawn.size(); ++Index)
     {
-        FPrimitiveGeometry Geometry;
-        std::string Error;
-        if (!Gather(*Primitive, Geometry, Error))
+        if (!Read[Index])
         {
             if (OutSkipped)
             {
-                OutSkipped->push_back(Path + ": " + Error);
+                OutSkipped->push_back(Drawn[Index].first + ": " + Errors[Index]);
             }
-            continue;
         }
-        if (!Geometry.Triangles.empty())
+        else if (!Gathered[Index].Triangles.empty())
         {
-            Result.push_back(std::move(Geometry));
+            Result.push_back(std::move(Gathered[Index]));
         }
     }
     return Result;

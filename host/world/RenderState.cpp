@@ -2,6 +2,7 @@
 
 #include "object/CoreUObjectDelegates.h"
 #include "world/Actor.h"
+#include "world/Level.h"
 #include "world/ActorComponent.h"
 #include "world/MaterialInterface.h"
 #include "world/PrimitiveComponent.h"
@@ -60,7 +61,13 @@ namespace
             const AActor* Owner = Component->GetOwner();
             return !Owner || HasPrimitive(*Owner);
         }
-        // Subobjects of actors (landscape material instances...) follow their actor; levels and the world count.
+        // A level's actor list changes with every spawn and destroy, cameras and captures too; the primitives
+        // that come and go count by their registration instead.
+        if (dynamic_cast<const ULevel*>(&Object))
+        {
+            return false;
+        }
+        // Subobjects of actors (landscape material instances...) follow their actor; the world itself counts.
         if (const AActor* Owner = Object.GetTypedOuter<AActor>())
         {
             return HasPrimitive(*Owner);

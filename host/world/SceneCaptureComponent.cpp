@@ -7,6 +7,8 @@
 #include "world/CubeFaces.h"
 #include "world/EngineGlobals.h"
 #include "world/MinimalViewInfo.h"
+#include "world/ParallelRange.h"
+#include "world/SRGBEncode.h"
 #include "world/SceneRenderer.h"
 #include "world/ScriptMetadata.h"
 #include "world/TextureRenderTarget.h"
@@ -33,11 +35,7 @@ namespace
         }
     }
 
-    float EncodeDisplay(float Linear)
-    {
-        const float V = std::clamp(std::isfinite(Linear) ? Linear : 0.0f, 0.0f, 1.0f);
-        return V <= 0.0031308f ? V * 12.92f : 1.055f * std::pow(V, 1.0f / 2.4f) - 0.055f;
-    }
+    float EncodeDisplay(float Linear) { return SRGBEncode::LinearToSRGB(Linear); }
 
     // One view of the capture rendered in the values its source stores: linear for the scene-colour sources,
     // display encoded for the final LDR colour, depth in alpha for colour-and-depth.
@@ -51,46 +49,40 @@ namespace
             return false;
         }
         FSceneRenderImage Image;
+        Image.Pixels = std::move(Out);   // the renderer may draw into the caller's storage
         if (!Renderer->Render(View, PassOfSource(Source), Image, Error))
         {
             return false;
         }
         Out = std::move(Image.Pixels);
-        switch (Source)
+        FSceneRenderImage Depth;
+        if (Source == ESceneCaptureSource::SCS_SceneColorSceneDepth &&
+            !Renderer->Render(View, ESceneRenderPass::SceneDepth, Depth, Error))
         {
-        case ESceneCaptureSource::SCS_SceneColorHDR:
-            for (FLinearColor& C : Out)
-            {
-                C.A = 1.0f - C.A;   // alpha holds what is not covered
-            }
-            break;
-        case ESceneCaptureSource::SCS_SceneColorHDRNoAlpha:
-            for (FLinearColor& C : Out)
-            {
-                C.A = 0.0f;
-            }
-            break;
-        case ESceneCaptureSource::SCS_FinalColorLDR:
-            for (FLinearColor& C : Out)
-            {
-                C = FLinearColor(EncodeDisplay(C.R), EncodeDisplay(C.G), EncodeDisplay(C.B), 1.0f);
-            }
-            break;
-        case ESceneCaptureSource::SCS_SceneColorSceneDepth:
+            return false;
+        }
+        if (Source != ESceneCaptureSource::SCS_SceneColorHDR && Source != ESceneCaptureSource::SCS_SceneColorHDRNoAlpha &&
+            Source != ESceneCaptureSource::SCS_FinalColorLDR && Source != ESceneCaptureSource::SCS_SceneColorSceneDepth)
         {
-            FSceneRenderImage Depth;
-            if (!Renderer->Render(View, ESceneRenderPass::SceneDepth, Depth, Error))
-            {
-                return false;
-            }
-            for (size_t Index = 0; Index < Out.size(); ++Index)
-            {
-                Out[Index].A = Depth.Pixels[Index].R;
-            }
-            break;
+            return true;   // stored as rendered
         }
-        default: break;
-        }
+        // Per pixel, on every core: image-sized loops would otherwise cost as much as the render.
+        ParallelRange(Out.size(), 1 << 13, [&](size_t Begin, size_t End) {
+            for (size_t Index = Begin; Index < End; ++Index)
+            {
+                FLinearColor& C = Out[Index];
+                switch (Source)
+                {
+                case ESceneCaptureSource::SCS_SceneColorHDR: C.A = 1.0f - C.A; break;   // alpha holds what is not covered
+                case ESceneCaptureSource::SCS_SceneColorHDRNoAlpha: C.A = 0.0f; break;
+                case ESceneCaptureSource::SCS_FinalColorLDR:
+                    C = FLinearColor(EncodeDisplay(C.R), EncodeDisplay(C.G), EncodeDisplay(C.B), 1.0f);
+                    break;
+                case ESceneCaptureSource::SCS_SceneColorSceneDepth: C.A = Depth.Pixels[Index].R; break;
+                default: break;
+                }
+            }
+        });
         return true;
     }
 
@@ -351,10 +343,10 @@ bool USceneCaptureComponentCube::CaptureScene()
     {
         TextureTarget->UpdateResourceImmediate(true);
     }
+    std::vector<FLinearColor> Pixels;   // one face at a time, the same storage for all six
     for (int32_t Face = 0; Face < 6; ++Face)
     {
         View.Rotation = Frame * CubeFaces::GetFaceRotation(Face).Quaternion();
-        std::vector<FLinearColor> Pixels;
         std::string Error;
         if (!RenderSource(View, CaptureSource, Pixels, Error) || !TextureTarget->WriteFace(Face, Pixels))
         {

@@ -1,6 +1,8 @@
 #include "world/TextureRenderTarget.h"
 
 #include "object/ClassBuilder.h"
+#include "world/ParallelRange.h"
+#include "world/SRGBEncode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +47,9 @@ namespace
         float V = std::clamp(std::isfinite(Value) ? Value : 0.0f, 0.0f, 1.0f);
         if (bSRGB)
         {
-            V = V <= 0.0031308f ? V * 12.92f : 1.055f * std::pow(V, 1.0f / 2.4f) - 0.055f;
+            V = SRGBEncode::LinearToSRGB(V);
         }
-        return static_cast<uint8_t>(std::lround(V * 255.0f));
+        return static_cast<uint8_t>(V * 255.0f + 0.5f);   // rounds half up, as lround does for 0..255
     }
 
     float FromByte(uint8_t Value, bool bSRGB)
@@ -216,42 +218,45 @@ bool EncodeLinearTexels(const std::vector<FLinearColor>& Pixels, EPixelFormat Fo
     }
     OutBytes.resize(Pixels.size() * TexelBytes);
     uint8_t* Out = OutBytes.data();
-    for (size_t Index = 0; Index < Pixels.size(); ++Index)
-    {
-        const FLinearColor& C = Pixels[Index];
-        uint8_t* T = Out + Index * TexelBytes;
-        switch (Format)
+    // Image-sized conversions run on every core.
+    ParallelRange(Pixels.size(), 1 << 13, [&](size_t Begin, size_t End) {
+        for (size_t Index = Begin; Index < End; ++Index)
         {
-        case PF_B8G8R8A8:
-            T[0] = ToByte(C.B, bSRGB);
-            T[1] = ToByte(C.G, bSRGB);
-            T[2] = ToByte(C.R, bSRGB);
-            T[3] = ToByte(C.A, false);
-            break;
-        case PF_R8G8B8A8:
-            T[0] = ToByte(C.R, bSRGB);
-            T[1] = ToByte(C.G, bSRGB);
-            T[2] = ToByte(C.B, bSRGB);
-            T[3] = ToByte(C.A, false);
-            break;
-        case PF_G8: T[0] = ToByte(C.R, bSRGB); break;
-        case PF_G16:
-        {
-            const uint16_t V = static_cast<uint16_t>(std::lround(std::clamp(C.R, 0.0f, 1.0f) * 65535.0f));
-            std::memcpy(T, &V, 2);
-            break;
+            const FLinearColor& C = Pixels[Index];
+            uint8_t* T = Out + Index * TexelBytes;
+            switch (Format)
+            {
+            case PF_B8G8R8A8:
+                T[0] = ToByte(C.B, bSRGB);
+                T[1] = ToByte(C.G, bSRGB);
+                T[2] = ToByte(C.R, bSRGB);
+                T[3] = ToByte(C.A, false);
+                break;
+            case PF_R8G8B8A8:
+                T[0] = ToByte(C.R, bSRGB);
+                T[1] = ToByte(C.G, bSRGB);
+                T[2] = ToByte(C.B, bSRGB);
+                T[3] = ToByte(C.A, false);
+                break;
+            case PF_G8: T[0] = ToByte(C.R, bSRGB); break;
+            case PF_G16:
+            {
+                const uint16_t V = static_cast<uint16_t>(std::lround(std::clamp(C.R, 0.0f, 1.0f) * 65535.0f));
+                std::memcpy(T, &V, 2);
+                break;
+            }
+            case PF_R32_FLOAT: std::memcpy(T, &C.R, 4); break;
+            case PF_A32B32G32R32F: std::memcpy(T, &C, 16); break;
+            case PF_FloatRGBA:
+            {
+                const uint16_t H[4] = {ToHalf(C.R), ToHalf(C.G), ToHalf(C.B), ToHalf(C.A)};
+                std::memcpy(T, H, 8);
+                break;
+            }
+            default: break;   // every format was checked above
+            }
         }
-        case PF_R32_FLOAT: std::memcpy(T, &C.R, 4); break;
-        case PF_A32B32G32R32F: std::memcpy(T, &C, 16); break;
-        case PF_FloatRGBA:
-        {
-            const uint16_t H[4] = {ToHalf(C.R), ToHalf(C.G), ToHalf(C.B), ToHalf(C.A)};
-            std::memcpy(T, H, 8);
-            break;
-        }
-        default: return false;
-        }
-    }
+    });
     return true;
 }
 
@@ -317,11 +322,16 @@ bool UTextureRenderTarget2D::WriteLinearColorPixels(const std::vector<FLinearCol
     {
         return false;
     }
+    const EPixelFormat Format = GetFormat();
+    const bool bSRGB = RenderTargetFormat == RTF_RGBA8_SRGB;
+    if (HasPixels() && PixelFormat == Format && Mips.size() == 1 && Mips[0].SizeX == SizeX && Mips[0].SizeY == SizeY)
+    {
+        return EncodeLinearTexels(Pixels, Format, bSRGB, Mips[0].Bytes);   // over the texels there are
+    }
     FTexture2DMipMap Mip;
     Mip.SizeX = SizeX;
     Mip.SizeY = SizeY;
-    const EPixelFormat Format = GetFormat();
-    if (!EncodeLinearTexels(Pixels, Format, RenderTargetFormat == RTF_RGBA8_SRGB, Mip.Bytes))
+    if (!EncodeLinearTexels(Pixels, Format, bSRGB, Mip.Bytes))
     {
         return false;
     }
@@ -404,6 +414,12 @@ bool UTextureRenderTargetCube::WriteFace(int32_t Face, const std::vector<FLinear
     {
         return false;
     }
+    FTexture2DMipMap& Into = Faces[static_cast<size_t>(Face)];
+    if (PixelFormat == GetFormat() && Into.SizeX == SizeX && Into.SizeY == SizeX &&
+        Into.Bytes.size() == Pixels.size() * GetPixelFormatBytes(GetFormat()))
+    {
+        return EncodeLinearTexels(Pixels, GetFormat(), false, Into.Bytes);   // over the texels there are
+    }
     FTexture2DMipMap Mip;
     Mip.SizeX = SizeX;
     Mip.SizeY = SizeX;
@@ -412,7 +428,7 @@ bool UTextureRenderTargetCube::WriteFace(int32_t Face, const std::vector<FLinear
         return false;
     }
     PixelFormat = GetFormat();
-    Faces[static_cast<size_t>(Face)] = std::move(Mip);
+    Into = std::move(Mip);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "world/SceneCapture.h"
 #include "world/SceneCaptureComponent2D.h"
 #include "world/SceneCaptureComponentCube.h"
+#include "world/SRGBEncode.h"
 #include "world/SceneRenderer.h"
 #include "world/TextureRenderTarget.h"
 
@@ -201,4 +202,19 @@ TEST_F(CaptureTest, ACubeCaptureRendersSixSquareFacesAlongItsOwnAxes)
         EXPECT_EQ(Target->GetFaces()[static_cast<size_t>(Face)].Bytes.size(), 4u * 4u * 4u);
     }
     EXPECT_TRUE(Renderer.Views[4].Rotation.RotateVector(FVector(0, 0, 1)).Equals(FVector(0, -1, 0), 1e-9));
+}
+
+TEST(SRGBEncodeTest, TheTableFollowsTheExactCurve)
+{
+    double Worst = 0.0;
+    for (int Step = 0; Step <= 1000000; ++Step)
+    {
+        const float V = static_cast<float>(Step / 1000000.0);
+        const double Exact = V <= 0.0031308f ? V * 12.92 : 1.055 * std::pow(double(V), 1.0 / 2.4) - 0.055;
+        Worst = std::max(Worst, std::abs(SRGBEncode::LinearToSRGB(V) - Exact));
+    }
+    EXPECT_LT(Worst, 2e-7);
+    EXPECT_EQ(SRGBEncode::LinearToSRGB(-1.0f), 0.0f);
+    EXPECT_EQ(SRGBEncode::LinearToSRGB(NAN), 0.0f);
+    EXPECT_NEAR(SRGBEncode::LinearToSRGB(7.0f), 1.0f, 1e-7);
 }

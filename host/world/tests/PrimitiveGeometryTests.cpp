@@ -172,6 +172,7 @@ TEST_F(GeometryTest, TheRenderStateRevisionGrowsWithDrawnChangesOnly)
         {"actor destroyed", [&] { World->DestroyActor(Actor); }, true},
         {"undo", [&] { FTransactionBuffer::Get().Undo(); }, true},
         {"camera moved", [&] { Camera->SetActorLocation(FVector(-200, 0, 0)); }, false},
+        {"camera spawned and destroyed", [&] { World->DestroyActor(World->SpawnActor<ACameraActor>(FVector::ZeroVector)); }, false},
         {"camera lens edited", [&] { Camera->GetCameraComponent()->SetFieldOfView(30.0f); }, false},
         {"actor without primitives edited", [&] { Empty->Modify(); }, false},
         {"another world changed", [&] { Other->SpawnActor<AStaticMeshActor>()->GetStaticMeshComponent()->SetStaticMesh(Quad); }, false},
