@@ -2,7 +2,7 @@
 // rays (rtcIntersect1 over the same tiles and threads), the scene build beside rtcCommitScene alone on the same
 // geometry, the cube unwrap, and PNG compression beside libpng's simplified writer on the same pixels.
 //
-//   build/render-bench/bin/render_bench [--repeats N] [--panoramas 1024,4096]
+//   build/render-bench/bin/render_bench [--repeats N] [--panoramas 1024,4096] [--threads N]
 
 #include "render/RayScene.h"
 #include "render/RenderSceneCache.h"
@@ -30,6 +30,7 @@
 #include <png.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -363,6 +365,7 @@ namespace
 int main(int argc, char** argv)
 {
     int Repeats = 3;
+    int Threads = 0;
     std::vector<int32_t> Panoramas = {1024, 4096};
     const int32_t Width = 1920, Height = 1080;
     for (int Index = 1; Index < argc; ++Index)
@@ -371,6 +374,10 @@ int main(int argc, char** argv)
         if (Arg == "--repeats" && Index + 1 < argc)
         {
             Repeats = std::max(1, std::atoi(argv[++Index]));
+        }
+        else if (Arg == "--threads" && Index + 1 < argc)
+        {
+            Threads = std::max(1, std::atoi(argv[++Index]));
         }
         else if (Arg == "--panoramas" && Index + 1 < argc)
         {
@@ -384,9 +391,15 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "usage: render_bench [--repeats N] [--panoramas 1024,4096]\n");
+            std::fprintf(stderr, "usage: render_bench [--repeats N] [--panoramas 1024,4096] [--threads N]\n");
             return 2;
         }
+    }
+    // Every parallel loop (ours, Embree's builds, the peer's) on the same number of threads.
+    std::unique_ptr<tbb::global_control> Limit;
+    if (Threads > 0)
+    {
+        Limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, Threads);
     }
     if (!IsRendererRegistered())
     {
@@ -394,7 +407,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("threads %d, load average %.2f at the start, best of %d runs\n",
-                tbb::this_task_arena::max_concurrency(), LoadAverage(), Repeats);
+                Threads > 0 ? Threads : tbb::this_task_arena::max_concurrency(), LoadAverage(), Repeats);
 
     UWorld* World = UWorld::CreateWorld(EWorldType::Editor, "RenderBench");
     BuildWorld(*World);
