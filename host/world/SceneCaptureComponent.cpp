@@ -35,7 +35,6 @@ namespace
         }
     }
 
-    float EncodeDisplay(float Linear) { return SRGBEncode::LinearToSRGB(Linear); }
 
     // One view of the capture rendered in the values its source stores: linear for the scene-colour sources,
     // display encoded for the final LDR colour, depth in alpha for colour-and-depth.
@@ -67,6 +66,7 @@ namespace
             return true;   // stored as rendered
         }
         // Per pixel, on every core: image-sized loops would otherwise cost as much as the render.
+        const float* Display = SRGBEncode::GetTable();
         ParallelRange(Out.size(), 1 << 13, [&](size_t Begin, size_t End) {
             for (size_t Index = Begin; Index < End; ++Index)
             {
@@ -76,7 +76,8 @@ namespace
                 case ESceneCaptureSource::SCS_SceneColorHDR: C.A = 1.0f - C.A; break;   // alpha holds what is not covered
                 case ESceneCaptureSource::SCS_SceneColorHDRNoAlpha: C.A = 0.0f; break;
                 case ESceneCaptureSource::SCS_FinalColorLDR:
-                    C = FLinearColor(EncodeDisplay(C.R), EncodeDisplay(C.G), EncodeDisplay(C.B), 1.0f);
+                    C = FLinearColor(SRGBEncode::LinearToSRGB(C.R, Display), SRGBEncode::LinearToSRGB(C.G, Display),
+                                     SRGBEncode::LinearToSRGB(C.B, Display), 1.0f);
                     break;
                 case ESceneCaptureSource::SCS_SceneColorSceneDepth: C.A = Depth.Pixels[Index].R; break;
                 default: break;

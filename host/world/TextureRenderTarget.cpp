@@ -42,12 +42,13 @@ namespace
         }
     }
 
-    uint8_t ToByte(float Value, bool bSRGB)
+    // SRGBTable: the sRGB encoding table, or null for values stored as they are.
+    uint8_t ToByte(float Value, const float* SRGBTable)
     {
         float V = std::clamp(std::isfinite(Value) ? Value : 0.0f, 0.0f, 1.0f);
-        if (bSRGB)
+        if (SRGBTable)
         {
-            V = SRGBEncode::LinearToSRGB(V);
+            V = SRGBEncode::LinearToSRGB(V, SRGBTable);
         }
         return static_cast<uint8_t>(V * 255.0f + 0.5f);   // rounds half up, as lround does for 0..255
     }
@@ -218,6 +219,7 @@ bool EncodeLinearTexels(const std::vector<FLinearColor>& Pixels, EPixelFormat Fo
     }
     OutBytes.resize(Pixels.size() * TexelBytes);
     uint8_t* Out = OutBytes.data();
+    const float* SRGB = bSRGB ? SRGBEncode::GetTable() : nullptr;
     // Image-sized conversions run on every core.
     ParallelRange(Pixels.size(), 1 << 13, [&](size_t Begin, size_t End) {
         for (size_t Index = Begin; Index < End; ++Index)
@@ -227,18 +229,18 @@ bool EncodeLinearTexels(const std::vector<FLinearColor>& Pixels, EPixelFormat Fo
             switch (Format)
             {
             case PF_B8G8R8A8:
-                T[0] = ToByte(C.B, bSRGB);
-                T[1] = ToByte(C.G, bSRGB);
-                T[2] = ToByte(C.R, bSRGB);
-                T[3] = ToByte(C.A, false);
+                T[0] = ToByte(C.B, SRGB);
+                T[1] = ToByte(C.G, SRGB);
+                T[2] = ToByte(C.R, SRGB);
+                T[3] = ToByte(C.A, nullptr);
                 break;
             case PF_R8G8B8A8:
-                T[0] = ToByte(C.R, bSRGB);
-                T[1] = ToByte(C.G, bSRGB);
-                T[2] = ToByte(C.B, bSRGB);
-                T[3] = ToByte(C.A, false);
+                T[0] = ToByte(C.R, SRGB);
+                T[1] = ToByte(C.G, SRGB);
+                T[2] = ToByte(C.B, SRGB);
+                T[3] = ToByte(C.A, nullptr);
                 break;
-            case PF_G8: T[0] = ToByte(C.R, bSRGB); break;
+            case PF_G8: T[0] = ToByte(C.R, SRGB); break;
             case PF_G16:
             {
                 const uint16_t V = static_cast<uint16_t>(std::lround(std::clamp(C.R, 0.0f, 1.0f) * 65535.0f));
@@ -353,12 +355,12 @@ bool UTextureRenderTarget2D::ReadPixels(std::vector<FColor>& OutPixels) const
         return false;
     }
     // 8-bit targets give their bytes back unchanged; float targets are clamped (values as stored, not encoded).
-    const bool bEncode = RenderTargetFormat == RTF_RGBA8_SRGB;
+    const float* Table = RenderTargetFormat == RTF_RGBA8_SRGB ? SRGBEncode::GetTable() : nullptr;
     OutPixels.resize(Linear.size());
     for (size_t Index = 0; Index < Linear.size(); ++Index)
     {
         const FLinearColor& C = Linear[Index];
-        OutPixels[Index] = FColor(ToByte(C.R, bEncode), ToByte(C.G, bEncode), ToByte(C.B, bEncode), ToByte(C.A, false));
+        OutPixels[Index] = FColor(ToByte(C.R, Table), ToByte(C.G, Table), ToByte(C.B, Table), ToByte(C.A, nullptr));
     }
     return true;
 }
