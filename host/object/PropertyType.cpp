@@ -110,6 +110,22 @@ namespace TypeDetail
         return true;
     }
 
+    std::string NotFiniteMessage(double Number, double Largest)
+    {
+        char Text[96];
+        if (std::isnan(Number))
+        {
+            return "expected a finite number, got nan";
+        }
+        if (std::isinf(Number))
+        {
+            return Number > 0 ? "expected a finite number, got inf" : "expected a finite number, got -inf";
+        }
+        std::snprintf(Text, sizeof(Text), "%.17g is beyond the largest value this number can hold (%.9g)", Number,
+                      Largest);
+        return Text;
+    }
+
     double ShortestFloat(float Value)
     {
         if (!std::isfinite(Value))
