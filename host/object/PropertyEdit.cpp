@@ -5,6 +5,8 @@
 #include "object/PropertyChange.h"
 #include "object/PropertyType.h"
 
+#include "core/StringConv.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -19,7 +21,12 @@ namespace
 
     std::string NotFound(const UObject* Object, std::string_view Name)
     {
-        return "Failed to find property '" + std::string(Name) + "' for attribute '" + std::string(Name) + "' on '" +
+        // A plain name reads as written; a long one, or one with control characters, as messages show values.
+        const bool bPlain = Name.size() <= 200 && std::none_of(Name.begin(), Name.end(), [](char C) {
+                                return static_cast<unsigned char>(C) < 0x20 || C == 0x7F;
+                            });
+        const std::string Shown = bPlain ? "'" + std::string(Name) + "'" : StringConv::ShownInMessage(Name);
+        return "Failed to find property " + Shown + " for attribute " + Shown + " on '" +
                Object->GetClass()->GetName() + "'";
     }
 
