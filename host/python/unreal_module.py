@@ -578,6 +578,7 @@ class Object:
     _tarvix_properties = {}
 
     def __init__(self, outer=None, name=""):
+        _check_text("{}() argument 'name'".format(type(self).__name__), {"kind": "name"}, "name", str(name))
         info = _unreal_core.new_object(type(self)._tarvix_class, _to_native(outer), name)
         object.__setattr__(self, "_tarvix_handle", info["$id"])
         object.__setattr__(self, "_tarvix_ref", _unreal_core.ObjectRef(info["$id"]))
@@ -603,12 +604,14 @@ class Object:
 
     def get_editor_property(self, name):
         """Reads a reflected property by its snake_case or reflected name."""
+        _check_text("get_editor_property() argument 'name'", {"kind": "name"}, "name", str(name))
         value = _unreal_core.get_property(self._tarvix_handle, str(name))
         return _from_native(value, _unreal_core.property_type(self._tarvix_handle, str(name).split(".")[0]))
 
     def set_editor_property(self, name, value, notify_mode=None):
         """Writes a reflected property the way a details-panel edit does: the object is modified (recorded by an
         open transaction), clamps apply, and the property-changed notifications are sent."""
+        _check_text("set_editor_property() argument 'name'", {"kind": "name"}, "name", str(name))
         vtype = _unreal_core.property_type(self._tarvix_handle, str(name).split(".")[0])
         if vtype is not None and "." not in str(name):
             _check_value("set_editor_property() property '{}'".format(name), vtype, value, str(name))

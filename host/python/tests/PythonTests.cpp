@@ -524,6 +524,8 @@ TEST_F(PythonTest, WrongValuesRaiseErrorsAScriptAuthorCanRead)
         {"s.bump(2**70)", "ValueError: the integer 1180591620717411303424 is out of range"},
         {"s.get_editor_property('x' * 300)", "AttributeError: Failed to find property \"" + std::string(200, 'x') + "\"... (300 characters)"},
         {"s.get_editor_property('a\\nb')", "AttributeError: Failed to find property \"a\\nb\""},
+        {"s.get_editor_property('box\\udc80')", "ValueError: get_editor_property() argument 'name' holds a lone surrogate"},
+        {"unreal.ScriptSample(None, 'Made\\0Cut')", "ValueError: ScriptSample() argument 'name' holds a NUL character at index 4"},
         {"unreal.ScriptSample.name_of_class('\\x1b' * 250)", "RuntimeError: NameOfClass: parameter Class: no class named \"\\x1b"},
     };
     for (const auto& Case : Cases)
