@@ -72,6 +72,18 @@ class ScriptSafetyEndToEndTest(unittest.TestCase):
             message = raised(lambda: actors.spawn_actor_from_class(unreal.Actor, unreal.Vector(0, 0, -inf)))
             assert "got -inf" in message, message
             assert crate.get_actor_location() == before, crate.get_actor_location()
+
+            # A colour and a screen size: refused, and the assets still save and load.
+            material = unreal.load_asset("/Game/Materials/M_Opaque")
+            message = raised(lambda: material.set_editor_property("base_color", unreal.LinearColor(nan, 0, 0, 1)))
+            assert message.startswith("ValueError: Property 'BaseColor': ") and "got nan" in message, message
+            mesh = unreal.load_asset("/Game/Meshes/SM_Cube")
+            models = mesh.get_editor_property("source_models")
+            models[0].screen_size = inf
+            message = raised(lambda: mesh.set_editor_property("source_models", models))
+            assert "got inf" in message, message
+            assert unreal.EditorAssetLibrary.save_loaded_asset(material, False)
+            assert unreal.EditorAssetLibrary.save_loaded_asset(mesh, False)
             assert levels.save_current_level()
             assert levels.load_level("/Game/Maps/Inspection") and levels.load_level("/Game/Maps/Example")
         """)
