@@ -183,11 +183,12 @@ def _shown(value):
     return shown + ("... ({} characters)".format(len(text)) if cut else "")
 
 
-_PATH_WORDS = ("path", "name", "file", "dir", "folder", "label", "package")
+_PATH_WORDS = ("path", "name", "file", "dir", "folder", "label", "package", "command", "tag")
 
 
 def _holds_path(vtype, native_name):
-    """Whether a text of this type and parameter (or property) name is a path or a name, which cannot hold NUL."""
+    """Whether a text of this type and parameter (or property) name is a path, a name or a command, which cannot
+    hold NUL (native code would cut it there)."""
     kind = vtype.get("kind")
     if kind in ("name", "soft_object", "object", "class"):
         return True

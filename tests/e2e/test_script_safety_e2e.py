@@ -142,6 +142,8 @@ class ScriptSafetyEndToEndTest(unittest.TestCase):
             assert message.startswith("ValueError: set_editor_property() property 'filename' holds a NUL character"), message
             message = raised(lambda: unreal.load_asset("/Game/Meshes/SM_Cube\\0x"))
             assert message.startswith("ValueError: load_asset() argument 'name' holds a NUL character"), message
+            message = raised(lambda: unreal.SystemLibrary.execute_console_command(None, "WebBrowser.SaveScreenshot a\\0.png"))
+            assert message.startswith("ValueError: execute_console_command() argument 'command' holds a NUL"), message
             message = raised(lambda: tools.import_asset_tasks([None]))
             assert message == "TypeError: import_asset_tasks() argument 'import_tasks' item 0 must be AssetImportTask, not None", message
             component = crate.get_editor_property("static_mesh_component")
