@@ -809,6 +809,11 @@ def _make_function(class_name, function):
         wrapper = static_function
     else:
         def method(self, *args, **kwargs):
+            required = _class_named(class_name)
+            if not isinstance(self, Object) or (required is not None and type(self) is not Object and
+                                                not isinstance(self, required)):
+                raise TypeError("descriptor '{}' requires a '{}' object but received a '{}'".format(
+                    function["script_name"], required.__name__ if required else class_name, type(self).__name__))
             return call(self._tarvix_handle, args, kwargs)
         wrapper = method
     wrapper.__name__ = function["script_name"]
