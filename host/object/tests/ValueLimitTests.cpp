@@ -9,6 +9,7 @@
 #include "object/PropertyEdit.h"
 #include "object/StrongObjectPtr.h"
 #include "object/Function.h"
+#include "object/SoftObjectPath.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,9 @@ namespace
         std::map<std::string, double> Weights;
         std::map<int64_t, FVector> Points;
         UObject* Other = nullptr;
+        UClass* Kind = nullptr;
+        FSoftObjectPath Soft;
+        nlohmann::json Any;
         float ScreenSize = 1;
 
         void Place(const FVector& NewLocation) { Location = NewLocation; }
@@ -104,6 +108,7 @@ TARVIX_IMPLEMENT_CLASS(ULimits, "/Script/HostTests")
         .Property("Location", &ULimits::Location).Property("Floats", &ULimits::Floats)
         .Property("Texts", &ULimits::Texts).Property("Weights", &ULimits::Weights)
         .Property("Points", &ULimits::Points).Property("Other", &ULimits::Other)
+        .Property("Kind", &ULimits::Kind).Property("Soft", &ULimits::Soft).Property("Any", &ULimits::Any)
         .Property("ScreenSize", &ULimits::ScreenSize, CPF_DefaultEdit, {{"ClampMin", "0"}, {"ClampMax", "1"}})
         .Function("Place", &ULimits::Place, {Param("NewLocation")});
 }
@@ -124,6 +129,10 @@ TEST_F(ValueLimitTest, EveryKindSurvivesSaveAndLoadAtItsExtremes)
     Object->Weights = {{"", Lim<double>::denorm_min()}, {"\xC3\xA9", -Lim<double>::max()}};
     Object->Points = {{Lim<int64_t>::min(), FVector(1, 2, 3)}, {Lim<int64_t>::max(), FVector(0, 0, 0)}};
     Object->Other = Package;
+    Object->Kind = ULimits::StaticClass();
+    Object->Soft = FSoftObjectPath("/Game/" + std::string(300, 'a') + "/\xC3\xA9." + std::string(300, 'a'));
+    Object->Any = {{"big", Lim<uint64_t>::max()}, {"small", Lim<int64_t>::min()}, {"tiny", Lim<double>::denorm_min()},
+                   {"nested", json::array({json::object(), json::array(), nullptr, ""})}};
     ExpectSame(Object, RoundTrip(Object, Package));
 
     Object->Int8 = Lim<int8_t>::min(); Object->Int16 = Lim<int16_t>::min(); Object->Int32 = Lim<int32_t>::min();
@@ -132,7 +141,7 @@ TEST_F(ValueLimitTest, EveryKindSurvivesSaveAndLoadAtItsExtremes)
     Object->Text.clear(); Object->Label = FName(); Object->Shade = ELimitShade::Light;
     Object->Location = FVector(Lim<double>::lowest(), Lim<double>::min(), -0.0);
     Object->Floats.clear(); Object->Texts.clear(); Object->Weights.clear(); Object->Points.clear();
-    Object->Other = nullptr;
+    Object->Other = nullptr; Object->Kind = nullptr; Object->Soft = FSoftObjectPath(); Object->Any = json();
     ExpectSame(Object, RoundTrip(Object, Package));
 }
 
@@ -151,6 +160,7 @@ TEST_F(ValueLimitTest, NonFiniteValuesAreRefusedWhereTheyWouldBeStored)
         {"Location", {{"X", 1}, {"Y", Inf}, {"Z", 0}}, "Property 'Location': Y: expected a finite number, got inf"},
         {"Location.Z", NaN, "Property 'Z': expected a finite number, got nan"},
         {"Floats", {1.0, NaN}, "Property 'Floats': 1: expected a finite number, got nan"},
+        {"Any", {{"deep", {NaN}}}, "Property 'Any': deep/0: expected a finite number, got nan"},
         {"Points", {{"3", {{"X", Inf}}}}, "Property 'Points': 3/X: expected a finite number, got inf"},
         // Clamping would turn infinity into the limit: refused first.
         {"ScreenSize", Inf, "Property 'ScreenSize': expected a finite number, got inf"},
