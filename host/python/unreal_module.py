@@ -928,7 +928,8 @@ class ScopedEditorTransaction:
     """
 
     def __init__(self, description):
-        self._description = str(description)
+        # Text that is not UTF-8 (a lone surrogate) is kept with the character escaped.
+        self._description = str(description).encode("utf-8", "backslashreplace").decode("utf-8")
         self._open = False
 
     def __enter__(self):

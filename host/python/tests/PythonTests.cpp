@@ -538,7 +538,8 @@ TEST_F(PythonTest, WrongValuesRaiseErrorsAScriptAuthorCanRead)
         const std::string Got = Joined();
         EXPECT_NE(Got.find(Case.Raises), std::string::npos) << Case.Call << "\n" << Got;
     }
-    // A lone surrogate is logged escaped, not refused.
+    // A lone surrogate is logged, and names a transaction, escaped: not refused.
+    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('odd \\udc80 edit'):\n    pass"));
     Lines.clear();
     EXPECT_TRUE(Exec("print('odd \\udc80 text')"));
     EXPECT_NE(Joined().find("odd \\udc80 text"), std::string::npos) << Joined();
