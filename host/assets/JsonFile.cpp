@@ -1,12 +1,36 @@
 #include "assets/JsonFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+namespace
+{
+    // The JSON pointer of the first NaN or infinity in Value, if any.
+    std::optional<std::string> FindNonFinite(const nlohmann::ordered_json& Value, const std::string& Where)
+    {
+        if (Value.is_number_float())
+        {
+            return std::isfinite(Value.get<double>()) ? std::nullopt : std::optional<std::string>(Where.empty() ? "/" : Where);
+        }
+        size_t Index = 0;
+        for (auto It = Value.begin(); (Value.is_object() || Value.is_array()) && It != Value.end(); ++It, ++Index)
+        {
+            const std::string Segment = Value.is_object() ? FJsonFile::Segment(It.key()) : std::to_string(Index);
+            if (std::optional<std::string> Found = FindNonFinite(It.value(), Where + "/" + Segment))
+            {
+                return Found;
+            }
+        }
+        return std::nullopt;
+    }
+}
 
 namespace FJsonFile
 {
@@ -61,6 +85,12 @@ namespace FJsonFile
 
     bool Write(const std::string& FileName, const nlohmann::ordered_json& Document, std::string& OutError)
     {
+        // JSON has no NaN or infinity: written, they would become null and the file would no longer load.
+        if (const std::optional<std::string> Where = FindNonFinite(Document, ""))
+        {
+            OutError = FileName + ": not saved: " + *Where + " is not a finite number, so the file could not be loaded again";
+            return false;
+        }
         std::error_code Error;
         const fs::path Path(FileName);
         if (Path.has_parent_path())

@@ -11,6 +11,7 @@ namespace FJsonFile
     // False with "<file>: <what>" (a syntax error gives its line and column).
     bool Read(const std::string& FileName, nlohmann::json& Out, std::string& OutError);
     // Writes the text beside the file first and renames it into place, so a failed write leaves the old file whole.
+    // A document holding NaN or infinity is not written (JSON cannot hold them): false, naming where it is.
     bool Write(const std::string& FileName, const nlohmann::ordered_json& Document, std::string& OutError);
     // The same value with object keys kept in the order written (for files people read); no text in between.
     nlohmann::ordered_json Ordered(const nlohmann::json& Value);

@@ -118,3 +118,49 @@ namespace StringConv
         return Out;
     }
 }
+
+namespace StringConv
+{
+    std::string ShownInMessage(std::string_view Text)
+    {
+        constexpr size_t Limit = 200;
+        size_t Characters = 0;
+        std::string Out = "\"";
+        for (size_t Index = 0; Index < Text.size(); ++Index)
+        {
+            const unsigned char Byte = static_cast<unsigned char>(Text[Index]);
+            Characters += (Byte & 0xC0) != 0x80 ? 1 : 0;   // continuation bytes belong to the character before
+            if (Characters > Limit)
+            {
+                continue;   // counted for the length, not shown
+            }
+            switch (Byte)
+            {
+            case '\0': Out += "\\0"; break;
+            case '\n': Out += "\\n"; break;
+            case '\r': Out += "\\r"; break;
+            case '\t': Out += "\\t"; break;
+            case '"': Out += "\\\""; break;
+            case '\\': Out += "\\\\"; break;
+            default:
+                if (Byte < 0x20 || Byte == 0x7F)
+                {
+                    static const char Hex[] = "0123456789abcdef";
+                    Out += "\\x";
+                    Out += Hex[Byte >> 4];
+                    Out += Hex[Byte & 15];
+                }
+                else
+                {
+                    Out += static_cast<char>(Byte);
+                }
+            }
+        }
+        Out += "\"";
+        if (Characters > Limit)
+        {
+            Out += "... (" + std::to_string(Characters) + " characters)";
+        }
+        return Out;
+    }
+}

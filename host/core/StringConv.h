@@ -10,6 +10,9 @@ namespace StringConv
     // Invalid sequences (lone surrogates) become U+FFFD.
     std::string Utf16ToUtf8(std::u16string_view Text);
     std::u16string Utf8ToUtf16(std::string_view Text);
+    // A value as an error message shows it: quoted, control characters and NUL escaped (\n, \0, \x1b), and
+    // beyond 200 characters cut short with its length ("aaa..." (5000 characters)).
+    std::string ShownInMessage(std::string_view Text);
 }
 
 // The UTF-8 bytes of a text, as a C string would carry them: the conversion stops at the first NUL character.

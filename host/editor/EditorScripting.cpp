@@ -208,6 +208,46 @@ std::vector<std::string> UEditorAssetLibrary::ListAssets(const std::string& Dire
     return FAssetFiles::ListAssets(Folder, bRecursive);
 }
 
+namespace
+{
+    // An import may replace an asset of its own class, never anything else a package holds (the open level, a
+    // material): false with the reason.
+    bool CanImportInto(const std::string& PackageName, const UClass* ImportClass, std::string& OutError)
+    {
+        if (std::filesystem::exists(FContentPaths::PackageFile(PackageName, FContentPaths::LevelExtension)))
+        {
+            OutError = PackageName + " is a level; a mesh cannot be imported into it";
+            return false;
+        }
+        UPackage* Package = FindPackage(PackageName);
+        if (!Package && std::filesystem::exists(FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension)))
+        {
+            // An asset file not loaded yet: what it holds decides, so it is loaded to see.
+            std::string Error;
+            if (!FAssetFiles::LoadAsset(PackageName, Error))
+            {
+                OutError = "cannot tell what " + PackageName + " holds, so it is not replaced: " + Error;
+                return false;
+            }
+            Package = FindPackage(PackageName);
+        }
+        if (!Package)
+        {
+            return true;
+        }
+        for (UObject* Held : GetObjectsWithOuter(Package))
+        {
+            if (IsValid(Held) && !Held->IsA(ImportClass))
+            {
+                OutError = PackageName + " holds " + Held->GetPathName() + " of class " + Held->GetClass()->GetName() +
+                           "; a " + ImportClass->GetName() + " cannot be imported into it";
+                return false;
+            }
+        }
+        return true;
+    }
+}
+
 void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportTasks)
 {
     for (UAssetImportTask* Task : ImportTasks)
@@ -225,8 +265,15 @@ void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportT
         const std::string Name =
             Task->DestinationName.empty() ? std::filesystem::path(Task->Filename).stem().string() : Task->DestinationName;
         std::string Error;
+        const bool bSkinned = FAssetFiles::IsSkinnedMeshFile(Task->Filename);
+        if (!CanImportInto(Destination + "/" + Name,
+                           bSkinned ? USkeletalMesh::StaticClass() : UStaticMesh::StaticClass(), Error))
+        {
+            UE_LOG(LogAssetTools, Error, "Import of %s failed: %s", Task->Filename.c_str(), Error.c_str());
+            continue;
+        }
         // A file with a skin becomes a skeletal mesh, any other a static mesh.
-        UObject* Mesh = FAssetFiles::IsSkinnedMeshFile(Task->Filename)
+        UObject* Mesh = bSkinned
                             ? static_cast<UObject*>(FAssetFiles::ImportSkeletalMesh(Task->Filename, Destination, Name,
                                                                                     Task->bReplaceExisting, Error))
                             : FAssetFiles::ImportStaticMesh(Task->Filename, Destination, Name, Task->bReplaceExisting,

@@ -1,6 +1,7 @@
 #include "editor/EditorSubsystems.h"
 
 #include "assets/ContentPaths.h"
+#include "assets/LevelFiles.h"
 #include "core/Log.h"
 #include "editor/Editor.h"
 #include "object/Class.h"
@@ -11,7 +12,10 @@
 #include "world/Level.h"
 #include "world/World.h"
 
+#include <filesystem>
 #include <map>
+
+namespace fs = std::filesystem;
 
 FLogCategory LogEditorSubsystem("LogEditorSubsystem", ELogVerbosity::Log);
 
@@ -79,7 +83,8 @@ TARVIX_IMPLEMENT_CLASS(ULevelEditorSubsystem, EditorPackage)
         .Function("SaveCurrentLevel", &ULevelEditorSubsystem::SaveCurrentLevel, {}, FUNC_BlueprintCallable,
                   Meta("Level Utility", "Writes the open level to its file."))
         .Function("NewLevel", &ULevelEditorSubsystem::NewLevel, {Param("AssetPath")}, FUNC_BlueprintCallable,
-                  Meta("Level Utility", "Opens a new, empty level that saves to that path."))
+                  Meta("Level Utility", "Closes the open level without saving it, creates a new empty level at "
+                                        "that path, saves it and opens it; false when an asset is already there."))
         .Function("GetCurrentLevel", &ULevelEditorSubsystem::GetCurrentLevel, {}, FUNC_BlueprintCallable,
                   Meta("Level Utility", "The level actors are placed in."));
 }
@@ -243,12 +248,29 @@ bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
         UE_LOG(LogEditorSubsystem, Error, "NewLevel: \"%s\" is not a level path under /Game", AssetPath.c_str());
         return false;
     }
-    // The level open under that name makes way (as when a user starts over under the same name); a package whose
-    // world is gone is moved aside.
-    if (UPackage* Existing = FindPackage(Package))
+    // A new level never replaces what is there: a level or asset file, or a loaded object other than the open
+    // level (which closes without saving, and may be started over when it has no file).
+    const UWorld* Open = EditorWorld();
+    UPackage* Existing = FindPackage(Package);
+    const UObject* Held = Existing ? StaticFindObjectFast(Existing, FName(FContentPaths::ShortName(Package))) : nullptr;
+    const bool bOnDisk = fs::exists(FLevelFiles::LevelFileOf(Package)) ||
+                         fs::exists(FContentPaths::PackageFile(Package, FContentPaths::AssetExtension));
+    if (bOnDisk || (IsValid(Held) && Held != Open))
     {
-        static int Replaced = 0;
-        Existing->Rename("/Temp/Replaced_" + std::to_string(++Replaced));
+        UE_LOG(LogEditorSubsystem, Error, "NewLevel: an asset already exists at %s; the open level stays",
+               Package.c_str());
+        return false;
+    }
+    if (Existing)
+    {
+        // Moved aside under a name no other package uses, so that the name is free for the new level.
+        static int Closed = 0;
+        std::string Aside;
+        do
+        {
+            Aside = "/Temp/ClosedByNewLevel_" + std::to_string(++Closed);
+        } while (FindPackage(Aside));
+        Existing->Rename(Aside);
     }
     std::string Error;
     UWorld* World = UWorld::CreateWorld(EWorldType::Editor, FContentPaths::ShortName(Package), &Error, Package);
@@ -258,8 +280,14 @@ bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
         return false;
     }
     GEditor->SetEditorWorld(World);
-    World->GetPackage()->SetDirtyFlag(true);
     FTransactionBuffer::Get().Reset("A new level was opened");
+    // As documented: the new level is saved, so that it loads again by its name.
+    if (!GEditor->SaveCurrentLevel(Error))
+    {
+        World->GetPackage()->SetDirtyFlag(true);
+        UE_LOG(LogEditorSubsystem, Error, "NewLevel: the new level is open but could not be saved: %s", Error.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -5,9 +5,12 @@
 #include "object/PropertyChange.h"
 #include "object/PropertyType.h"
 
+#include "core/StringConv.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -18,7 +21,12 @@ namespace
 
     std::string NotFound(const UObject* Object, std::string_view Name)
     {
-        return "Failed to find property '" + std::string(Name) + "' for attribute '" + std::string(Name) + "' on '" +
+        // A plain name reads as written; a long one, or one with control characters, as messages show values.
+        const bool bPlain = Name.size() <= 200 && std::none_of(Name.begin(), Name.end(), [](char C) {
+                                return static_cast<unsigned char>(C) < 0x20 || C == 0x7F;
+                            });
+        const std::string Shown = bPlain ? "'" + std::string(Name) + "'" : StringConv::ShownInMessage(Name);
+        return "Failed to find property " + Shown + " for attribute " + Shown + " on '" +
                Object->GetClass()->GetName() + "'";
     }
 
@@ -98,6 +106,40 @@ namespace
             return Result;
         }
         return Value;
+    }
+
+    // Where the first NaN or infinity inside Value is ("X", "Points/2/Z"; "" for Value itself) and what it is.
+    struct FNonFinite
+    {
+        std::string Where;
+        std::string What;
+    };
+
+    std::optional<FNonFinite> FindNonFinite(const nlohmann::json& Value)
+    {
+        if (Value.is_number_float())
+        {
+            const double Number = Value.get<double>();
+            if (std::isfinite(Number))
+            {
+                return std::nullopt;
+            }
+            return FNonFinite{"", std::isnan(Number) ? "nan" : Number > 0 ? "inf" : "-inf"};
+        }
+        if (Value.is_object() || Value.is_array())
+        {
+            size_t Index = 0;
+            for (auto It = Value.begin(); It != Value.end(); ++It, ++Index)
+            {
+                if (std::optional<FNonFinite> Inner = FindNonFinite(It.value()))
+                {
+                    const std::string Here = Value.is_object() ? It.key() : std::to_string(Index);
+                    Inner->Where = Inner->Where.empty() ? Here : Here + "/" + Inner->Where;
+                    return Inner;
+                }
+            }
+        }
+        return std::nullopt;
     }
 
     // EditCondition "bEnabled" or "!bEnabled" naming a bool property of the same object.
@@ -197,6 +239,13 @@ namespace FPropertyEdit
             {
                 return Fail(Error);
             }
+        }
+
+        // Refused before clamping, which would otherwise turn infinity into a limit: a saved file cannot hold it.
+        if (const std::optional<FNonFinite> Found = FindNonFinite(Value))
+        {
+            return Fail("Property '" + Leaf.Name + "': " + (Found->Where.empty() ? "" : Found->Where + ": ") +
+                        "expected a finite number, got " + Found->What);
         }
 
         // Parse into a copy first, so that a bad value changes nothing and notifies no one.

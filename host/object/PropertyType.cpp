@@ -8,6 +8,8 @@
 #include "object/TypeOf.h"
 #include "object/WeakObjectPtr.h"
 
+#include "core/StringConv.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +112,22 @@ namespace TypeDetail
         return true;
     }
 
+    std::string NotFiniteMessage(double Number, double Largest)
+    {
+        char Text[96];
+        if (std::isnan(Number))
+        {
+            return "expected a finite number, got nan";
+        }
+        if (std::isinf(Number))
+        {
+            return Number > 0 ? "expected a finite number, got inf" : "expected a finite number, got -inf";
+        }
+        std::snprintf(Text, sizeof(Text), "%.17g is beyond the largest value this number can hold (%.9g)", Number,
+                      Largest);
+        return Text;
+    }
+
     double ShortestFloat(float Value)
     {
         if (!std::isfinite(Value))
@@ -175,7 +193,7 @@ namespace TypeDetail
             {
                 if (Error.empty())
                 {
-                    Error = "no object named " + Path->get<std::string>();
+                    Error = "no object named " + StringConv::ShownInMessage(Path->get<std::string>());
                 }
                 return false;
             }
@@ -221,7 +239,7 @@ namespace TypeDetail
         UClass* Class = UClass::Find(Name->get<std::string>());
         if (!Class)
         {
-            Error = "no class named " + Name->get<std::string>();
+            Error = "no class named " + StringConv::ShownInMessage(Name->get<std::string>());
             return false;
         }
         if (Required && !Class->IsChildOf(Required))
@@ -259,7 +277,7 @@ namespace TypeDetail
             const FProperty* Field = Struct->FindProperty(It.key());
             if (!Field)
             {
-                Error = Struct->GetCppName() + " has no member \"" + It.key() + "\"";
+                Error = Struct->GetCppName() + " has no member " + StringConv::ShownInMessage(It.key());
                 return false;
             }
             if (!Field->Type->FromValue(It.value(), Field->ContainerPtrToValuePtr(Value), Error))
@@ -338,7 +356,7 @@ namespace TypeDetail
             const std::optional<int64_t> Value = Enum ? Enum->GetValueByName(Form.get<std::string>()) : std::nullopt;
             if (!Value)
             {
-                Error = "\"" + Form.get<std::string>() + "\" is not a value of " +
+                Error = StringConv::ShownInMessage(Form.get<std::string>()) + " is not a value of " +
                         (Enum ? Enum->GetCppName() : std::string("this enumeration"));
                 return false;
             }
@@ -360,6 +378,13 @@ namespace TypeDetail
         return false;
     }
 
+    // "300 is out of range for this integer (0 to 255)".
+    std::string OutOfRange(const std::string& Value, int64_t Min, uint64_t Max, bool bSigned)
+    {
+        return Value + " is out of range for this integer (" + (bSigned ? std::to_string(Min) : std::string("0")) +
+               " to " + std::to_string(Max) + ")";
+    }
+
     bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, bool bSigned, int64_t& OutSigned,
                           uint64_t& OutUnsigned, std::string& Error)
     {
@@ -368,7 +393,7 @@ namespace TypeDetail
             const uint64_t Raw = Form.get<uint64_t>();
             if (Raw > Max)
             {
-                Error = "integer out of range";
+                Error = OutOfRange(std::to_string(Raw), Min, Max, bSigned);
                 return false;
             }
             OutUnsigned = Raw;
@@ -380,7 +405,7 @@ namespace TypeDetail
             const int64_t Raw = Form.get<int64_t>();
             if (Raw < Min || (!bSigned && Raw < 0) || (Raw > 0 && static_cast<uint64_t>(Raw) > Max))
             {
-                Error = "integer out of range";
+                Error = OutOfRange(std::to_string(Raw), Min, Max, bSigned);
                 return false;
             }
             OutSigned = Raw;

@@ -53,6 +53,8 @@ namespace TypeDetail
     bool SoftPathFromValue(const nlohmann::json& Form, const UClass* Required, FSoftObjectPath& Out, std::string& Error);
     // The double with the fewest digits that still reads back as exactly this float.
     double ShortestFloat(float Value);
+    // Why a number cannot be stored: NaN, infinity, or beyond Largest (a double too large for a float).
+    std::string NotFiniteMessage(double Number, double Largest);
 
     // The class of C++ type T (object/Object.h: registered, or registering itself on first use).
     template <class T> UClass* ClassOf() { return ObjectDetail::ClassOf<T>(); }
@@ -179,7 +181,21 @@ template <class T> struct TTypeOf<T, std::enable_if_t<std::is_arithmetic_v<T> &&
                     Error = "expected a number";
                     return false;
                 }
-                *static_cast<T*>(Value) = static_cast<T>(Form.get<double>());
+                // A stored number must survive a save: files cannot hold NaN or infinity, and a double beyond the
+                // range of T would become infinity.
+                const double Number = Form.get<double>();
+                // Below Largest plus half a unit in the last place a double still rounds to T's largest value.
+                constexpr double Largest = static_cast<double>(std::numeric_limits<T>::max());
+                const double Limit =
+                    sizeof(T) < sizeof(double)
+                        ? Largest + std::ldexp(1.0, std::numeric_limits<T>::max_exponent - std::numeric_limits<T>::digits - 1)
+                        : INFINITY;
+                if (!std::isfinite(Number) || std::fabs(Number) >= Limit)
+                {
+                    Error = TypeDetail::NotFiniteMessage(Number, std::numeric_limits<T>::max());
+                    return false;
+                }
+                *static_cast<T*>(Value) = static_cast<T>(Number);
                 return true;
             }
             else

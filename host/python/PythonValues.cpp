@@ -1,5 +1,6 @@
 #include "python/PythonValues.h"
 
+#include <cstdio>
 #include <string>
 
 namespace py = pybind11;
@@ -7,6 +8,31 @@ namespace py = pybind11;
 namespace
 {
     constexpr int MaxDepth = 256;
+
+    // UTF-8 of a str; a lone surrogate (which UTF-8 cannot hold) is a ValueError saying where it is.
+    std::string Utf8Of(py::handle Text)
+    {
+        Py_ssize_t Size = 0;
+        const char* Data = PyUnicode_AsUTF8AndSize(Text.ptr(), &Size);
+        if (!Data)
+        {
+            PyErr_Clear();
+            const Py_ssize_t Length = PyUnicode_GetLength(Text.ptr());
+            for (Py_ssize_t Index = 0; Index < Length; ++Index)
+            {
+                const Py_UCS4 Code = PyUnicode_ReadChar(Text.ptr(), Index);
+                if (Code >= 0xD800 && Code < 0xE000)
+                {
+                    char Where[96];
+                    std::snprintf(Where, sizeof(Where), "the text holds a lone surrogate (U+%04X) at index %zd",
+                                  static_cast<unsigned>(Code), static_cast<ssize_t>(Index));
+                    throw py::value_error(std::string(Where) + ", which cannot be passed as text");
+                }
+            }
+            throw py::value_error("the text cannot be encoded as UTF-8");
+        }
+        return std::string(Data, static_cast<size_t>(Size));
+    }
 
     nlohmann::json ToJsonAt(py::handle Value, int Depth)
     {
@@ -39,7 +65,9 @@ namespace
                 }
                 PyErr_Clear();
             }
-            throw py::value_error("the integer is too large for a reflected value");
+            throw py::value_error("the integer " + std::string(py::str(Value)).substr(0, 60) +
+                                  " is out of range: reflected integers are 64-bit (-9223372036854775808 to "
+                                  "18446744073709551615)");
         }
         if (py::isinstance<py::float_>(Value))
         {
@@ -47,7 +75,7 @@ namespace
         }
         if (py::isinstance<py::str>(Value))
         {
-            return Value.cast<std::string>();
+            return Utf8Of(Value);
         }
         if (py::isinstance<py::list>(Value) || py::isinstance<py::tuple>(Value))
         {
@@ -67,7 +95,7 @@ namespace
                 {
                     throw py::type_error("dictionary keys passed to a reflected function must be str");
                 }
-                Object[Item.first.cast<std::string>()] = ToJsonAt(Item.second, Depth + 1);
+                Object[Utf8Of(Item.first)] = ToJsonAt(Item.second, Depth + 1);
             }
             return Object;
         }

@@ -174,7 +174,11 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
     Module.doc() = "Native services behind the unreal module.";
 
     // Level: 0 Error, 1 Warning, 2 Log, 3 Display.
-    Module.def("log", [](int Level, const std::string& Text) {
+    Module.def("log", [](int Level, py::object Message) {
+        // Text that is not UTF-8 (a lone surrogate) is logged with the character escaped rather than refused.
+        const std::string Text = py::reinterpret_steal<py::bytes>(
+                                     PyUnicode_AsEncodedString(py::str(Message).ptr(), "utf-8", "backslashreplace"))
+                                     .cast<std::string>();
         const ELogVerbosity Verbosity = Level == 0   ? ELogVerbosity::Error
                                         : Level == 1 ? ELogVerbosity::Warning
                                         : Level == 3 ? ELogVerbosity::Display

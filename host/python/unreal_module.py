@@ -167,12 +167,52 @@ _PY_TYPES = {
 }
 
 
-def _check_argument(function_name, param, value):
-    """Raises TypeError naming the parameter when value cannot be of the parameter's type."""
-    vtype = param["type"]
+_SHOWN_LIMIT = 200
+
+
+def _shown(value):
+    """A value as messages show it: control characters and NUL escaped, text beyond 200 characters cut short with
+    its length."""
+    text = value if isinstance(value, str) else repr(value)
+    cut = len(text) > _SHOWN_LIMIT
+    shown = text[:_SHOWN_LIMIT].encode("unicode_escape", "backslashreplace").decode("ascii", "backslashreplace") \
+        if any(ord(c) < 32 or ord(c) == 127 or 0xD800 <= ord(c) < 0xE000 for c in text[:_SHOWN_LIMIT]) \
+        else text[:_SHOWN_LIMIT]
+    if isinstance(value, str):
+        shown = '"' + shown + '"'
+    return shown + ("... ({} characters)".format(len(text)) if cut else "")
+
+
+_PATH_WORDS = ("path", "name", "file", "dir", "folder", "label", "package", "command", "tag")
+
+
+def _holds_path(vtype, native_name):
+    """Whether a text of this type and parameter (or property) name is a path, a name or a command, which cannot
+    hold NUL (native code would cut it there)."""
+    kind = vtype.get("kind")
+    if kind in ("name", "soft_object", "object", "class"):
+        return True
+    return kind == "str" and any(word in native_name.lower() for word in _PATH_WORDS)
+
+
+def _check_text(where, vtype, native_name, value):
+    """Raises ValueError for text that cannot cross: a lone surrogate (not UTF-8) anywhere, NUL in a path or name."""
+    if not isinstance(value, str):
+        return
+    try:
+        value.encode("utf-8")
+    except UnicodeEncodeError as error:
+        raise ValueError("{} holds a lone surrogate (U+{:04X}) at index {}, which is not text: {}".format(
+            where, ord(value[error.start]), error.start, _shown(value))) from None
+    if "\0" in value and _holds_path(vtype, native_name):
+        raise ValueError("{} holds a NUL character at index {}; paths and names cannot contain NUL: {}".format(
+            where, value.index("\0"), _shown(value)))
+
+
+def _check_value(where, vtype, value, native_name):
+    """Raises TypeError (naming where) when value cannot be of the type, ValueError for text that cannot cross."""
     kind = vtype.get("kind")
     ok = True
-    expected = vtype.get("name", kind)
     if kind in _PY_TYPES:
         ok = isinstance(value, _PY_TYPES[kind]) and not (kind in ("int", "float") and isinstance(value, bool))
     elif kind == "struct":
@@ -184,15 +224,38 @@ def _check_argument(function_name, param, value):
         ok = isinstance(value, (EnumBase, str, int)) and not isinstance(value, bool)
     elif kind == "object":
         ok = value is None or isinstance(value, (Object, str))
+        if ok and vtype.get("class") and isinstance(value, Object) and not isinstance(value, Class) and \
+                type(value) is not Object:
+            required = _class_named(vtype["class"])
+            ok = required is None or isinstance(value, required)
     elif kind == "class":
         ok = value is None or isinstance(value, (str, Class)) or (isinstance(value, type) and issubclass(value, Object))
     elif kind == "array":
         ok = isinstance(value, (list, tuple, set))
+        inner = vtype.get("inner") or {}
+        for index, item in enumerate(value if ok else ()):
+            item_where = "{} item {}".format(where, index)
+            if item is None and inner.get("kind") == "object":
+                raise TypeError("{} must be {}, not None".format(item_where, _type_name(inner)))
+            _check_value(item_where, inner, item, native_name)
     elif kind == "map":
         ok = isinstance(value, dict)
     if not ok:
-        raise TypeError("{}() argument '{}' must be {}, not {}".format(
-            function_name, param["script_name"], expected, type(value).__name__))
+        raise TypeError("{} must be {}, not {}".format(where, _type_name(vtype), type(value).__name__))
+    _check_text(where, vtype, native_name, value)
+
+
+def _type_name(vtype):
+    if vtype.get("kind") == "object" and vtype.get("class"):
+        cls = _class_named(vtype["class"])
+        if cls is not None:
+            return cls.__name__
+    return vtype.get("name", vtype.get("kind"))
+
+
+def _check_argument(function_name, param, value):
+    """Raises TypeError naming the parameter when value cannot be of the parameter's type."""
+    _check_value("{}() argument '{}'".format(function_name, param["script_name"]), param["type"], value, param["name"])
 
 
 def _coerce(value, vtype):
@@ -516,6 +579,7 @@ class Object:
     _tarvix_properties = {}
 
     def __init__(self, outer=None, name=""):
+        _check_text("{}() argument 'name'".format(type(self).__name__), {"kind": "name"}, "name", str(name))
         info = _unreal_core.new_object(type(self)._tarvix_class, _to_native(outer), name)
         object.__setattr__(self, "_tarvix_handle", info["$id"])
         object.__setattr__(self, "_tarvix_ref", _unreal_core.ObjectRef(info["$id"]))
@@ -541,13 +605,17 @@ class Object:
 
     def get_editor_property(self, name):
         """Reads a reflected property by its snake_case or reflected name."""
+        _check_text("get_editor_property() argument 'name'", {"kind": "name"}, "name", str(name))
         value = _unreal_core.get_property(self._tarvix_handle, str(name))
         return _from_native(value, _unreal_core.property_type(self._tarvix_handle, str(name).split(".")[0]))
 
     def set_editor_property(self, name, value, notify_mode=None):
         """Writes a reflected property the way a details-panel edit does: the object is modified (recorded by an
         open transaction), clamps apply, and the property-changed notifications are sent."""
+        _check_text("set_editor_property() argument 'name'", {"kind": "name"}, "name", str(name))
         vtype = _unreal_core.property_type(self._tarvix_handle, str(name).split(".")[0])
+        if vtype is not None and "." not in str(name):
+            _check_value("set_editor_property() property '{}'".format(name), vtype, value, str(name))
         _unreal_core.set_property(self._tarvix_handle, str(name), _to_native(_coerce(value, vtype)))
 
     def set_editor_properties(self, properties):
@@ -741,6 +809,11 @@ def _make_function(class_name, function):
         wrapper = static_function
     else:
         def method(self, *args, **kwargs):
+            required = _class_named(class_name)
+            if not isinstance(self, Object) or (required is not None and type(self) is not Object and
+                                                not isinstance(self, required)):
+                raise TypeError("descriptor '{}' requires a '{}' object but received a '{}'".format(
+                    function["script_name"], required.__name__ if required else class_name, type(self).__name__))
             return call(self._tarvix_handle, args, kwargs)
         wrapper = method
     wrapper.__name__ = function["script_name"]
@@ -855,7 +928,8 @@ class ScopedEditorTransaction:
     """
 
     def __init__(self, description):
-        self._description = str(description)
+        # Text that is not UTF-8 (a lone surrogate) is kept with the character escaped.
+        self._description = str(description).encode("utf-8", "backslashreplace").decode("utf-8")
         self._open = False
 
     def __enter__(self):

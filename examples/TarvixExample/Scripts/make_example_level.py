@@ -89,6 +89,10 @@ def place(actors, label, mesh, material, location, yaw=0.0, folder="Props"):
 
 def main():
     levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+    # new_level never replaces a level that is there: the rebuilt level starts from nothing.
+    level_file = os.path.join(CONTENT, "Maps", "Example.level.json")
+    if os.path.exists(level_file):
+        os.remove(level_file)
     if not levels.new_level(LEVEL):
         raise RuntimeError("could not start the level " + LEVEL)
     meshes = import_meshes()

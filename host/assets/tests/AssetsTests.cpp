@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -218,4 +219,22 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
     EXPECT_EQ(Kept->GetActors().size(), 1u);
     EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Missing", Error), nullptr);
     EXPECT_NE(Error.find("does not exist"), std::string::npos) << Error;
+}
+
+TEST_F(AssetsTest, ASaveThatCouldNotLoadAgainAnswersFalseAndKeepsTheFile)
+{
+    std::string Error;
+    UWorld* World = UWorld::CreateWorld(EWorldType::Editor, "Finite", &Error);
+    ASSERT_NE(World, nullptr) << Error;
+    AActor* Crate = World->SpawnActor<AStaticMeshActor>(FVector(1, 2, 3), FRotator(0, 0, 0));
+    ASSERT_TRUE(FLevelFiles::SaveLevel(World, Error)) << Error;
+    const FJson Saved = ReadFile("Maps/Finite.level.json");
+
+    // Native code is trusted to write members directly; the writer still refuses what JSON cannot hold.
+    Crate->GetRootComponent()->SetRelativeLocation(FVector(std::nan(""), 0, 0));
+    EXPECT_FALSE(FLevelFiles::SaveLevel(World, Error));
+    EXPECT_NE(Error.find("Finite.level.json: not saved: /"), std::string::npos) << Error;
+    EXPECT_NE(Error.find("is not a finite number"), std::string::npos) << Error;
+    EXPECT_EQ(ReadFile("Maps/Finite.level.json"), Saved);
+    EXPECT_FALSE(fs::exists(Project / "Content/Maps/Finite.level.json.saving"));
 }

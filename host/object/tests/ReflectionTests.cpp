@@ -146,7 +146,7 @@ TEST(Reflection, ValueFormRoundTripsAndRefusesBadValues)
         {"Location", {{"W", 1}}, "FVector has no member \"W\""},
         {"Location", "1,2,3", "expected an object"},
         {"Poses", {{{"Scale3D", {{"X", "big"}}}}}, "[0]: .Scale3D: .X: expected a number"},
-        {"Kind", "NoSuchClass", "no class named NoSuchClass"},
+        {"Kind", "NoSuchClass", "no class named \"NoSuchClass\""},
     };
     const FVector Before = Sample->Location;
     for (const FBad& Row : Bad)

@@ -447,7 +447,7 @@ TEST_F(PythonTest, UnknownPropertiesRaiseTheSameErrorForReadsAndWrites)
         {"s.get_editor_property('offset.w')", "AttributeError"},
         {"s.set_editor_property('offset.w', 1)", "AttributeError"},
         {"s.set_editor_property('counter', 3)", "ValueError"},            // read-only
-        {"s.set_editor_property('box_size_meters', 'wide')", "ValueError"},
+        {"s.set_editor_property('box_size_meters', 'wide')", "TypeError"},   // a str for a float
         {"s.nope", "AttributeError"},
     };
     for (const auto& Case : Cases)
@@ -496,4 +496,51 @@ TEST_F(PythonTest, DebiansInterpreterWithNumpy)
 {
     EXPECT_EQ(Eval("__import__('sys').executable"), "'/usr/bin/python3'");
     EXPECT_TRUE(Exec("import numpy"));
+}
+
+TEST_F(PythonTest, WrongValuesRaiseErrorsAScriptAuthorCanRead)
+{
+    EXPECT_TRUE(Exec("s = unreal.ScriptSample.make_sample()\n"
+                     "def raised(call):\n"
+                     "    try:\n"
+                     "        call()\n"
+                     "    except Exception as error:\n"
+                     "        return type(error).__name__ + ': ' + str(error)\n"
+                     "    return 'nothing'"));
+    const struct
+    {
+        const char* Call;
+        std::string Raises;
+    } Cases[] = {
+        {"s.set_editor_property('box_size_meters', 'wide')",
+         "TypeError: set_editor_property() property 'box_size_meters' must be double, not str"},
+        {"s.set_editor_property('offset', 3)", "TypeError: set_editor_property() property 'offset' must be FVector, not int"},
+        {"unreal.ScriptSample.get_greeting('a\\udc80b')",
+         "ValueError: get_greeting() argument 'name' holds a lone surrogate (U+DC80) at index 1"},
+        {"unreal.ScriptSample.get_greeting('a\\0b')",
+         "ValueError: get_greeting() argument 'name' holds a NUL character at index 1; paths and names cannot contain NUL: \"a\\x00b\""},
+        {"unreal.ScriptSample.is_even(2**40)",
+         "RuntimeError: IsEven: parameter Value: 1099511627776 is out of range for this integer (-2147483648 to 2147483647)"},
+        {"s.bump(2**70)", "ValueError: the integer 1180591620717411303424 is out of range"},
+        {"s.get_editor_property('x' * 300)", "AttributeError: Failed to find property \"" + std::string(200, 'x') + "\"... (300 characters)"},
+        {"s.get_editor_property('a\\nb')", "AttributeError: Failed to find property \"a\\nb\""},
+        {"unreal.ScriptSample.bump(unreal.Class.static_class(), 1)",
+         "TypeError: descriptor 'bump' requires a 'ScriptSample' object but received a 'Class'"},
+        {"unreal.ScriptSample.bump(3, 1)", "TypeError: descriptor 'bump' requires a 'ScriptSample' object but received a 'int'"},
+        {"s.get_editor_property('box\\udc80')", "ValueError: get_editor_property() argument 'name' holds a lone surrogate"},
+        {"unreal.ScriptSample(None, 'Made\\0Cut')", "ValueError: ScriptSample() argument 'name' holds a NUL character at index 4"},
+        {"unreal.ScriptSample.name_of_class('\\x1b' * 250)", "RuntimeError: NameOfClass: parameter Class: no class named \"\\x1b"},
+    };
+    for (const auto& Case : Cases)
+    {
+        Lines.clear();
+        ASSERT_TRUE(Exec(std::string("print(raised(lambda: ") + Case.Call + "))"));
+        const std::string Got = Joined();
+        EXPECT_NE(Got.find(Case.Raises), std::string::npos) << Case.Call << "\n" << Got;
+    }
+    // A lone surrogate is logged, and names a transaction, escaped: not refused.
+    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('odd \\udc80 edit'):\n    pass"));
+    Lines.clear();
+    EXPECT_TRUE(Exec("print('odd \\udc80 text')"));
+    EXPECT_NE(Joined().find("odd \\udc80 text"), std::string::npos) << Joined();
 }

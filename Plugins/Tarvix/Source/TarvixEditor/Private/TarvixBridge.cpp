@@ -69,6 +69,7 @@ namespace
         std::string RequestId;
 
         void Dispatch() const;
+        void Deliver(UTarvixBridge& Target, const std::string& Answer) const;
     };
 
     void FPendingAction::Dispatch() const
@@ -80,9 +81,17 @@ namespace
             return;
         }
 
+        const std::string FileId = TarvixRules::FileIdentifier(RequestId);
+        const std::string Refusal = TarvixRules::FileNameRefusal(FileId);
+        if (!Refusal.empty())
+        {
+            // No file can carry this request: the page hears why, and Python is not asked.
+            Deliver(*Target, Refusal);
+            return;
+        }
+
         // The exchange files sit directly in the work directory, created on demand.
         const std::string WorkDir = EnsureWorkDir();
-        const std::string FileId = TarvixRules::FileIdentifier(RequestId);
         const std::string RequestPath =
             FPaths::ConvertRelativePathToFull(TarvixRules::JoinPath(WorkDir, TarvixRules::RequestFileName(FileId)));
         const std::string ResponsePath =
@@ -105,12 +114,17 @@ namespace
         IFileManager::Get().Delete(RequestPath, false, true, true);
         IFileManager::Get().Delete(ResponsePath, false, true, true);
 
+        Deliver(*Target, Answer);
+    }
+
+    void FPendingAction::Deliver(UTarvixBridge& Target, const std::string& Answer) const
+    {
         // The answer's UTF-8 bytes (up to any NUL) in Base64, delivered with the page's own request identifier.
         const std::string Base64 = FBase64::Encode(TarvixRules::Utf8UntilNul(Answer));
         const std::string Statement = TarvixRules::AnswerStatement(RequestId, Base64);
 
         // The web view lives only as long as its tab; a closed tab drops the answer.
-        if (const std::shared_ptr<SWebBrowser> WebView = Target->GetWebView())
+        if (const std::shared_ptr<SWebBrowser> WebView = Target.GetWebView())
         {
             WebView->ExecuteJavascript(Statement);
         }

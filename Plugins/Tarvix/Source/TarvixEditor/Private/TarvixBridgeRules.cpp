@@ -1,5 +1,7 @@
 #include "TarvixBridgeRules.h"
 
+#include <algorithm>
+
 #include "core/JsonEscape.h"
 
 #include <vector>
@@ -55,6 +57,18 @@ namespace TarvixRules
     std::string ResponseFileName(std::string_view FileId)
     {
         return "resp_" + std::string(FileId) + ".json";
+    }
+
+    std::string FileNameRefusal(std::string_view FileId)
+    {
+        const size_t Longest = std::max(RequestFileName(FileId).size(), ResponseFileName(FileId).size());
+        if (Longest <= MaxFileNameBytes)
+        {
+            return "";
+        }
+        const size_t Allowed = MaxFileNameBytes - (Longest - FileId.size());
+        return R"({"status":"error","message":"The request id cannot become a file name: it is )" +
+               std::to_string(FileId.size()) + " bytes long, at most " + std::to_string(Allowed) + R"( are allowed"})";
     }
 
     std::string QuotedStringLiteral(std::string_view Text)

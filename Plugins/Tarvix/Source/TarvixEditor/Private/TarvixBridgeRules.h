@@ -22,6 +22,13 @@ namespace TarvixRules
     std::string RequestFileName(std::string_view FileId);
     std::string ResponseFileName(std::string_view FileId);
 
+    // The longest file name the exchange files may have (in bytes, as file systems count it).
+    inline constexpr size_t MaxFileNameBytes = 255;
+
+    // The page's answer when its request identifier cannot become the exchange files' names (both names
+    // must fit in MaxFileNameBytes); "" when it can. The answer says so, with the identifier's length.
+    std::string FileNameRefusal(std::string_view FileId);
+
     // Literal for a single-quoted Python string: backslashes doubled, then each single quote preceded
     // by a backslash. Line breaks are left as they are.
     std::string QuotedStringLiteral(std::string_view Text);

@@ -250,6 +250,10 @@ std::string UTarvixBridge::GetInspectorUnknownRegions()
                 continue;
             }
             const TarvixRegions::FRegion Region = TarvixRegions::MakeRegion(Bounds.Min, Bounds.Max, Origin.X, Origin.Y, Origin.Z);
+            if (!TarvixRegions::IsFinite(Region))
+            {
+                continue;
+            }
             FJsonValue Entry = FJsonValue::object();
             Entry["type"] = "box";
             Entry["center"] = {Region.Center[0], Region.Center[1], Region.Center[2]};

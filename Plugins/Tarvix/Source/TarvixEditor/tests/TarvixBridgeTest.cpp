@@ -213,6 +213,30 @@ TEST_F(FBridgeTest, IdentifierWithLineBreaksAndControlsGetsItsAnswer)
     }
 }
 
+TEST_F(FBridgeTest, IdentifierTooLongForAFileNameIsAnsweredWithWhy)
+{
+    // "resp_" + id + ".json" may take 255 bytes: 245 bytes of identifier fit, 246 do not.
+    for (const size_t Length : {size_t(245), size_t(246), size_t(5000)})
+    {
+        Page.Scripts->clear();
+        const std::string Id(Length, 'x');
+        Bridge->CallAction("echo", "{}", Id);
+        const auto All = Answers();
+        ASSERT_EQ(All.size(), 1u) << Length;
+        EXPECT_EQ(All[0].RequestId, Id);
+        const nlohmann::json Answer = nlohmann::json::parse(All[0].Text);
+        if (Length == 245)
+        {
+            EXPECT_EQ(Answer["params"], "{}");
+            continue;
+        }
+        EXPECT_EQ(Answer["status"], "error") << All[0].Text;
+        EXPECT_EQ(Answer["message"], "The request id cannot become a file name: it is " + std::to_string(Length) +
+                                         " bytes long, at most 245 are allowed");
+        EXPECT_TRUE(TarvixTest::WorkDirFiles().empty());
+    }
+}
+
 TEST_F(FBridgeTest, ClosedTabStillRunsPythonAndCleansUpButSendsNothing)
 {
     const int Before = PythonCalls();

@@ -79,3 +79,19 @@ TEST_F(FUnknownRegionsTest, UnloadedActorsBecomeBoxesInMetresWithYNegated)
     ASSERT_TRUE(World->GetWorldPartition()->UnloadActors({Container->GetActorDescs()[0]->GetGuid()}, Error)) << Error;
     EXPECT_EQ(Regions().size(), 2u);
 }
+
+TEST_F(FUnknownRegionsTest, BoundsNearTheLargestDoubleStayNumbersAndNonFiniteBoundsAreLeftOut)
+{
+    Describe("Everything", FBox(FVector(-1e308, -1e308, -1e308), FVector(1e308, 1e308, 1e308)));
+    Describe("FarOut", FBox(FVector(1e308, 1e308, 0), FVector(1.5e308, 1.5e308, 100)));
+    Describe("Broken", FBox(FVector(0, 0, 0), FVector(INFINITY, 1, 1)));
+    const std::string Text = UTarvixBridge::GetInspectorUnknownRegions();
+    EXPECT_EQ(Text.find("null"), std::string::npos) << Text;
+    const nlohmann::json Answer = nlohmann::json::parse(Text);
+    ASSERT_EQ(Answer.size(), 2u) << Text;
+    EXPECT_DOUBLE_EQ(Answer[0]["size"][0].get<double>(), 2e306);
+    EXPECT_DOUBLE_EQ(Answer[0]["center"][1].get<double>(), 0);
+    EXPECT_DOUBLE_EQ(Answer[1]["center"][0].get<double>(), 1.25e306);
+    EXPECT_DOUBLE_EQ(Answer[1]["size"][1].get<double>(), 0.5e306);
+    EXPECT_DOUBLE_EQ(Answer[1]["size"][2].get<double>(), 1);
+}
