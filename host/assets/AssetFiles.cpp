@@ -8,6 +8,9 @@
 
 #include "core/Log.h"
 
+#include "core/Paths.h"
+
+#include "meshimport/ConfinedPath.h"
 #include "meshimport/MeshImport.h"
 #include "meshimport/SkinnedMeshImport.h"
 
@@ -54,6 +57,33 @@ namespace
         return nullptr;
     }
 
+    // The mesh file an asset file's source_files entry names: inside the Content folder, a regular file. A
+    // missing file resolves to where it would be, so the importer reports it as missing.
+    bool ResolveSourceFile(const std::string& AssetFile, const std::string& Source, std::string& OutPath,
+                           std::string& OutError)
+    {
+        FConfinement Content;
+        Content.Root = FPaths::ProjectContentDir();
+        Content.BaseFolder = fs::path(AssetFile).parent_path();
+        Content.RootDescription = "the Content folder";
+        Content.bAllowParentSteps = true;
+        Content.Referrer = AssetFile;
+        fs::path File;
+        std::string Relative;
+        if (ResolveConfinedFile(Content, Source, File, Relative, OutError))
+        {
+            OutPath = (Content.BaseFolder / Relative).string(); // as the asset names it, for messages
+            return true;
+        }
+        if (OutError == ConfinedMissingFile)
+        {
+            OutPath = (Content.BaseFolder / Source).string();
+            return true;
+        }
+        OutError = "the mesh file " + DescribeReference(Source) + " is not read: " + OutError;
+        return false;
+    }
+
     // The class of an asset: registered, creatable, and neither an actor, a component nor a world.
     UClass* AssetClass(const nlohmann::json& Value, std::string& Why)
     {
@@ -84,7 +114,7 @@ namespace
         {
             return Fail(OutError, "\"" + PackageName + "\" is not the name of a /Game package");
         }
-        if (!fs::exists(FileName))
+        if (std::error_code Missing; !fs::exists(fs::symlink_status(FileName, Missing)))
         {
             return Fail(OutError, "no asset " + ObjectPathOf(PackageName) + " (" + FileName + " does not exist)");
         }
@@ -168,11 +198,12 @@ namespace
             for (size_t Lod = 0; Lod < Sources.size(); ++Lod)
             {
                 const std::string Source = Sources[Lod].get<std::string>();
-                const fs::path SourcePath = fs::path(FileName).parent_path() / Source;
+                std::string SourcePath;
                 FImportedMesh Imported;
                 FMeshImportOptions Options;
                 Options.bReadTextures = false;   // the materials' texture assets hold their images
-                if (!ImportMeshFile(SourcePath.string(), Options, Imported, Error))
+                if (!ResolveSourceFile(FileName, Source, SourcePath, Error) ||
+                    !ImportMeshFile(SourcePath, Options, Imported, Error))
                 {
                     return Discard(FileName + ": /source_files/" + std::to_string(Lod) + ": " + Error);
                 }
@@ -202,8 +233,9 @@ namespace
             for (size_t Lod = 0; Lod < Sources.size(); ++Lod)
             {
                 const std::string Source = Sources[Lod].get<std::string>();
-                const fs::path SourcePath = fs::path(FileName).parent_path() / Source;
-                if (!ImportSkinnedMeshFile(SourcePath.string(), FMeshImportOptions(), LODs[Lod], Error))
+                std::string SourcePath;
+                if (!ResolveSourceFile(FileName, Source, SourcePath, Error) ||
+                    !ImportSkinnedMeshFile(SourcePath, FMeshImportOptions(), LODs[Lod], Error))
                 {
                     return Discard(FileName + ": /source_files/" + std::to_string(Lod) + ": " + Error);
                 }
@@ -529,7 +561,8 @@ namespace FAssetFiles
             }
         }
         const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
-        return !FileName.empty() && fs::exists(FileName);
+        std::error_code Code;
+        return !FileName.empty() && fs::exists(FileName, Code);
     }
 
     bool SaveAsset(const UObject* Asset, std::string& OutError)

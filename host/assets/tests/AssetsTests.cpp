@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -218,4 +219,72 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
     EXPECT_EQ(Kept->GetActors().size(), 1u);
     EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Missing", Error), nullptr);
     EXPECT_NE(Error.find("does not exist"), std::string::npos) << Error;
+}
+
+// Files a project file names resolve inside Content/ as regular files; a level that is not a regular file is
+// refused before it is opened; a file that is not JSON says where and what was expected, in its own words.
+TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
+{
+    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Cube.gltf");   // outside Content
+    WriteFile("Meshes/Inside.gltf", "");
+    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Content/Meshes/Inside.gltf", fs::copy_options::overwrite_existing);
+    fs::create_symlink(Project / "Cube.gltf", Project / "Content/Meshes/Link.gltf");
+    ASSERT_EQ(::mkfifo((Project / "Content/Meshes/Pipe.gltf").c_str(), 0600), 0);
+    struct FSource
+    {
+        std::string Source;
+        std::string Expect;
+    };
+    const FSource Sources[] = {
+        {"../../Cube.gltf", "/source_files/0: the mesh file '../../Cube.gltf' is not read: it leads out of the Content folder through '..'"},
+        {(Project / "Cube.gltf").string(),
+         "/source_files/0: the mesh file '" + (Project / "Cube.gltf").string() + "' is not read: it is an absolute path"},
+        {"Link.gltf", "it leads out of the Content folder through a symbolic link"},
+        {"Pipe.gltf", "/source_files/0: the mesh file 'Pipe.gltf' is not read: it is not a regular file"},
+    };
+    std::string Error;
+    for (const FSource& Row : Sources)
+    {
+        SCOPED_TRACE(Row.Source);
+        FAssetFiles::UnloadGamePackages();
+        WriteFile("Meshes/SM_Bad.asset.json", FJson{{"format", "tarvix.asset"}, {"version", 1}, {"class", "StaticMesh"},
+                                                    {"source_files", {Row.Source}}}.dump());
+        EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/SM_Bad.SM_Bad", Error), nullptr);
+        EXPECT_NE(Error.find("SM_Bad.asset.json: "), std::string::npos) << Error;
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+    }
+    // A '..' that stays inside Content is fine.
+    FAssetFiles::UnloadGamePackages();
+    WriteFile("Other/SM_Up.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["../Meshes/Inside.gltf"]})");
+    EXPECT_NE(FAssetFiles::LoadAsset("/Game/Other/SM_Up.SM_Up", Error), nullptr) << Error;
+
+    fs::create_directories(Project / "Content/Maps/Folder.level.json");
+    ASSERT_EQ(::mkfifo((Project / "Content/Maps/Pipe.level.json").c_str(), 0600), 0);
+    const std::string LongValue(300, 'x');
+    struct FLevel
+    {
+        std::string Name;
+        std::string Text; // empty: the file is made above
+        std::string Expect;
+    };
+    const FLevel Levels[] = {
+        {"Folder", "", "Folder.level.json: the file cannot be read (it is a folder, not a file)"},
+        {"Pipe", "", "Pipe.level.json: the file cannot be read (it is not a regular file)"},
+        {"Literal", "{\"format\": \"tarvix.level\",\n  \"version\": N}",
+         "Literal.level.json: not valid JSON at line 2, column 14: syntax error while parsing value - invalid literal; "
+         "expected a value: an object, an array, a string, a number, true, false or null; the text there reads '"},
+        {"Huge", R"({"format": "tarvix.level", "version": 1e400, "actors": []})",
+         "Huge.level.json: not valid JSON: a number is too large to be held"},
+    };
+    for (const FLevel& Row : Levels)
+    {
+        SCOPED_TRACE(Row.Name);
+        if (!Row.Text.empty())
+        {
+            WriteFile("Maps/" + Row.Name + ".level.json", Row.Text);
+        }
+        EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/" + Row.Name, Error), nullptr);
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+        EXPECT_EQ(Error.find("json.exception"), std::string::npos) << Error;
+    }
 }

@@ -1,3 +1,4 @@
+#include "meshimport/ConfinedPath.h"
 #include "meshimport/MeshImport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -165,5 +167,64 @@ TEST_F(BadMeshFile, ObjWithBrokenData)
     ExpectRefused(Write("nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"),
                   "position of vertex 1 is not a finite");
     ExpectRefused(Write("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\n"), "only points or lines");
+}
+// Files a mesh file names are read only from its own folder tree, and only when they are regular files; a
+// refused file is never opened (a FIFO would hang the reader), and the message names the reference.
+TEST_F(BadMeshFile, FilesTheMeshFileNamesStayInsideItsFolder)
+{
+    fs::create_directories(Root / "mesh" / "dir.bin");
+    Write("secret.mtl", "newmtl SECRET_LINE\nKd 1 0 0\n");
+    fs::create_symlink(Root / "outside.bin", Root / "mesh" / "link.bin");
+    ASSERT_EQ(::mkfifo((Root / "mesh" / "pipe.bin").c_str(), 0600), 0);
+    std::string Climb;
+    for (int I = 0; I < 20; ++I)
+    {
+        Climb += "../";
+    }
+    struct FCase
+    {
+        std::string Uri; // as the JSON text writes it
+        std::string Expected;
+    };
+    const FCase Cases[] = {
+        {"../outside.bin", "it names the file '../outside.bin', which is not read: it leads out of the mesh file's folder through '..'"},
+        {R"(..\\outside.bin)", "'..\\outside.bin', which is not read: it leads out of the mesh file's folder through '..'"},
+        {Climb + "etc/passwd", "through '..'"},
+        {(Root / "outside.bin").string(), "it is an absolute path"},
+        {"link.bin", "'link.bin', which is not read: it leads out of the mesh file's folder through a symbolic link"},
+        {"pipe.bin", "'pipe.bin', which is not read: it is not a regular file"},
+        {"dir.bin", "'dir.bin', which is not read: it is a directory"},
+    };
+    int Index = 0;
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Uri);
+        const std::string Name = "mesh/case" + std::to_string(Index++) + ".gltf";
+        // WriteGltf writes the buffer as <stem>.bin in Root, outside the mesh folder.
+        WriteGltf(Name, {.Uri = Case.Uri});
+        fs::rename(Root / ("case" + std::to_string(Index - 1) + ".bin"), Root / "outside.bin");
+        ExpectRefused((Root / Name).string(), Case.Expected);
+    }
+
+    ClearConfinementRefusals();
+    const std::string Obj = Write("mesh/lib.obj", "mtllib ../secret.mtl\nusemtl SECRET_LINE\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ExpectRefused(Obj, "it names the file '../secret.mtl', which is not read: it leads out");
+    const std::vector<std::string> Log = ConfinementRefusals();
+    ASSERT_FALSE(Log.empty());
+    EXPECT_EQ(Log[0].rfind(Obj + ": '../secret.mtl': it leads out of the mesh file's folder through '..'", 0), 0u) << Log[0];
+    ExpectRefused(Write("mesh/abs.obj", "mtllib /etc/passwd\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"),
+                  "it names the file '/etc/passwd', which is not read: it is an absolute path");
+    for (const std::string& Entry : ConfinementRefusals())
+    {
+        EXPECT_EQ(Entry.find("SECRET"), std::string::npos) << Entry;
+        EXPECT_EQ(Entry.find("root:"), std::string::npos) << Entry;
+    }
+}
+
+TEST(ConfinedPath, ReferencesInMessagesAreEscapedAndShortened)
+{
+    EXPECT_EQ(DescribeReference(std::string("a\nb\0c\x01", 6)), "'a\\nb\\x00c\\x01'");
+    const std::string Long(10'000, 'x');
+    EXPECT_EQ(DescribeReference(Long), "'" + std::string(200, 'x') + "'... (10000 characters)");
 }
 } // namespace
