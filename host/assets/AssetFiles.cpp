@@ -22,6 +22,7 @@
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
 #include "world/Material.h"
+#include "world/MaterialInstanceConstant.h"
 #include "world/SkeletalMesh.h"
 #include "world/StaticMesh.h"
 #include "world/Texture.h"
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +47,28 @@ namespace
     // The mesh files each static or skeletal mesh was built from, and the image file of each texture, by object
     // path, relative to its asset file.
     std::map<std::string, std::vector<std::string>> GSourceFiles;
+    // Asset files already read by the dependency pass, by package name, taken by LoadFromFile.
+    std::map<std::string, nlohmann::json> GReadAhead;
+    // Loads that failed during the current outermost load, by package name, so a long chain that fails at
+    // its end is not loaded again link by link for each asset above the failure.
+    std::map<std::string, std::string> GFailed;
+    // A load nested deeper than this is refused rather than risking the stack; the dependency pass keeps
+    // ordinary chains, however long, far below it.
+    constexpr size_t MaxLoadNesting = 256;
+    // Messages that carry the messages of nested loads are shortened past this.
+    constexpr size_t MaxNestedMessage = 2000;
+
+    std::string Shortened(std::string Message)
+    {
+        if (Message.size() <= MaxNestedMessage)
+        {
+            return Message;
+        }
+        const size_t Length = Message.size();
+        // The start names the outermost reference, the end the cause; the middle repeats the chain.
+        return Message.substr(0, MaxNestedMessage / 2) + " ... (" + std::to_string(Length - MaxNestedMessage) +
+               " characters left out) ... " + Message.substr(Length - MaxNestedMessage / 2);
+    }
 
     std::string ObjectPathOf(const std::string& PackageName)
     {
@@ -84,6 +108,123 @@ namespace
         return false;
     }
 
+    // Material instances may stack at most this many deep: every instance's checks and lookups walk its
+    // parents, so a longer chain would cost time in proportion to its length at every link.
+    constexpr size_t MaxMaterialChain = 1024;
+
+    // False when Asset is a material instance with more than MaxMaterialChain instances above it (a loop is
+    // left to the instance's own check, which words it).
+    bool CheckMaterialChainDepth(const UObject& Asset, std::string& OutWhy)
+    {
+        std::unordered_set<const UObject*> Seen;
+        size_t Depth = 0;
+        for (auto* Each = dynamic_cast<const UMaterialInstanceConstant*>(&Asset); Each && Seen.insert(Each).second;
+             Each = dynamic_cast<const UMaterialInstanceConstant*>(Each->GetParent()))
+        {
+            if (++Depth > MaxMaterialChain)
+            {
+                OutWhy = "the material instance " + Asset.GetPathName() + " has more than " +
+                         std::to_string(MaxMaterialChain) + " material instances above it and itself; at most " +
+                         std::to_string(MaxMaterialChain) + " may stack";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool IsLoaded(const std::string& PackageName)
+    {
+        UPackage* Package = FindPackage(PackageName);
+        return Package && IsValid(StaticFindObjectFast(Package, FName(FContentPaths::ShortName(PackageName))));
+    }
+
+    // The /Game packages a document's properties name, found without recursion (values nest freely).
+    std::vector<std::string> ReferencedPackages(const nlohmann::json& Document)
+    {
+        std::vector<std::string> Out;
+        if (!Document.is_object() || !Document.contains("properties"))
+        {
+            return Out;
+        }
+        std::vector<const nlohmann::json*> Pending{&Document["properties"]};
+        while (!Pending.empty())
+        {
+            const nlohmann::json& Value = *Pending.back();
+            Pending.pop_back();
+            if (Value.is_string())
+            {
+                const std::string& Text = Value.get_ref<const std::string&>();
+                if (Text.rfind("/Game/", 0) == 0 && Text.size() < 1024)
+                {
+                    Out.push_back(FContentPaths::PackageOfObjectPath(Text));
+                }
+            }
+            else if (Value.is_structured())
+            {
+                for (const nlohmann::json& Element : Value)
+                {
+                    Pending.push_back(&Element);
+                }
+            }
+        }
+        return Out;
+    }
+
+    UObject* LoadFromFile(const std::string& PackageName, std::string& OutError);
+
+    // Loads the assets PackageName refers to, and theirs, before it, deepest first, with an explicit stack:
+    // a chain of references (material instances, each the parent of the next) then loads one link at a time
+    // instead of nesting one load inside another for every link. A dependency that fails is left for the
+    // load that needs it, which reports it in its place.
+    void LoadDependenciesFirst(const std::string& PackageName)
+    {
+        struct FPending
+        {
+            std::string Package;
+            bool bExpanded = false;
+        };
+        std::vector<FPending> Stack{{PackageName}};
+        std::set<std::string> Seen{PackageName};
+        while (!Stack.empty())
+        {
+            FPending& Top = Stack.back();
+            if (!Top.bExpanded)
+            {
+                Top.bExpanded = true;
+                const std::string FileName = FContentPaths::PackageFile(Top.Package, FContentPaths::AssetExtension);
+                nlohmann::json Document;
+                std::string Ignored;
+                if (FileName.empty() || !FJsonFile::Read(FileName, Document, Ignored))
+                {
+                    continue;
+                }
+                std::vector<std::string> Dependencies = ReferencedPackages(Document);
+                GReadAhead[Top.Package] = std::move(Document);
+                for (std::string& Dependency : Dependencies)
+                {
+                    if (FContentPaths::IsGamePackageName(Dependency) && !GLoading.count(Dependency) &&
+                        !IsLoaded(Dependency) && Seen.insert(Dependency).second)
+                    {
+                        Stack.push_back({std::move(Dependency)});
+                    }
+                }
+                continue;
+            }
+            const std::string Package = std::move(Top.Package);
+            Stack.pop_back();
+            if (Package != PackageName && !IsLoaded(Package))
+            {
+                std::string Error;
+                GLoading.insert(Package);
+                if (!LoadFromFile(Package, Error))
+                {
+                    GFailed[Package] = Shortened(std::move(Error));
+                }
+                GLoading.erase(Package);
+            }
+        }
+    }
+
     // The class of an asset: registered, creatable, and neither an actor, a component nor a world.
     UClass* AssetClass(const nlohmann::json& Value, std::string& Why)
     {
@@ -119,7 +260,12 @@ namespace
             return Fail(OutError, "no asset " + ObjectPathOf(PackageName) + " (" + FileName + " does not exist)");
         }
         nlohmann::json Document;
-        if (!FJsonFile::Read(FileName, Document, OutError))
+        if (auto Ahead = GReadAhead.find(PackageName); Ahead != GReadAhead.end())
+        {
+            Document = std::move(Ahead->second);
+            GReadAhead.erase(Ahead);
+        }
+        else if (!FJsonFile::Read(FileName, Document, OutError))
         {
             return nullptr;
         }
@@ -256,6 +402,10 @@ namespace
                 UE_LOG(LogAssetFiles, Warning, "%s", Message.c_str());
             }
             GSourceFiles[Asset->GetPathName()] = {Source};
+        }
+        if (std::string Deep; !CheckMaterialChainDepth(*Asset, Deep))
+        {
+            return Discard(FileName + ": /properties/Parent: " + Deep);
         }
         if (std::string Invalid; !Asset->ValidateLoadedState(Invalid))
         {
@@ -543,10 +693,33 @@ namespace FAssetFiles
         {
             return Fail(OutError, "the asset " + ObjectPathOf(PackageName) + " refers back to itself while it loads");
         }
-        GLoading.insert(PackageName);
+        if (auto Failed = GFailed.find(PackageName); Failed != GFailed.end())
+        {
+            return Fail(OutError, Failed->second);
+        }
+        if (GLoading.size() >= MaxLoadNesting)
+        {
+            return Fail(OutError, "the asset " + ObjectPathOf(PackageName) + " is not loaded: assets refer to one another " +
+                                      std::to_string(MaxLoadNesting) + " deep while they load");
+        }
         FLoadScope Loading;
+        if (GLoading.empty())
+        {
+            LoadDependenciesFirst(PackageName);
+        }
+        GLoading.insert(PackageName);
         UObject* Asset = LoadFromFile(PackageName, OutError);
         GLoading.erase(PackageName);
+        if (GLoading.empty())
+        {
+            GReadAhead.clear();
+            GFailed.clear();
+        }
+        else if (!Asset)
+        {
+            OutError = Shortened(std::move(OutError));
+            GFailed[PackageName] = OutError;
+        }
         return Asset;
     }
 

@@ -288,3 +288,48 @@ TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
         EXPECT_EQ(Error.find("json.exception"), std::string::npos) << Error;
     }
 }
+
+// Chains of material instances load one link at a time, not one load nested inside another per link: 1,024
+// stack and take their base colour from the nearest link that overrides it; longer chains are
+// refused with a bounded message, as is a chain whose root is broken.
+TEST_F(AssetsTest, LongChainsOfMaterialInstances)
+{
+    auto WriteChain = [&](int Links) {
+        WriteFile("Chain/M_0.asset.json",
+                  R"({"format": "tarvix.asset", "version": 1, "class": "Material", "properties": {"BaseColor": {"R": 1, "G": 0, "B": 0, "A": 1}}})");
+        for (int Link = 1; Link <= Links; ++Link)
+        {
+            FJson Properties{{"Parent", "/Game/Chain/M_" + std::to_string(Link - 1) + ".M_" + std::to_string(Link - 1)}};
+            if (Link == 7)
+            {
+                Properties["bOverrideBaseColor"] = true;
+                Properties["BaseColorOverride"] = {{"R", 0}, {"G", 0.5}, {"B", 0}, {"A", 1}};
+            }
+            WriteFile("Chain/M_" + std::to_string(Link) + ".asset.json",
+                      FJson{{"format", "tarvix.asset"}, {"version", 1}, {"class", "MaterialInstanceConstant"},
+                            {"properties", Properties}}.dump());
+        }
+        return "/Game/Chain/M_" + std::to_string(Links) + ".M_" + std::to_string(Links);
+    };
+    std::string Error;
+    const std::string Accepted = WriteChain(1024);
+    auto* Instance = dynamic_cast<UMaterialInstanceConstant*>(FAssetFiles::LoadAsset(Accepted, Error));
+    ASSERT_NE(Instance, nullptr) << Error;
+    EXPECT_FLOAT_EQ(Instance->GetBaseColor().G, 0.5f);
+    EXPECT_FLOAT_EQ(Instance->GetBaseColor().R, 0.0f);
+
+    FAssetFiles::UnloadGamePackages();
+    const std::string Refused = WriteChain(2'000);
+    EXPECT_EQ(FAssetFiles::LoadAsset(Refused, Error), nullptr);
+    EXPECT_LT(Error.size(), 5000u);
+    EXPECT_NE(Error.find("M_1025.asset.json: /properties/Parent: the material instance /Game/Chain/M_1025.M_1025 has "
+                         "more than 1024 material instances above it and itself"),
+              std::string::npos)
+        << Error;
+
+    FAssetFiles::UnloadGamePackages();
+    WriteFile("Chain/M_0.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "Material", "properties": {"BaseColor": 5}})");
+    EXPECT_EQ(FAssetFiles::LoadAsset(Accepted, Error), nullptr);
+    EXPECT_LT(Error.size(), 5000u);
+    EXPECT_NE(Error.find("M_0.asset.json: /properties/BaseColor: "), std::string::npos) << Error;
+}
