@@ -3,6 +3,7 @@
 #include "meshimport/AssimpMessages.h"
 #include "meshimport/ConfinedIOSystem.h"
 #include "meshimport/FileSniff.h"
+#include "meshimport/GltfPrecheck.h"
 #include "meshimport/MaterialTextures.h"
 #include "meshimport/SceneRead.h"
 #include "meshimport/SceneFlatten.h"
@@ -147,6 +148,11 @@ bool ReadMeshScene(const std::string& PathText, const FMeshImportOptions& Option
         return false;
     }
     const std::string Name = FormatName(Format, Path);
+    if ((Format == EMeshFileFormat::GltfJson || Format == EMeshFileFormat::GltfBinary) &&
+        !PrecheckGltfFile(PathText, Format == EMeshFileFormat::GltfBinary, OutError))
+    {
+        return false;
+    }
 
     Importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, Options.NormalSmoothingAngleDegrees);
     Importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, 0);

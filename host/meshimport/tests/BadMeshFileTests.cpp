@@ -227,4 +227,43 @@ TEST(ConfinedPath, ReferencesInMessagesAreEscapedAndShortened)
     const std::string Long(10'000, 'x');
     EXPECT_EQ(DescribeReference(Long), "'" + std::string(200, 'x') + "'... (10000 characters)");
 }
+// The reader library parses JSON and builds node hierarchies recursively, so nesting is checked first: deep
+// files are refused with a message (never a stack overflow), and a deep chain that is accepted places its
+// mesh where the chain puts it.
+TEST_F(BadMeshFile, DeeplyNestedGltfFiles)
+{
+    auto Chain = [](int Depth) {
+        std::string Nodes = "[";
+        for (int N = 0; N < Depth; ++N)
+        {
+            Nodes += N ? "," : "";
+            Nodes += N + 1 < Depth ? R"({"translation": [0, 1, 0], "children": [)" + std::to_string(N + 1) + "]}"
+                                   : R"({"translation": [0, 1, 0], "mesh": 0})";
+        }
+        return Nodes + "]";
+    };
+    ExpectRefused(WriteGltf("deep_nodes.gltf", {.Nodes = Chain(1'000'000)}),
+                  "its node hierarchy is more than 1000 nodes deep; deeper hierarchies are refused");
+
+    const std::string Nested = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    const std::string Path = WriteGltf("deep_extras.gltf", {});
+    std::string Text;
+    {
+        std::ifstream In(Path);
+        Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    Text.insert(1, "\"extras\": " + Nested + ", ");
+    ExpectRefused(Write("deep_extras.gltf", Text), "its JSON nests arrays and objects more than 128 deep");
+
+    FImportedMesh Mesh;
+    std::string Error;
+    ASSERT_TRUE(ImportMeshFile(WriteGltf("chain.gltf", {.Nodes = Chain(1000)}), {}, Mesh, Error)) << Error;
+    ASSERT_EQ(Mesh.Positions.size(), 3u);
+    float Lowest = 1e9f;
+    for (const FImportedVector3& Position : Mesh.Positions)
+    {
+        Lowest = std::min(Lowest, Position.Z); // glTF +Y is the editor's +Z
+    }
+    EXPECT_FLOAT_EQ(Lowest, 1000.0f);
+}
 } // namespace
