@@ -151,7 +151,7 @@ TEST_F(BadMeshFile, GltfWithBrokenData)
         {"self_child", {.Nodes = R"([{"children": [0], "mesh": 0}])"}, "recursive reference"},
         {"points_only", {.Mode = 0}, "only points or lines"},
         {"lines_only", {.Indices = {0, 1, 1, 2}, .Mode = 1}, "only points or lines"},
-        {"huge_count", {.PositionCount = "4000000000"}, "out of range"},
+        {"huge_count", {.PositionCount = "4000000000"}, "accessor 0 does not fit its buffer view: 4000000000 elements"},
         {"no_mesh_placed", {.Nodes = R"([{"name": "Empty"}])"}, "contains no meshes"},
     };
     for (const FCase& Case : Cases)
@@ -265,5 +265,56 @@ TEST_F(BadMeshFile, DeeplyNestedGltfFiles)
         Lowest = std::min(Lowest, Position.Z); // glTF +Y is the editor's +Z
     }
     EXPECT_FLOAT_EQ(Lowest, 1000.0f);
+}
+// Accessors are checked against what their use needs and what their buffer holds before the reader sees them.
+TEST_F(BadMeshFile, MalformedAccessorsAreRefused)
+{
+    const std::string Good = WriteGltf("good.gltf", {});
+    std::string Base;
+    {
+        std::ifstream In(Good);
+        Base.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    auto Spoiled = [&](const std::string& From, const std::string& To) {
+        std::string Text = Base;
+        const size_t At = Text.find(From);
+        EXPECT_NE(At, std::string::npos) << From;
+        return At == std::string::npos ? Text : Text.replace(At, From.size(), To);
+    };
+    // 36 bytes of positions and 6 of indices: 42 bytes, base64 of 42 bytes is 56 characters.
+    const std::string Data = R"("uri": "data:application/octet-stream;base64,)";
+    struct FCase
+    {
+        const char* Name;
+        std::string Text;
+        const char* Expected;
+    };
+    const FCase Cases[] = {
+        {"component_type", Spoiled(R"("componentType": 5126)", R"("componentType": 5127)"),
+         "meshes/0/primitives/0/attributes/POSITION: accessor 0 has no valid componentType"},
+        {"position_vec2", Spoiled(R"("type": "VEC3")", R"("type": "VEC2")"),
+         "POSITION: accessor 0 holds VEC2 of componentType 5126, where POSITION must be VEC3 of floats (5126)"},
+        {"unknown_type", Spoiled(R"("type": "VEC3")", R"("type": "VEC7")"), "accessor 0 has no valid type"},
+        {"position_ints", Spoiled(R"("componentType": 5126)", R"("componentType": 5125)"),
+         "where POSITION must be VEC3 of floats"},
+        {"count_too_big", Spoiled(R"("count": 3, "type": "VEC3")", R"("count": 4, "type": "VEC3")"),
+         "accessor 0 does not fit its buffer view: 4 elements of 12 bytes from byte 0 need more than its 36 bytes"},
+        {"count_negative", Spoiled(R"("count": 3, "type": "VEC3")", R"("count": -3, "type": "VEC3")"),
+         "accessor 0 has no valid count"},
+        {"indices_float", Spoiled(R"("componentType": 5123)", R"("componentType": 5126)"),
+         "meshes/0/primitives/0/indices: accessor 1 holds SCALAR of componentType 5126"},
+        {"bad_base64", Spoiled(R"("uri": "good.bin")", Data + std::string(55, 'A') + "*\""),
+         "buffer 0 is a data URI whose base64 is malformed"},
+        {"short_base64", Spoiled(R"("uri": "good.bin")", Data + std::string(40, 'A') + "\""),
+         "buffer 0 is a data URI of 30 bytes, fewer than its byteLength of 42"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        ExpectRefused(Write(std::string(Case.Name) + ".gltf", Case.Text), Case.Expected);
+    }
+    FImportedMesh Mesh;
+    std::string Error;
+    EXPECT_TRUE(ImportMeshFile(Good, {}, Mesh, Error)) << Error;
 }
 } // namespace
