@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -332,4 +333,29 @@ TEST_F(AssetsTest, LongChainsOfMaterialInstances)
     EXPECT_EQ(FAssetFiles::LoadAsset(Accepted, Error), nullptr);
     EXPECT_LT(Error.size(), 5000u);
     EXPECT_NE(Error.find("M_0.asset.json: /properties/BaseColor: "), std::string::npos) << Error;
+}
+
+// An attachment chain 5,000 actors deep: every actor stands where its chain puts it (each link one unit on).
+TEST_F(AssetsTest, DeepAttachmentChainsPlaceEveryActor)
+{
+    constexpr int Depth = 5'000;
+    FJson Actors = FJson::array();
+    for (int I = 0; I < Depth; ++I)
+    {
+        FJson Component{{"name", "Root"}, {"class", "SceneComponent"},
+                        {"properties", {{"RelativeLocation", {{"X", 1}, {"Y", 0}, {"Z", 0}}}}}};
+        Component["parent"] = I ? FJson("A" + std::to_string(I - 1) + ".Root") : FJson(nullptr);
+        Actors.push_back({{"name", "A" + std::to_string(I)}, {"class", "Actor"}, {"root", "Root"}, {"components", {Component}}});
+    }
+    WriteFile("Maps/Chain.level.json", FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", Actors}}.dump());
+    std::string Error;
+    UWorld* World = FLevelFiles::LoadLevel("/Game/Maps/Chain", Error);
+    ASSERT_NE(World, nullptr) << Error;
+    std::map<std::string, double> X;
+    for (AActor* Actor : World->GetActors())
+    {
+        X[Actor->GetName()] = Actor->GetActorLocation().X;
+    }
+    EXPECT_DOUBLE_EQ(X["A1024"], 1025.0);
+    EXPECT_DOUBLE_EQ(X["A4999"], 5000.0);
 }
