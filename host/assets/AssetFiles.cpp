@@ -714,6 +714,7 @@ namespace FAssetFiles
         {
             GReadAhead.clear();
             GFailed.clear();
+            OutError = FJsonFile::CleanMessage(OutError);
         }
         else if (!Asset)
         {

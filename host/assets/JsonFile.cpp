@@ -253,6 +253,74 @@ namespace FJsonFile
         }
     }
 
+    std::string CleanMessage(const std::string& Message)
+    {
+        constexpr size_t MaxRun = 200;
+        constexpr size_t MaxMessage = 4000;
+        std::string Escaped;
+        Escaped.reserve(std::min(Message.size(), MaxMessage * 2));
+        size_t Run = 0;       // characters since the last space, as escaped
+        size_t RunSource = 0; // the same run's length in Message
+        size_t RunStart = 0;  // where the run starts in Escaped
+        auto EndRun = [&] {
+            if (Run > MaxRun)
+            {
+                Escaped.resize(RunStart + MaxRun);
+                Escaped += " ... (" + std::to_string(RunSource) + " characters)";
+            }
+            Run = 0;
+            RunSource = 0;
+        };
+        for (const char Character : Message)
+        {
+            const unsigned char C = static_cast<unsigned char>(Character);
+            if (C == ' ')
+            {
+                EndRun();
+                Escaped += ' ';
+                RunStart = Escaped.size();
+                continue;
+            }
+            ++RunSource;
+            if (Run > MaxRun)
+            {
+                continue; // the rest of an overlong run is not kept
+            }
+            const size_t Before = Escaped.size();
+            if (C == '\n')
+            {
+                Escaped += "\\n";
+            }
+            else if (C == '\t')
+            {
+                Escaped += "\\t";
+            }
+            else if (C == '\r')
+            {
+                Escaped += "\\r";
+            }
+            else if (C < 0x20 || C == 0x7F)
+            {
+                char Escape[8];
+                std::snprintf(Escape, sizeof(Escape), "\\x%02X", C);
+                Escaped += Escape;
+            }
+            else
+            {
+                Escaped += Character;
+            }
+            Run += Escaped.size() - Before;
+        }
+        EndRun();
+        if (Escaped.size() <= MaxMessage)
+        {
+            return Escaped;
+        }
+        const size_t Length = Escaped.size();
+        return Escaped.substr(0, MaxMessage / 2) + " ... (" + std::to_string(Length - MaxMessage) +
+               " characters left out) ... " + Escaped.substr(Length - MaxMessage / 2);
+    }
+
     std::string Segment(const std::string& Key)
     {
         std::string Out;

@@ -359,3 +359,25 @@ TEST_F(AssetsTest, DeepAttachmentChainsPlaceEveryActor)
     EXPECT_DOUBLE_EQ(X["A1024"], 1025.0);
     EXPECT_DOUBLE_EQ(X["A4999"], 5000.0);
 }
+
+// Messages never carry a value whole: a 10 MB class name or key is cut with its length, and a NUL or line
+// break inside one is shown escaped rather than ending or breaking the message.
+TEST_F(AssetsTest, MessagesShortenLongValuesAndEscapeControlCharacters)
+{
+    const std::string Long(10'000'000, 'x');
+    const std::string Rows[][2] = {
+        {FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", {{{"name", "A"}, {"class", std::string("Tea\0pot\n", 8) + Long}}}}}.dump(),
+         "/actors/0/class: unknown class \"Tea\\x00pot\\nxxx"},
+        {FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", FJson::array()}, {Long, 1}}.dump(), "Bad.level.json: /xxx"},
+    };
+    for (const auto& [Text, Expect] : Rows)
+    {
+        WriteFile("Maps/Bad.level.json", Text);
+        std::string Error;
+        EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Bad", Error), nullptr);
+        EXPECT_NE(Error.find(Expect), std::string::npos) << Error.substr(0, 400);
+        EXPECT_NE(Error.find(" characters)"), std::string::npos) << Error.substr(0, 400);
+        EXPECT_LT(Error.size(), 1000u);
+        EXPECT_EQ(Error.find('\0'), std::string::npos);
+    }
+}
