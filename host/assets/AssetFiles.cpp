@@ -255,6 +255,10 @@ namespace
         {
             return Fail(OutError, "\"" + PackageName + "\" is not the name of a /Game package");
         }
+        if (!FContentPaths::CheckPackageFileInsideContent(PackageName, FContentPaths::AssetExtension, OutError))
+        {
+            return nullptr;
+        }
         if (std::error_code Missing; !fs::exists(fs::symlink_status(FileName, Missing)))
         {
             return Fail(OutError, "no asset " + ObjectPathOf(PackageName) + " (" + FileName + " does not exist)");

@@ -154,6 +154,10 @@ namespace FLevelFiles
             OutError = "\"" + PackageName + "\" is not the name of a level under /Game";
             return nullptr;
         }
+        if (!FContentPaths::CheckPackageFileInsideContent(PackageName, FContentPaths::LevelExtension, OutError))
+        {
+            return nullptr;
+        }
         FJson Document;
         if (!FJsonFile::Read(FileName, Document, OutError))
         {

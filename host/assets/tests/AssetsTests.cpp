@@ -259,6 +259,19 @@ TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
     WriteFile("Other/SM_Up.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["../Meshes/Inside.gltf"]})");
     EXPECT_NE(FAssetFiles::LoadAsset("/Game/Other/SM_Up.SM_Up", Error), nullptr) << Error;
 
+    // Level and asset files themselves may not lead out of Content through a link.
+    fs::create_directories(Project / "Content/Maps");
+    std::ofstream(Project / "Outside.level.json") << R"({"format": "tarvix.level", "version": 1, "actors": []})";
+    fs::create_symlink(Project / "Outside.level.json", Project / "Content/Maps/Linked.level.json");
+    EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Linked", Error), nullptr);
+    EXPECT_NE(Error.find("Linked.level.json: the file is not read: it leads out of the Content folder through a symbolic link"),
+              std::string::npos) << Error;
+    fs::rename(Project / "Content/Meshes/SM_Bad.asset.json", Project / "SM_Real.asset.json");
+    fs::create_symlink(Project / "SM_Real.asset.json", Project / "Content/Meshes/SM_Link.asset.json");
+    EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/SM_Link.SM_Link", Error), nullptr);
+    EXPECT_NE(Error.find("SM_Link.asset.json: the file is not read: it leads out of the Content folder through a symbolic link"),
+              std::string::npos) << Error;
+
     fs::create_directories(Project / "Content/Maps/Folder.level.json");
     ASSERT_EQ(::mkfifo((Project / "Content/Maps/Pipe.level.json").c_str(), 0600), 0);
     const std::string LongValue(300, 'x');
