@@ -378,6 +378,16 @@ TEST_F(AssetsTest, DeepAttachmentChainsPlaceEveryActor)
 TEST_F(AssetsTest, MessagesShortenLongValuesAndEscapeControlCharacters)
 {
     const std::string Long(10'000'000, 'x');
+    // A name too long for the file system is worded as a file that cannot be read, never as the file system's
+    // own exception text.
+    const std::string LongName(5'000, 'y');
+    std::string Error;
+    EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/" + LongName, Error), nullptr);
+    EXPECT_NE(Error.find("the file cannot be read (File name too long)"), std::string::npos) << Error.substr(0, 400);
+    EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/" + LongName + "." + LongName, Error), nullptr);
+    EXPECT_NE(Error.find("does not exist"), std::string::npos) << Error.substr(0, 400);
+    EXPECT_EQ(Error.find("filesystem error"), std::string::npos) << Error.substr(0, 400);
+
     const std::string Rows[][2] = {
         {FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", {{{"name", "A"}, {"class", std::string("Tea\0pot\n", 8) + Long}}}}}.dump(),
          "/actors/0/class: unknown class \"Tea\\x00pot\\nxxx"},
@@ -386,7 +396,6 @@ TEST_F(AssetsTest, MessagesShortenLongValuesAndEscapeControlCharacters)
     for (const auto& [Text, Expect] : Rows)
     {
         WriteFile("Maps/Bad.level.json", Text);
-        std::string Error;
         EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Bad", Error), nullptr);
         EXPECT_NE(Error.find(Expect), std::string::npos) << Error.substr(0, 400);
         EXPECT_NE(Error.find(" characters)"), std::string::npos) << Error.substr(0, 400);
