@@ -20,7 +20,10 @@ class FFileStream final : public Assimp::IOStream
     explicit FFileStream(std::FILE* InFile) : File(InFile) {}
     ~FFileStream() override { std::fclose(File); }
 
-    size_t Read(void* Buffer, size_t Size, size_t Count) override { return std::fread(Buffer, Size, Count, File); }
+    size_t Read(void* Buffer, size_t Size, size_t Count) override
+    {
+        return std::fread(Buffer, Size, Count, File);
+    }
     size_t Write(const void*, size_t, size_t) override { return 0; }
     aiReturn Seek(size_t Offset, aiOrigin Origin) override
     {
@@ -30,7 +33,9 @@ class FFileStream final : public Assimp::IOStream
     size_t Tell() const override { return static_cast<size_t>(ftello(File)); }
     size_t FileSize() const override
     {
-        struct stat Info{};
+        struct stat Info
+        {
+        };
         return fstat(fileno(File), &Info) == 0 ? static_cast<size_t>(Info.st_size) : 0;
     }
     void Flush() override {}
@@ -86,7 +91,8 @@ bool FConfinedIOSystem::Exists(const char* File) const
 
 Assimp::IOStream* FConfinedIOSystem::Open(const char* File, const char* Mode)
 {
-    if (File == nullptr || Mode == nullptr || Mode[0] != 'r' || std::string_view(Mode).find('+') != std::string_view::npos)
+    if (File == nullptr || Mode == nullptr || Mode[0] != 'r' ||
+        std::string_view(Mode).find('+') != std::string_view::npos)
     {
         return nullptr; // the reader only ever reads
     }
@@ -102,13 +108,16 @@ Assimp::IOStream* FConfinedIOSystem::Open(const char* File, const char* Mode)
     {
         return nullptr;
     }
-    struct stat Info{};
+    struct stat Info
+    {
+    };
     if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode))
     {
         ::close(Descriptor);
         if (Refusal.empty())
         {
-            Refusal = "it names the file " + DescribeReference(File) + ", which is not read: it is not a regular file";
+            Refusal = "it names the file " + DescribeReference(File) +
+                      ", which is not read: it is not a regular file";
         }
         return nullptr;
     }

@@ -71,8 +71,8 @@ bool ReadJsonText(const std::string& Path, bool bBinary, std::string& OutJson, s
     {
         return true; // not a well-formed container: left to the reader, which refuses it
     }
-    const uint32_t Length = uint32_t(Head[12]) | uint32_t(Head[13]) << 8 | uint32_t(Head[14]) << 16 |
-                            uint32_t(Head[15]) << 24;
+    const uint32_t Length =
+        uint32_t(Head[12]) | uint32_t(Head[13]) << 8 | uint32_t(Head[14]) << 16 | uint32_t(Head[15]) << 24;
     OutJson.resize(Length);
     File.read(OutJson.data(), Length);
     OutJson.resize(static_cast<size_t>(File.gcount()));
@@ -162,17 +162,24 @@ uint32_t ComponentBytes(uint64_t ComponentType)
 {
     switch (ComponentType)
     {
-    case 5120: case 5121: return 1;  // BYTE, UNSIGNED_BYTE
-    case 5122: case 5123: return 2;  // SHORT, UNSIGNED_SHORT
-    case 5125: case 5126: return 4;  // UNSIGNED_INT, FLOAT
-    default: return 0;
+    case 5120:
+    case 5121:
+        return 1; // BYTE, UNSIGNED_BYTE
+    case 5122:
+    case 5123:
+        return 2; // SHORT, UNSIGNED_SHORT
+    case 5125:
+    case 5126:
+        return 4; // UNSIGNED_INT, FLOAT
+    default:
+        return 0;
     }
 }
 
 uint32_t ComponentCount(const std::string& Type)
 {
-    static const std::pair<const char*, uint32_t> Types[] = {{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4},
-                                                             {"MAT2", 4},   {"MAT3", 9}, {"MAT4", 16}};
+    static const std::pair<const char*, uint32_t> Types[] = {
+        {"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16}};
     for (const auto& [Name, Count] : Types)
     {
         if (Type == Name)
@@ -221,7 +228,8 @@ bool DataUriLength(const std::string& Uri, uint64_t& OutLength)
 std::string CheckAccessor(const FJson& Document, const FJson& IndexValue, const std::string& Use)
 {
     const FJson& Accessors = Document.contains("accessors") ? Document["accessors"] : FJson();
-    if (!IndexValue.is_number_unsigned() || !Accessors.is_array() || IndexValue.get<uint64_t>() >= Accessors.size())
+    if (!IndexValue.is_number_unsigned() || !Accessors.is_array() ||
+        IndexValue.get<uint64_t>() >= Accessors.size())
     {
         return "names no accessor of the file";
     }
@@ -237,7 +245,8 @@ std::string CheckAccessor(const FJson& Document, const FJson& IndexValue, const 
     {
         return Name + " has no valid componentType (5120, 5121, 5122, 5123, 5125 or 5126)";
     }
-    const std::string Type = Accessor.value("type", FJson()).is_string() ? Accessor["type"].get<std::string>() : "";
+    const std::string Type =
+        Accessor.value("type", FJson()).is_string() ? Accessor["type"].get<std::string>() : "";
     if (ComponentCount(Type) == 0)
     {
         return Name + " has no valid type (SCALAR, VEC2, VEC3, VEC4, MAT2, MAT3 or MAT4)";
@@ -253,17 +262,17 @@ std::string CheckAccessor(const FJson& Document, const FJson& IndexValue, const 
     const bool bVertexFloat3 = Use == "POSITION" || Use == "NORMAL";
     if (bVertexFloat3 && (Type != "VEC3" || ComponentType != 5126))
     {
-        return Name + " holds " + Type + " of componentType " + std::to_string(ComponentType) + ", where " + Use +
-               " must be VEC3 of floats (5126)";
+        return Name + " holds " + Type + " of componentType " + std::to_string(ComponentType) + ", where " +
+               Use + " must be VEC3 of floats (5126)";
     }
-    if (Use.rfind("TEXCOORD_", 0) == 0 && (Type != "VEC2" || (ComponentType != 5126 && ComponentType != 5121 &&
-                                                               ComponentType != 5123)))
+    if (Use.rfind("TEXCOORD_", 0) == 0 &&
+        (Type != "VEC2" || (ComponentType != 5126 && ComponentType != 5121 && ComponentType != 5123)))
     {
-        return Name + " holds " + Type + " of componentType " + std::to_string(ComponentType) + ", where " + Use +
-               " must be VEC2 of floats (5126), unsigned bytes (5121) or unsigned shorts (5123)";
+        return Name + " holds " + Type + " of componentType " + std::to_string(ComponentType) + ", where " +
+               Use + " must be VEC2 of floats (5126), unsigned bytes (5121) or unsigned shorts (5123)";
     }
-    if (Use == "indices" && (Type != "SCALAR" || (ComponentType != 5121 && ComponentType != 5123 &&
-                                                  ComponentType != 5125)))
+    if (Use == "indices" &&
+        (Type != "SCALAR" || (ComponentType != 5121 && ComponentType != 5123 && ComponentType != 5125)))
     {
         return Name + " holds " + Type + " of componentType " + std::to_string(ComponentType) +
                ", where indices must be SCALAR unsigned bytes, shorts or ints (5121, 5123, 5125)";
@@ -281,8 +290,10 @@ std::string CheckAccessor(const FJson& Document, const FJson& IndexValue, const 
     }
     const FJson& View = Views[ViewIndex->get<size_t>()];
     uint64_t ViewLength = 0, ViewOffset = 0, Stride = 0, BufferIndex = 0;
-    if (!UnsignedMember(View, "byteLength", 0, ViewLength) || !UnsignedMember(View, "byteOffset", 0, ViewOffset) ||
-        !UnsignedMember(View, "byteStride", 0, Stride) || !UnsignedMember(View, "buffer", UINT64_MAX, BufferIndex))
+    if (!UnsignedMember(View, "byteLength", 0, ViewLength) ||
+        !UnsignedMember(View, "byteOffset", 0, ViewOffset) ||
+        !UnsignedMember(View, "byteStride", 0, Stride) ||
+        !UnsignedMember(View, "buffer", UINT64_MAX, BufferIndex))
     {
         return "buffer view " + std::to_string(ViewIndex->get<uint64_t>()) +
                " has a buffer, byteLength, byteOffset or byteStride that is not a whole number";
@@ -294,8 +305,8 @@ std::string CheckAccessor(const FJson& Document, const FJson& IndexValue, const 
         ByteOffset + Step * (Count - 1) + Element > ViewLength)
     {
         return Name + " does not fit its buffer view: " + std::to_string(Count) + " elements of " +
-               std::to_string(Element) + " bytes from byte " + std::to_string(ByteOffset) + " need more than its " +
-               std::to_string(ViewLength) + " bytes";
+               std::to_string(Element) + " bytes from byte " + std::to_string(ByteOffset) +
+               " need more than its " + std::to_string(ViewLength) + " bytes";
     }
     const FJson& Buffers = Document.contains("buffers") ? Document["buffers"] : FJson();
     if (!Buffers.is_array() || BufferIndex >= Buffers.size() || !Buffers[BufferIndex].is_object())
@@ -350,7 +361,8 @@ bool CheckMeshAccessors(const FJson& Document, std::string& OutError)
             {
                 continue;
             }
-            const std::string Place = "meshes/" + std::to_string(M) + "/primitives/" + std::to_string(P) + "/";
+            const std::string Place =
+                "meshes/" + std::to_string(M) + "/primitives/" + std::to_string(P) + "/";
             if (Primitive.contains("indices"))
             {
                 if (std::string Why = CheckAccessor(Document, Primitive["indices"], "indices"); !Why.empty())
@@ -396,7 +408,8 @@ bool PrecheckGltfFile(const std::string& Path, bool bBinary, std::string& OutErr
         return true; // the reader words what is wrong with it
     }
     const auto Nodes = Document.find("nodes");
-    if (Nodes != Document.end() && Nodes->is_array() && NodeDepth(*Nodes, MaxGltfNodeDepth) > MaxGltfNodeDepth)
+    if (Nodes != Document.end() && Nodes->is_array() &&
+        NodeDepth(*Nodes, MaxGltfNodeDepth) > MaxGltfNodeDepth)
     {
         OutError = "its node hierarchy is more than " + std::to_string(MaxGltfNodeDepth) +
                    " nodes deep; deeper hierarchies are refused";
