@@ -8,6 +8,9 @@
 
 #include "core/Log.h"
 
+#include "core/Paths.h"
+
+#include "meshimport/ConfinedPath.h"
 #include "meshimport/MeshImport.h"
 #include "meshimport/SkinnedMeshImport.h"
 
@@ -19,6 +22,7 @@
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
 #include "world/Material.h"
+#include "world/MaterialInstanceConstant.h"
 #include "world/SkeletalMesh.h"
 #include "world/StaticMesh.h"
 #include "world/Texture.h"
@@ -30,6 +34,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -42,6 +47,28 @@ namespace
     // The mesh files each static or skeletal mesh was built from, and the image file of each texture, by object
     // path, relative to its asset file.
     std::map<std::string, std::vector<std::string>> GSourceFiles;
+    // Asset files already read by the dependency pass, by package name, taken by LoadFromFile.
+    std::map<std::string, nlohmann::json> GReadAhead;
+    // Loads that failed during the current outermost load, by package name, so a long chain that fails at
+    // its end is not loaded again link by link for each asset above the failure.
+    std::map<std::string, std::string> GFailed;
+    // A load nested deeper than this is refused rather than risking the stack; the dependency pass keeps
+    // ordinary chains, however long, far below it.
+    constexpr size_t MaxLoadNesting = 256;
+    // Messages that carry the messages of nested loads are shortened past this.
+    constexpr size_t MaxNestedMessage = 2000;
+
+    std::string Shortened(std::string Message)
+    {
+        if (Message.size() <= MaxNestedMessage)
+        {
+            return Message;
+        }
+        const size_t Length = Message.size();
+        // The start names the outermost reference, the end the cause; the middle repeats the chain.
+        return Message.substr(0, MaxNestedMessage / 2) + " ... (" + std::to_string(Length - MaxNestedMessage) +
+               " characters left out) ... " + Message.substr(Length - MaxNestedMessage / 2);
+    }
 
     std::string ObjectPathOf(const std::string& PackageName)
     {
@@ -52,6 +79,150 @@ namespace
     {
         OutError = std::move(Message);
         return nullptr;
+    }
+
+    // The mesh file an asset file's source_files entry names: inside the Content folder, a regular file. A
+    // missing file resolves to where it would be, so the importer reports it as missing.
+    bool ResolveSourceFile(const std::string& AssetFile, const std::string& Source, std::string& OutPath,
+                           std::string& OutError)
+    {
+        FConfinement Content;
+        Content.Root = FPaths::ProjectContentDir();
+        Content.BaseFolder = fs::path(AssetFile).parent_path();
+        Content.RootDescription = "the Content folder";
+        Content.bAllowParentSteps = true;
+        Content.Referrer = AssetFile;
+        fs::path File;
+        std::string Relative;
+        if (ResolveConfinedFile(Content, Source, File, Relative, OutError))
+        {
+            OutPath = (Content.BaseFolder / Relative).string(); // as the asset names it, for messages
+            return true;
+        }
+        if (OutError == ConfinedMissingFile)
+        {
+            OutPath = (Content.BaseFolder / Source).string();
+            return true;
+        }
+        OutError = "the mesh file " + DescribeReference(Source) + " is not read: " + OutError;
+        return false;
+    }
+
+    // Material instances may stack at most this many deep: every instance's checks and lookups walk its
+    // parents, so a longer chain would cost time in proportion to its length at every link.
+    constexpr size_t MaxMaterialChain = 1024;
+
+    // False when Asset is a material instance with more than MaxMaterialChain instances above it (a loop is
+    // left to the instance's own check, which words it).
+    bool CheckMaterialChainDepth(const UObject& Asset, std::string& OutWhy)
+    {
+        std::unordered_set<const UObject*> Seen;
+        size_t Depth = 0;
+        for (auto* Each = dynamic_cast<const UMaterialInstanceConstant*>(&Asset); Each && Seen.insert(Each).second;
+             Each = dynamic_cast<const UMaterialInstanceConstant*>(Each->GetParent()))
+        {
+            if (++Depth > MaxMaterialChain)
+            {
+                OutWhy = "the material instance " + Asset.GetPathName() + " has more than " +
+                         std::to_string(MaxMaterialChain) + " material instances above it and itself; at most " +
+                         std::to_string(MaxMaterialChain) + " may stack";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool IsLoaded(const std::string& PackageName)
+    {
+        UPackage* Package = FindPackage(PackageName);
+        return Package && IsValid(StaticFindObjectFast(Package, FName(FContentPaths::ShortName(PackageName))));
+    }
+
+    // The /Game packages a document's properties name, found without recursion (values nest freely).
+    std::vector<std::string> ReferencedPackages(const nlohmann::json& Document)
+    {
+        std::vector<std::string> Out;
+        if (!Document.is_object() || !Document.contains("properties"))
+        {
+            return Out;
+        }
+        std::vector<const nlohmann::json*> Pending{&Document["properties"]};
+        while (!Pending.empty())
+        {
+            const nlohmann::json& Value = *Pending.back();
+            Pending.pop_back();
+            if (Value.is_string())
+            {
+                const std::string& Text = Value.get_ref<const std::string&>();
+                if (Text.rfind("/Game/", 0) == 0 && Text.size() < 1024)
+                {
+                    Out.push_back(FContentPaths::PackageOfObjectPath(Text));
+                }
+            }
+            else if (Value.is_structured())
+            {
+                for (const nlohmann::json& Element : Value)
+                {
+                    Pending.push_back(&Element);
+                }
+            }
+        }
+        return Out;
+    }
+
+    UObject* LoadFromFile(const std::string& PackageName, std::string& OutError);
+
+    // Loads the assets PackageName refers to, and theirs, before it, deepest first, with an explicit stack:
+    // a chain of references (material instances, each the parent of the next) then loads one link at a time
+    // instead of nesting one load inside another for every link. A dependency that fails is left for the
+    // load that needs it, which reports it in its place.
+    void LoadDependenciesFirst(const std::string& PackageName)
+    {
+        struct FPending
+        {
+            std::string Package;
+            bool bExpanded = false;
+        };
+        std::vector<FPending> Stack{{PackageName}};
+        std::set<std::string> Seen{PackageName};
+        while (!Stack.empty())
+        {
+            FPending& Top = Stack.back();
+            if (!Top.bExpanded)
+            {
+                Top.bExpanded = true;
+                const std::string FileName = FContentPaths::PackageFile(Top.Package, FContentPaths::AssetExtension);
+                nlohmann::json Document;
+                std::string Ignored;
+                if (FileName.empty() || !FJsonFile::Read(FileName, Document, Ignored))
+                {
+                    continue;
+                }
+                std::vector<std::string> Dependencies = ReferencedPackages(Document);
+                GReadAhead[Top.Package] = std::move(Document);
+                for (std::string& Dependency : Dependencies)
+                {
+                    if (FContentPaths::IsGamePackageName(Dependency) && !GLoading.count(Dependency) &&
+                        !IsLoaded(Dependency) && Seen.insert(Dependency).second)
+                    {
+                        Stack.push_back({std::move(Dependency)});
+                    }
+                }
+                continue;
+            }
+            const std::string Package = std::move(Top.Package);
+            Stack.pop_back();
+            if (Package != PackageName && !IsLoaded(Package))
+            {
+                std::string Error;
+                GLoading.insert(Package);
+                if (!LoadFromFile(Package, Error))
+                {
+                    GFailed[Package] = Shortened(std::move(Error));
+                }
+                GLoading.erase(Package);
+            }
+        }
     }
 
     // The class of an asset: registered, creatable, and neither an actor, a component nor a world.
@@ -84,12 +255,21 @@ namespace
         {
             return Fail(OutError, "\"" + PackageName + "\" is not the name of a /Game package");
         }
-        if (!fs::exists(FileName))
+        if (!FContentPaths::CheckPackageFileInsideContent(PackageName, FContentPaths::AssetExtension, OutError))
+        {
+            return nullptr;
+        }
+        if (std::error_code Missing; !fs::exists(fs::symlink_status(FileName, Missing)))
         {
             return Fail(OutError, "no asset " + ObjectPathOf(PackageName) + " (" + FileName + " does not exist)");
         }
         nlohmann::json Document;
-        if (!FJsonFile::Read(FileName, Document, OutError))
+        if (auto Ahead = GReadAhead.find(PackageName); Ahead != GReadAhead.end())
+        {
+            Document = std::move(Ahead->second);
+            GReadAhead.erase(Ahead);
+        }
+        else if (!FJsonFile::Read(FileName, Document, OutError))
         {
             return nullptr;
         }
@@ -168,11 +348,12 @@ namespace
             for (size_t Lod = 0; Lod < Sources.size(); ++Lod)
             {
                 const std::string Source = Sources[Lod].get<std::string>();
-                const fs::path SourcePath = fs::path(FileName).parent_path() / Source;
+                std::string SourcePath;
                 FImportedMesh Imported;
                 FMeshImportOptions Options;
                 Options.bReadTextures = false;   // the materials' texture assets hold their images
-                if (!ImportMeshFile(SourcePath.string(), Options, Imported, Error))
+                if (!ResolveSourceFile(FileName, Source, SourcePath, Error) ||
+                    !ImportMeshFile(SourcePath, Options, Imported, Error))
                 {
                     return Discard(FileName + ": /source_files/" + std::to_string(Lod) + ": " + Error);
                 }
@@ -202,8 +383,9 @@ namespace
             for (size_t Lod = 0; Lod < Sources.size(); ++Lod)
             {
                 const std::string Source = Sources[Lod].get<std::string>();
-                const fs::path SourcePath = fs::path(FileName).parent_path() / Source;
-                if (!ImportSkinnedMeshFile(SourcePath.string(), FMeshImportOptions(), LODs[Lod], Error))
+                std::string SourcePath;
+                if (!ResolveSourceFile(FileName, Source, SourcePath, Error) ||
+                    !ImportSkinnedMeshFile(SourcePath, FMeshImportOptions(), LODs[Lod], Error))
                 {
                     return Discard(FileName + ": /source_files/" + std::to_string(Lod) + ": " + Error);
                 }
@@ -224,6 +406,10 @@ namespace
                 UE_LOG(LogAssetFiles, Warning, "%s", Message.c_str());
             }
             GSourceFiles[Asset->GetPathName()] = {Source};
+        }
+        if (std::string Deep; !CheckMaterialChainDepth(*Asset, Deep))
+        {
+            return Discard(FileName + ": /properties/Parent: " + Deep);
         }
         if (std::string Invalid; !Asset->ValidateLoadedState(Invalid))
         {
@@ -511,10 +697,34 @@ namespace FAssetFiles
         {
             return Fail(OutError, "the asset " + ObjectPathOf(PackageName) + " refers back to itself while it loads");
         }
-        GLoading.insert(PackageName);
+        if (auto Failed = GFailed.find(PackageName); Failed != GFailed.end())
+        {
+            return Fail(OutError, Failed->second);
+        }
+        if (GLoading.size() >= MaxLoadNesting)
+        {
+            return Fail(OutError, "the asset " + ObjectPathOf(PackageName) + " is not loaded: assets refer to one another " +
+                                      std::to_string(MaxLoadNesting) + " deep while they load");
+        }
         FLoadScope Loading;
+        if (GLoading.empty())
+        {
+            LoadDependenciesFirst(PackageName);
+        }
+        GLoading.insert(PackageName);
         UObject* Asset = LoadFromFile(PackageName, OutError);
         GLoading.erase(PackageName);
+        if (GLoading.empty())
+        {
+            GReadAhead.clear();
+            GFailed.clear();
+            OutError = FJsonFile::CleanMessage(OutError);
+        }
+        else if (!Asset)
+        {
+            OutError = Shortened(std::move(OutError));
+            GFailed[PackageName] = OutError;
+        }
         return Asset;
     }
 
@@ -529,7 +739,8 @@ namespace FAssetFiles
             }
         }
         const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
-        return !FileName.empty() && fs::exists(FileName);
+        std::error_code Code;
+        return !FileName.empty() && fs::exists(FileName, Code);
     }
 
     bool SaveAsset(const UObject* Asset, std::string& OutError)

@@ -1,6 +1,7 @@
 #include "assets/ContentPaths.h"
 
 #include "core/Paths.h"
+#include "meshimport/ConfinedPath.h"
 
 #include <filesystem>
 
@@ -62,6 +63,28 @@ namespace FContentPaths
         }
         const std::string Name = "/Game/" + Generic;
         return IsGamePackageName(Name) ? Name : "";
+    }
+
+    bool CheckPackageFileInsideContent(std::string_view PackageName, std::string_view Extension, std::string& OutError)
+    {
+        if (!IsGamePackageName(PackageName))
+        {
+            return true;
+        }
+        FConfinement Content;
+        Content.Root = fs::path(FPaths::ConvertRelativePathToFull(FPaths::ProjectContentDir()));
+        Content.BaseFolder = Content.Root;
+        Content.RootDescription = "the Content folder";
+        Content.Referrer = std::string(PackageName);
+        fs::path File;
+        std::string Relative, Why;
+        if (ResolveConfinedFile(Content, std::string(PackageName.substr(6)) + std::string(Extension), File, Relative, Why) ||
+            Why == ConfinedMissingFile || Why == "it is a directory, not a file" || Why.rfind("it is not a regular file", 0) == 0)
+        {
+            return true; // reading the file words those
+        }
+        OutError = PackageFile(PackageName, Extension) + ": the file is not read: " + Why;
+        return false;
     }
 
     std::string PackageOfObjectPath(std::string_view ObjectPath)

@@ -15,6 +15,10 @@ namespace FJsonFile
     bool Write(const std::string& FileName, const nlohmann::ordered_json& Document, std::string& OutError);
     // The same value with object keys kept in the order written (for files people read); no text in between.
     nlohmann::ordered_json Ordered(const nlohmann::json& Value);
+    // A message as users see it: control characters and NUL escaped (\n, \x00), any run of more than 200
+    // characters without a space (a value, a key) cut to 200 with its length, and a message still over 4,000
+    // characters cut in the middle. Applying it twice changes nothing more.
+    std::string CleanMessage(const std::string& Message);
     // A JSON pointer segment with '~' and '/' escaped.
     std::string Segment(const std::string& Key);
 }

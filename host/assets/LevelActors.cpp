@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <set>
 
 using FJson = nlohmann::json;
@@ -291,18 +292,42 @@ bool CheckAttachments(const std::vector<FActorPlan>& Actors, std::string& Error)
             ParentOf[FName::ToLower(Actor.Name + "." + Component.Name)] = Key;
         }
     }
+    // Each component is walked once: a walk stops at a component an earlier walk cleared, so long chains cost
+    // time in proportion to their length. Walks start in key order, so a loop is reported from the same
+    // component, with the same chain, however the walk is done.
+    enum class EWalk : uint8_t { Unseen, OnPath, Clear };
+    std::map<std::string_view, EWalk> State;
     for (const auto& [Start, First] : ParentOf)
     {
-        std::string Chain = Start;
-        std::set<std::string> Seen{Start};
+        if (State[Start] == EWalk::Clear)
+        {
+            continue;
+        }
+        std::vector<std::string_view> Path{Start};
+        State[Start] = EWalk::OnPath;
         for (auto It = ParentOf.find(Start); It != ParentOf.end(); It = ParentOf.find(It->second))
         {
-            Chain += " -> " + It->second;
-            if (!Seen.insert(It->second).second)
+            EWalk& Next = State[It->second];
+            if (Next == EWalk::OnPath)
             {
-                Error = ByKey[Start]->Path + "/parent: the attachment loops: " + Chain;
+                std::string Chain;
+                for (const std::string_view Step : Path)
+                {
+                    Chain += std::string(Step) + " -> ";
+                }
+                Error = ByKey[Start]->Path + "/parent: the attachment loops: " + Chain + It->second;
                 return false;
             }
+            if (Next == EWalk::Clear)
+            {
+                break;
+            }
+            Next = EWalk::OnPath;
+            Path.push_back(It->second);
+        }
+        for (const std::string_view Step : Path)
+        {
+            State[Step] = EWalk::Clear;
         }
     }
     return true;

@@ -142,10 +142,20 @@ namespace FLevelFiles
 
     UWorld* LoadLevel(const std::string& PackageName, std::string& OutError)
     {
+        // Whatever the message, users get it escaped and of bounded length.
+        struct FCleanOnReturn
+        {
+            std::string& Message;
+            ~FCleanOnReturn() { Message = FJsonFile::CleanMessage(Message); }
+        } Clean{OutError};
         const std::string FileName = LevelFileOf(PackageName);
         if (FileName.empty())
         {
             OutError = "\"" + PackageName + "\" is not the name of a level under /Game";
+            return nullptr;
+        }
+        if (!FContentPaths::CheckPackageFileInsideContent(PackageName, FContentPaths::LevelExtension, OutError))
+        {
             return nullptr;
         }
         FJson Document;

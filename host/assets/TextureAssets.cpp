@@ -38,6 +38,7 @@ namespace FTextureAssets
         Content.BaseFolder = fs::path(AssetFile).parent_path();
         Content.RootDescription = "the Content folder";
         Content.bAllowParentSteps = true;
+        Content.Referrer = AssetFile;
         fs::path File;
         std::string Relative, Error;
         std::vector<uint8_t> Bytes;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <deque>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -41,7 +44,88 @@ int HexValue(char C)
     C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
     return C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
 }
+std::mutex GRefusalsLock;
+std::deque<std::string> GRefusals;
+constexpr size_t MaxRefusalsKept = 4096;
+
+void RecordRefusal(const FConfinement& Confinement, std::string_view Reference, const std::string& Reason)
+{
+    const std::lock_guard<std::mutex> Lock(GRefusalsLock);
+    GRefusals.push_back((Confinement.Referrer.empty() ? std::string("(unnamed file)") : Confinement.Referrer) +
+                        ": " + DescribeReference(Reference) + ": " + Reason);
+    if (GRefusals.size() > MaxRefusalsKept)
+    {
+        GRefusals.pop_front();
+    }
+}
+
+bool Resolve(const FConfinement& Confinement, std::string_view Reference, fs::path& OutFile,
+             std::string& OutRelative, std::string& OutError);
 } // namespace
+
+std::string DescribeReference(std::string_view Reference)
+{
+    constexpr size_t MaxShown = 200;
+    std::string Out = "'";
+    for (size_t I = 0; I < Reference.size() && I < MaxShown; ++I)
+    {
+        const unsigned char C = static_cast<unsigned char>(Reference[I]);
+        if (C == '\n')
+        {
+            Out += "\\n";
+        }
+        else if (C == '\t')
+        {
+            Out += "\\t";
+        }
+        else if (C == '\r')
+        {
+            Out += "\\r";
+        }
+        else if (C < 0x20 || C == 0x7F)
+        {
+            char Escape[8];
+            std::snprintf(Escape, sizeof(Escape), "\\x%02X", C);
+            Out += Escape;
+        }
+        else
+        {
+            Out += static_cast<char>(C);
+        }
+    }
+    Out += "'";
+    if (Reference.size() > MaxShown)
+    {
+        Out += "... (" + std::to_string(Reference.size()) + " characters)";
+    }
+    return Out;
+}
+
+std::vector<std::string> ConfinementRefusals()
+{
+    const std::lock_guard<std::mutex> Lock(GRefusalsLock);
+    return {GRefusals.begin(), GRefusals.end()};
+}
+
+void ClearConfinementRefusals()
+{
+    const std::lock_guard<std::mutex> Lock(GRefusalsLock);
+    GRefusals.clear();
+}
+
+bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Reference, fs::path& OutFile,
+                         std::string& OutRelative, std::string& OutError)
+{
+    if (Resolve(Confinement, Reference, OutFile, OutRelative, OutError))
+    {
+        return true;
+    }
+    if (Confinement.bLogRefusal && OutError != ConfinedMissingFile)
+    {
+        RecordRefusal(Confinement, Reference, OutError);
+    }
+    return false;
+}
 
 bool DecodePercentEscapes(std::string_view Text, std::string& Out)
 {
@@ -65,8 +149,10 @@ bool DecodePercentEscapes(std::string_view Text, std::string& Out)
     return true;
 }
 
-bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Reference, fs::path& OutFile,
-                         std::string& OutRelative, std::string& OutError)
+namespace
+{
+bool Resolve(const FConfinement& Confinement, std::string_view Reference, fs::path& OutFile,
+             std::string& OutRelative, std::string& OutError)
 {
     OutFile.clear();
     OutRelative.clear();
@@ -114,7 +200,7 @@ bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Refer
     const fs::path Candidate = Confinement.BaseFolder / Relative;
     if (!fs::exists(fs::symlink_status(Candidate, Code)))
     {
-        OutError = "the file does not exist";
+        OutError = ConfinedMissingFile;
         return false;
     }
     const fs::path Canonical = fs::canonical(Candidate, Code);
@@ -132,7 +218,20 @@ bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Refer
                    " through a symbolic link; only files inside it are read";
         return false;
     }
+    // Only regular files are read: a FIFO would block the reader, a device never end.
+    const fs::file_status Status = fs::status(Canonical, Code);
+    if (fs::is_directory(Status))
+    {
+        OutError = "it is a directory, not a file";
+        return false;
+    }
+    if (!fs::is_regular_file(Status))
+    {
+        OutError = "it is not a regular file (a FIFO, device or socket); only regular files are read";
+        return false;
+    }
     OutFile = Canonical;
     OutRelative = Relative.lexically_normal().generic_string();
     return true;
 }
+} // namespace

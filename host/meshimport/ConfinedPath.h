@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FConfinement
 {
@@ -18,13 +19,30 @@ struct FConfinement
     std::string RootDescription;      // for messages: "the mesh file's folder", "the Content folder"
     // Whether ".." may appear (the path must still stay inside Root). Mesh files may not use it at all.
     bool bAllowParentSteps = false;
+    // The file that names the reference, for the refusal log (may be empty).
+    std::string Referrer;
+    // Whether a refusal goes into the refusal log (not for names the reader library probes on its own).
+    bool bLogRefusal = true;
 };
+
+// The reason ResolveConfinedFile gives for a reference to a file that is not there: a missing file is not a
+// refusal and is left out of the refusal log.
+inline constexpr std::string_view ConfinedMissingFile = "the file does not exist";
 
 // On success OutFile is the canonical path of an existing file inside Confinement.Root and OutRelative the
 // reference as a '/'-separated path relative to BaseFolder ("textures/wood.png"). On failure returns false
 // with the reason ("it is an absolute path; only files inside the mesh file's folder are read").
 bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Reference,
                          std::filesystem::path& OutFile, std::string& OutRelative, std::string& OutError);
+
+// A reference for messages, in single quotes: control characters and NUL escaped (\n, \x01), and anything
+// over 200 characters cut short with its length.
+std::string DescribeReference(std::string_view Reference);
+
+// Every refusal ResolveConfinedFile made in this process, oldest first, as "<referrer>: '<reference>': <reason>"
+// (bounded: the oldest are dropped past a few thousand). Thread-safe.
+std::vector<std::string> ConfinementRefusals();
+void ClearConfinementRefusals();
 
 // Decodes %XX escapes of a URI reference (glTF image URIs are URIs). False when an escape is malformed.
 bool DecodePercentEscapes(std::string_view Text, std::string& Out);

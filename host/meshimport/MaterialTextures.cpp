@@ -62,6 +62,7 @@ class FTextureReader
         Confinement.Root = Folder.empty() ? std::filesystem::path(".") : Folder;
         Confinement.BaseFolder = Confinement.Root;
         Confinement.RootDescription = "the mesh file's folder";
+        Confinement.Referrer = MeshPath;
     }
 
     // The index into Out.Textures of the image Reference names (as the material gives it), or -1 with the

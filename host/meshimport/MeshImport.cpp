@@ -1,7 +1,9 @@
 #include "meshimport/MeshImport.h"
 
 #include "meshimport/AssimpMessages.h"
+#include "meshimport/ConfinedIOSystem.h"
 #include "meshimport/FileSniff.h"
+#include "meshimport/GltfPrecheck.h"
 #include "meshimport/MaterialTextures.h"
 #include "meshimport/SceneRead.h"
 #include "meshimport/SceneFlatten.h"
@@ -146,10 +148,23 @@ bool ReadMeshScene(const std::string& PathText, const FMeshImportOptions& Option
         return false;
     }
     const std::string Name = FormatName(Format, Path);
+    if ((Format == EMeshFileFormat::GltfJson || Format == EMeshFileFormat::GltfBinary) &&
+        !PrecheckGltfFile(PathText, Format == EMeshFileFormat::GltfBinary, OutError))
+    {
+        return false;
+    }
 
     Importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, Options.NormalSmoothingAngleDegrees);
     Importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, 0);
+    // Every file the reader opens goes through the confinement; the importer owns the IO system.
+    auto* Files = new FConfinedIOSystem(PathText);
+    Importer.SetIOHandler(Files);
     const aiScene* Scene = Importer.ReadFile(PathText, 0);
+    if (!Files->FirstRefusal().empty())
+    {
+        OutError = Files->FirstRefusal();
+        return false;
+    }
     if (Scene == nullptr)
     {
         OutError = WithMessages("the " + Name + " reader refused it: " + Importer.GetErrorString(),

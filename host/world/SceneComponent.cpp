@@ -137,7 +137,7 @@ TARVIX_IMPLEMENT_CLASS(USceneComponent, "/Script/Engine")
 namespace
 {
 // A bound on attachment chains, so that a loop from a damaged level file cannot hang a walk.
-constexpr int MaxAttachDepth = 1024;
+constexpr int MaxAttachDepth = 1 << 20;
 
 FTransform MakeTransform(const FVector& Location, const FRotator& Rotation, const FVector& Scale)
 {

@@ -135,7 +135,8 @@ FWorldPartitionActorDesc* UActorDescContainer::AddActorDesc(std::unique_ptr<FWor
     {
         return Fail("a descriptor needs a guid of 32 hexadecimal digits");
     }
-    if (const UWorldPartition* Partition = GetWorldPartition())
+    UWorldPartition* Partition = GetWorldPartition();
+    if (Partition)
     {
         if (Partition->GetActorDesc(Desc->GetGuid()))
         {
@@ -149,6 +150,11 @@ FWorldPartitionActorDesc* UActorDescContainer::AddActorDesc(std::unique_ptr<FWor
     }
     Desc->Container = this;
     ActorDescs.push_back(std::move(Desc));
+    if (Partition)
+    {
+        Partition->DescsByGuid.emplace(ActorDescs.back()->GetGuid(), ActorDescs.back().get());
+        Partition->DescsByName.emplace(ActorDescs.back()->GetActorName(), ActorDescs.back().get());
+    }
     return ActorDescs.back().get();
 }
 
@@ -223,27 +229,14 @@ std::vector<FWorldPartitionActorDesc*> UWorldPartition::GetActorDescs() const
 
 FWorldPartitionActorDesc* UWorldPartition::GetActorDesc(const std::string& Guid) const
 {
-    const std::string Key = Upper(Guid);
-    for (FWorldPartitionActorDesc* Desc : GetActorDescs())
-    {
-        if (Desc->GetGuid() == Key)
-        {
-            return Desc;
-        }
-    }
-    return nullptr;
+    const auto Found = DescsByGuid.find(Upper(Guid));
+    return Found == DescsByGuid.end() ? nullptr : Found->second;
 }
 
 FWorldPartitionActorDesc* UWorldPartition::GetActorDescByName(FName ActorName) const
 {
-    for (FWorldPartitionActorDesc* Desc : GetActorDescs())
-    {
-        if (Desc->GetActorName() == ActorName)
-        {
-            return Desc;
-        }
-    }
-    return nullptr;
+    const auto Found = DescsByName.find(ActorName);
+    return Found == DescsByName.end() ? nullptr : Found->second;
 }
 
 std::vector<FWorldPartitionActorDesc*> UWorldPartition::GetIntersectingActorDescs(const FBox& Box) const

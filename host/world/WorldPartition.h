@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AActor;
@@ -76,6 +77,10 @@ class UWorldPartition : public UObject
     static void SetLoadedActor(FWorldPartitionActorDesc& Desc, AActor* Actor);
 
     std::vector<UActorDescContainer*> Containers;
+    // Every container's descriptors by guid and by actor name, kept as they are added (they are never
+    // removed), so lookups do not walk every descriptor.
+    std::unordered_map<std::string, FWorldPartitionActorDesc*> DescsByGuid;
+    std::unordered_map<FName, FWorldPartitionActorDesc*, FNameHash> DescsByName;
 
   private:
     bool LoadActorDesc(FWorldPartitionActorDesc& Desc, std::string& Error);

@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -237,4 +239,186 @@ TEST_F(AssetsTest, ASaveThatCouldNotLoadAgainAnswersFalseAndKeepsTheFile)
     EXPECT_NE(Error.find("is not a finite number"), std::string::npos) << Error;
     EXPECT_EQ(ReadFile("Maps/Finite.level.json"), Saved);
     EXPECT_FALSE(fs::exists(Project / "Content/Maps/Finite.level.json.saving"));
+}
+
+// Files a project file names resolve inside Content/ as regular files; a level that is not a regular file is
+// refused before it is opened; a file that is not JSON says where and what was expected, in its own words.
+TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
+{
+    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Cube.gltf");   // outside Content
+    WriteFile("Meshes/Inside.gltf", "");
+    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Content/Meshes/Inside.gltf", fs::copy_options::overwrite_existing);
+    fs::create_symlink(Project / "Cube.gltf", Project / "Content/Meshes/Link.gltf");
+    ASSERT_EQ(::mkfifo((Project / "Content/Meshes/Pipe.gltf").c_str(), 0600), 0);
+    struct FSource
+    {
+        std::string Source;
+        std::string Expect;
+    };
+    const FSource Sources[] = {
+        {"../../Cube.gltf", "/source_files/0: the mesh file '../../Cube.gltf' is not read: it leads out of the Content folder through '..'"},
+        {(Project / "Cube.gltf").string(),
+         "/source_files/0: the mesh file '" + (Project / "Cube.gltf").string() + "' is not read: it is an absolute path"},
+        {"Link.gltf", "it leads out of the Content folder through a symbolic link"},
+        {"Pipe.gltf", "/source_files/0: the mesh file 'Pipe.gltf' is not read: it is not a regular file"},
+    };
+    std::string Error;
+    for (const FSource& Row : Sources)
+    {
+        SCOPED_TRACE(Row.Source);
+        FAssetFiles::UnloadGamePackages();
+        WriteFile("Meshes/SM_Bad.asset.json", FJson{{"format", "tarvix.asset"}, {"version", 1}, {"class", "StaticMesh"},
+                                                    {"source_files", {Row.Source}}}.dump());
+        EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/SM_Bad.SM_Bad", Error), nullptr);
+        EXPECT_NE(Error.find("SM_Bad.asset.json: "), std::string::npos) << Error;
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+    }
+    // A '..' that stays inside Content is fine.
+    FAssetFiles::UnloadGamePackages();
+    WriteFile("Other/SM_Up.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["../Meshes/Inside.gltf"]})");
+    EXPECT_NE(FAssetFiles::LoadAsset("/Game/Other/SM_Up.SM_Up", Error), nullptr) << Error;
+
+    // Level and asset files themselves may not lead out of Content through a link.
+    fs::create_directories(Project / "Content/Maps");
+    std::ofstream(Project / "Outside.level.json") << R"({"format": "tarvix.level", "version": 1, "actors": []})";
+    fs::create_symlink(Project / "Outside.level.json", Project / "Content/Maps/Linked.level.json");
+    EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Linked", Error), nullptr);
+    EXPECT_NE(Error.find("Linked.level.json: the file is not read: it leads out of the Content folder through a symbolic link"),
+              std::string::npos) << Error;
+    fs::rename(Project / "Content/Meshes/SM_Bad.asset.json", Project / "SM_Real.asset.json");
+    fs::create_symlink(Project / "SM_Real.asset.json", Project / "Content/Meshes/SM_Link.asset.json");
+    EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/SM_Link.SM_Link", Error), nullptr);
+    EXPECT_NE(Error.find("SM_Link.asset.json: the file is not read: it leads out of the Content folder through a symbolic link"),
+              std::string::npos) << Error;
+
+    fs::create_directories(Project / "Content/Maps/Folder.level.json");
+    ASSERT_EQ(::mkfifo((Project / "Content/Maps/Pipe.level.json").c_str(), 0600), 0);
+    const std::string LongValue(300, 'x');
+    struct FLevel
+    {
+        std::string Name;
+        std::string Text; // empty: the file is made above
+        std::string Expect;
+    };
+    const FLevel Levels[] = {
+        {"Folder", "", "Folder.level.json: the file cannot be read (it is a folder, not a file)"},
+        {"Pipe", "", "Pipe.level.json: the file cannot be read (it is not a regular file)"},
+        {"Literal", "{\"format\": \"tarvix.level\",\n  \"version\": N}",
+         "Literal.level.json: not valid JSON at line 2, column 14: syntax error while parsing value - invalid literal; "
+         "expected a value: an object, an array, a string, a number, true, false or null; the text there reads '"},
+        {"Huge", R"({"format": "tarvix.level", "version": 1e400, "actors": []})",
+         "Huge.level.json: not valid JSON: a number is too large to be held"},
+    };
+    for (const FLevel& Row : Levels)
+    {
+        SCOPED_TRACE(Row.Name);
+        if (!Row.Text.empty())
+        {
+            WriteFile("Maps/" + Row.Name + ".level.json", Row.Text);
+        }
+        EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/" + Row.Name, Error), nullptr);
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+        EXPECT_EQ(Error.find("json.exception"), std::string::npos) << Error;
+    }
+}
+
+// Chains of material instances load one link at a time, not one load nested inside another per link: 1,024
+// stack and take their base colour from the nearest link that overrides it; longer chains are
+// refused with a bounded message, as is a chain whose root is broken.
+TEST_F(AssetsTest, LongChainsOfMaterialInstances)
+{
+    auto WriteChain = [&](int Links) {
+        WriteFile("Chain/M_0.asset.json",
+                  R"({"format": "tarvix.asset", "version": 1, "class": "Material", "properties": {"BaseColor": {"R": 1, "G": 0, "B": 0, "A": 1}}})");
+        for (int Link = 1; Link <= Links; ++Link)
+        {
+            FJson Properties{{"Parent", "/Game/Chain/M_" + std::to_string(Link - 1) + ".M_" + std::to_string(Link - 1)}};
+            if (Link == 7)
+            {
+                Properties["bOverrideBaseColor"] = true;
+                Properties["BaseColorOverride"] = {{"R", 0}, {"G", 0.5}, {"B", 0}, {"A", 1}};
+            }
+            WriteFile("Chain/M_" + std::to_string(Link) + ".asset.json",
+                      FJson{{"format", "tarvix.asset"}, {"version", 1}, {"class", "MaterialInstanceConstant"},
+                            {"properties", Properties}}.dump());
+        }
+        return "/Game/Chain/M_" + std::to_string(Links) + ".M_" + std::to_string(Links);
+    };
+    std::string Error;
+    const std::string Accepted = WriteChain(1024);
+    auto* Instance = dynamic_cast<UMaterialInstanceConstant*>(FAssetFiles::LoadAsset(Accepted, Error));
+    ASSERT_NE(Instance, nullptr) << Error;
+    EXPECT_FLOAT_EQ(Instance->GetBaseColor().G, 0.5f);
+    EXPECT_FLOAT_EQ(Instance->GetBaseColor().R, 0.0f);
+
+    FAssetFiles::UnloadGamePackages();
+    const std::string Refused = WriteChain(2'000);
+    EXPECT_EQ(FAssetFiles::LoadAsset(Refused, Error), nullptr);
+    EXPECT_LT(Error.size(), 5000u);
+    EXPECT_NE(Error.find("M_1025.asset.json: /properties/Parent: the material instance /Game/Chain/M_1025.M_1025 has "
+                         "more than 1024 material instances above it and itself"),
+              std::string::npos)
+        << Error;
+
+    FAssetFiles::UnloadGamePackages();
+    WriteFile("Chain/M_0.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "Material", "properties": {"BaseColor": 5}})");
+    EXPECT_EQ(FAssetFiles::LoadAsset(Accepted, Error), nullptr);
+    EXPECT_LT(Error.size(), 5000u);
+    EXPECT_NE(Error.find("M_0.asset.json: /properties/BaseColor: "), std::string::npos) << Error;
+}
+
+// An attachment chain 5,000 actors deep: every actor stands where its chain puts it (each link one unit on).
+TEST_F(AssetsTest, DeepAttachmentChainsPlaceEveryActor)
+{
+    constexpr int Depth = 5'000;
+    FJson Actors = FJson::array();
+    for (int I = 0; I < Depth; ++I)
+    {
+        FJson Component{{"name", "Root"}, {"class", "SceneComponent"},
+                        {"properties", {{"RelativeLocation", {{"X", 1}, {"Y", 0}, {"Z", 0}}}}}};
+        Component["parent"] = I ? FJson("A" + std::to_string(I - 1) + ".Root") : FJson(nullptr);
+        Actors.push_back({{"name", "A" + std::to_string(I)}, {"class", "Actor"}, {"root", "Root"}, {"components", {Component}}});
+    }
+    WriteFile("Maps/Chain.level.json", FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", Actors}}.dump());
+    std::string Error;
+    UWorld* World = FLevelFiles::LoadLevel("/Game/Maps/Chain", Error);
+    ASSERT_NE(World, nullptr) << Error;
+    std::map<std::string, double> X;
+    for (AActor* Actor : World->GetActors())
+    {
+        X[Actor->GetName()] = Actor->GetActorLocation().X;
+    }
+    EXPECT_DOUBLE_EQ(X["A1024"], 1025.0);
+    EXPECT_DOUBLE_EQ(X["A4999"], 5000.0);
+}
+
+// Messages never carry a value whole: a 10 MB class name or key is cut with its length, and a NUL or line
+// break inside one is shown escaped rather than ending or breaking the message.
+TEST_F(AssetsTest, MessagesShortenLongValuesAndEscapeControlCharacters)
+{
+    const std::string Long(10'000'000, 'x');
+    // A name too long for the file system is worded as a file that cannot be read, never as the file system's
+    // own exception text.
+    const std::string LongName(5'000, 'y');
+    std::string Error;
+    EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/" + LongName, Error), nullptr);
+    EXPECT_NE(Error.find("the file cannot be read (File name too long)"), std::string::npos) << Error.substr(0, 400);
+    EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/" + LongName + "." + LongName, Error), nullptr);
+    EXPECT_NE(Error.find("does not exist"), std::string::npos) << Error.substr(0, 400);
+    EXPECT_EQ(Error.find("filesystem error"), std::string::npos) << Error.substr(0, 400);
+
+    const std::string Rows[][2] = {
+        {FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", {{{"name", "A"}, {"class", std::string("Tea\0pot\n", 8) + Long}}}}}.dump(),
+         "/actors/0/class: unknown class \"Tea\\x00pot\\nxxx"},
+        {FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", FJson::array()}, {Long, 1}}.dump(), "Bad.level.json: /xxx"},
+    };
+    for (const auto& [Text, Expect] : Rows)
+    {
+        WriteFile("Maps/Bad.level.json", Text);
+        EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Bad", Error), nullptr);
+        EXPECT_NE(Error.find(Expect), std::string::npos) << Error.substr(0, 400);
+        EXPECT_NE(Error.find(" characters)"), std::string::npos) << Error.substr(0, 400);
+        EXPECT_LT(Error.size(), 1000u);
+        EXPECT_EQ(Error.find('\0'), std::string::npos);
+    }
 }

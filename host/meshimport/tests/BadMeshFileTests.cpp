@@ -1,3 +1,4 @@
+#include "meshimport/ConfinedPath.h"
 #include "meshimport/MeshImport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -149,7 +151,7 @@ TEST_F(BadMeshFile, GltfWithBrokenData)
         {"self_child", {.Nodes = R"([{"children": [0], "mesh": 0}])"}, "recursive reference"},
         {"points_only", {.Mode = 0}, "only points or lines"},
         {"lines_only", {.Indices = {0, 1, 1, 2}, .Mode = 1}, "only points or lines"},
-        {"huge_count", {.PositionCount = "4000000000"}, "out of range"},
+        {"huge_count", {.PositionCount = "4000000000"}, "accessor 0 does not fit its buffer view: 4000000000 elements"},
         {"no_mesh_placed", {.Nodes = R"([{"name": "Empty"}])"}, "contains no meshes"},
     };
     for (const FCase& Case : Cases)
@@ -165,5 +167,154 @@ TEST_F(BadMeshFile, ObjWithBrokenData)
     ExpectRefused(Write("nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"),
                   "position of vertex 1 is not a finite");
     ExpectRefused(Write("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\n"), "only points or lines");
+}
+// Files a mesh file names are read only from its own folder tree, and only when they are regular files; a
+// refused file is never opened (a FIFO would hang the reader), and the message names the reference.
+TEST_F(BadMeshFile, FilesTheMeshFileNamesStayInsideItsFolder)
+{
+    fs::create_directories(Root / "mesh" / "dir.bin");
+    Write("secret.mtl", "newmtl SECRET_LINE\nKd 1 0 0\n");
+    fs::create_symlink(Root / "outside.bin", Root / "mesh" / "link.bin");
+    ASSERT_EQ(::mkfifo((Root / "mesh" / "pipe.bin").c_str(), 0600), 0);
+    std::string Climb;
+    for (int I = 0; I < 20; ++I)
+    {
+        Climb += "../";
+    }
+    struct FCase
+    {
+        std::string Uri; // as the JSON text writes it
+        std::string Expected;
+    };
+    const FCase Cases[] = {
+        {"../outside.bin", "it names the file '../outside.bin', which is not read: it leads out of the mesh file's folder through '..'"},
+        {R"(..\\outside.bin)", "'..\\outside.bin', which is not read: it leads out of the mesh file's folder through '..'"},
+        {Climb + "etc/passwd", "through '..'"},
+        {(Root / "outside.bin").string(), "it is an absolute path"},
+        {"link.bin", "'link.bin', which is not read: it leads out of the mesh file's folder through a symbolic link"},
+        {"pipe.bin", "'pipe.bin', which is not read: it is not a regular file"},
+        {"dir.bin", "'dir.bin', which is not read: it is a directory"},
+    };
+    int Index = 0;
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Uri);
+        const std::string Name = "mesh/case" + std::to_string(Index++) + ".gltf";
+        // WriteGltf writes the buffer as <stem>.bin in Root, outside the mesh folder.
+        WriteGltf(Name, {.Uri = Case.Uri});
+        fs::rename(Root / ("case" + std::to_string(Index - 1) + ".bin"), Root / "outside.bin");
+        ExpectRefused((Root / Name).string(), Case.Expected);
+    }
+
+    ClearConfinementRefusals();
+    const std::string Obj = Write("mesh/lib.obj", "mtllib ../secret.mtl\nusemtl SECRET_LINE\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ExpectRefused(Obj, "it names the file '../secret.mtl', which is not read: it leads out");
+    const std::vector<std::string> Log = ConfinementRefusals();
+    ASSERT_FALSE(Log.empty());
+    EXPECT_EQ(Log[0].rfind(Obj + ": '../secret.mtl': it leads out of the mesh file's folder through '..'", 0), 0u) << Log[0];
+    ExpectRefused(Write("mesh/abs.obj", "mtllib /etc/passwd\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"),
+                  "it names the file '/etc/passwd', which is not read: it is an absolute path");
+    for (const std::string& Entry : ConfinementRefusals())
+    {
+        EXPECT_EQ(Entry.find("SECRET"), std::string::npos) << Entry;
+        EXPECT_EQ(Entry.find("root:"), std::string::npos) << Entry;
+    }
+}
+
+TEST(ConfinedPath, ReferencesInMessagesAreEscapedAndShortened)
+{
+    EXPECT_EQ(DescribeReference(std::string("a\nb\0c\x01", 6)), "'a\\nb\\x00c\\x01'");
+    const std::string Long(10'000, 'x');
+    EXPECT_EQ(DescribeReference(Long), "'" + std::string(200, 'x') + "'... (10000 characters)");
+}
+// The reader library parses JSON and builds node hierarchies recursively, so nesting is checked first: deep
+// files are refused with a message (never a stack overflow), and a deep chain that is accepted places its
+// mesh where the chain puts it.
+TEST_F(BadMeshFile, DeeplyNestedGltfFiles)
+{
+    auto Chain = [](int Depth) {
+        std::string Nodes = "[";
+        for (int N = 0; N < Depth; ++N)
+        {
+            Nodes += N ? "," : "";
+            Nodes += N + 1 < Depth ? R"({"translation": [0, 1, 0], "children": [)" + std::to_string(N + 1) + "]}"
+                                   : R"({"translation": [0, 1, 0], "mesh": 0})";
+        }
+        return Nodes + "]";
+    };
+    ExpectRefused(WriteGltf("deep_nodes.gltf", {.Nodes = Chain(1'000'000)}),
+                  "its node hierarchy is more than 1000 nodes deep; deeper hierarchies are refused");
+
+    const std::string Nested = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    const std::string Path = WriteGltf("deep_extras.gltf", {});
+    std::string Text;
+    {
+        std::ifstream In(Path);
+        Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    Text.insert(1, "\"extras\": " + Nested + ", ");
+    ExpectRefused(Write("deep_extras.gltf", Text), "its JSON nests arrays and objects more than 128 deep");
+
+    FImportedMesh Mesh;
+    std::string Error;
+    ASSERT_TRUE(ImportMeshFile(WriteGltf("chain.gltf", {.Nodes = Chain(1000)}), {}, Mesh, Error)) << Error;
+    ASSERT_EQ(Mesh.Positions.size(), 3u);
+    float Lowest = 1e9f;
+    for (const FImportedVector3& Position : Mesh.Positions)
+    {
+        Lowest = std::min(Lowest, Position.Z); // glTF +Y is the editor's +Z
+    }
+    EXPECT_FLOAT_EQ(Lowest, 1000.0f);
+}
+// Accessors are checked against what their use needs and what their buffer holds before the reader sees them.
+TEST_F(BadMeshFile, MalformedAccessorsAreRefused)
+{
+    const std::string Good = WriteGltf("good.gltf", {});
+    std::string Base;
+    {
+        std::ifstream In(Good);
+        Base.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    auto Spoiled = [&](const std::string& From, const std::string& To) {
+        std::string Text = Base;
+        const size_t At = Text.find(From);
+        EXPECT_NE(At, std::string::npos) << From;
+        return At == std::string::npos ? Text : Text.replace(At, From.size(), To);
+    };
+    // 36 bytes of positions and 6 of indices: 42 bytes, base64 of 42 bytes is 56 characters.
+    const std::string Data = R"("uri": "data:application/octet-stream;base64,)";
+    struct FCase
+    {
+        const char* Name;
+        std::string Text;
+        const char* Expected;
+    };
+    const FCase Cases[] = {
+        {"component_type", Spoiled(R"("componentType": 5126)", R"("componentType": 5127)"),
+         "meshes/0/primitives/0/attributes/POSITION: accessor 0 has no valid componentType"},
+        {"position_vec2", Spoiled(R"("type": "VEC3")", R"("type": "VEC2")"),
+         "POSITION: accessor 0 holds VEC2 of componentType 5126, where POSITION must be VEC3 of floats (5126)"},
+        {"unknown_type", Spoiled(R"("type": "VEC3")", R"("type": "VEC7")"), "accessor 0 has no valid type"},
+        {"position_ints", Spoiled(R"("componentType": 5126)", R"("componentType": 5125)"),
+         "where POSITION must be VEC3 of floats"},
+        {"count_too_big", Spoiled(R"("count": 3, "type": "VEC3")", R"("count": 4, "type": "VEC3")"),
+         "accessor 0 does not fit its buffer view: 4 elements of 12 bytes from byte 0 need more than its 36 bytes"},
+        {"count_negative", Spoiled(R"("count": 3, "type": "VEC3")", R"("count": -3, "type": "VEC3")"),
+         "accessor 0 has no valid count"},
+        {"indices_float", Spoiled(R"("componentType": 5123)", R"("componentType": 5126)"),
+         "meshes/0/primitives/0/indices: accessor 1 holds SCALAR of componentType 5126"},
+        {"bad_base64", Spoiled(R"("uri": "good.bin")", Data + std::string(55, 'A') + "*\""),
+         "buffer 0 is a data URI whose base64 is malformed"},
+        {"short_base64", Spoiled(R"("uri": "good.bin")", Data + std::string(40, 'A') + "\""),
+         "buffer 0 is a data URI of 30 bytes, fewer than its byteLength of 42"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        ExpectRefused(Write(std::string(Case.Name) + ".gltf", Case.Text), Case.Expected);
+    }
+    FImportedMesh Mesh;
+    std::string Error;
+    EXPECT_TRUE(ImportMeshFile(Good, {}, Mesh, Error)) << Error;
 }
 } // namespace
