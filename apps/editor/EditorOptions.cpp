@@ -36,13 +36,15 @@ arguments or a missing project, plug-in or module library.
 )USAGE";
 }
 
-bool ParseEditorOptions(const std::vector<std::string>& Args, FEditorOptions& OutOptions, std::string& OutError)
+bool ParseEditorOptions(const std::vector<std::string>& Args, FEditorOptions& OutOptions,
+                        std::string& OutError)
 {
     OutOptions = FEditorOptions();
     for (size_t Index = 0; Index < Args.size(); ++Index)
     {
         const std::string& Arg = Args[Index];
-        const auto Value = [&](std::string& Out) {
+        const auto Value = [&](std::string& Out)
+        {
             if (Index + 1 >= Args.size())
             {
                 OutError = Arg + " needs a value";
@@ -58,20 +60,24 @@ bool ParseEditorOptions(const std::vector<std::string>& Args, FEditorOptions& Ou
         }
         else if (Arg == "--project")
         {
-            if (!Value(OutOptions.ProjectDir)) return false;
+            if (!Value(OutOptions.ProjectDir))
+                return false;
         }
         else if (Arg == "--python")
         {
-            if (!Value(OutOptions.PythonFile)) return false;
+            if (!Value(OutOptions.PythonFile))
+                return false;
         }
         else if (Arg == "--exec")
         {
-            if (!Value(Text)) return false;
+            if (!Value(Text))
+                return false;
             OutOptions.Commands.push_back(Text);
         }
         else if (Arg == "--until-log")
         {
-            if (!Value(Text)) return false;
+            if (!Value(Text))
+                return false;
             if (Text.empty())
             {
                 OutError = "--until-log needs a non-empty text";
@@ -81,7 +87,8 @@ bool ParseEditorOptions(const std::vector<std::string>& Args, FEditorOptions& Ou
         }
         else if (Arg == "--timeout")
         {
-            if (!Value(Text)) return false;
+            if (!Value(Text))
+                return false;
             char* End = nullptr;
             const double Seconds = std::strtod(Text.c_str(), &End);
             if (Text.empty() || *End != '\0' || !std::isfinite(Seconds) || Seconds <= 0)

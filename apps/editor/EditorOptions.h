@@ -8,13 +8,13 @@
 struct FEditorOptions
 {
     std::string ProjectDir;
-    std::string PythonFile;                 // --python FILE
-    std::vector<std::string> Commands;      // --exec "COMMAND", in order
-    bool bStudio = false;                   // --studio: open the Studio window
-    bool bWindow = false;                   // --window: a visible browser window (needs a display)
-    bool bNoPython = false;                 // --no-python: start without the Python plug-in
-    std::optional<std::string> UntilLog;    // --until-log TEXT
-    std::optional<double> TimeoutSeconds;   // --timeout SECONDS
+    std::string PythonFile;               // --python FILE
+    std::vector<std::string> Commands;    // --exec "COMMAND", in order
+    bool bStudio = false;                 // --studio: open the Studio window
+    bool bWindow = false;                 // --window: a visible browser window (needs a display)
+    bool bNoPython = false;               // --no-python: start without the Python plug-in
+    std::optional<std::string> UntilLog;  // --until-log TEXT
+    std::optional<double> TimeoutSeconds; // --timeout SECONDS
     bool bHelp = false;
 
     // Nothing was asked for: no script, no command, no Studio.
@@ -22,6 +22,7 @@ struct FEditorOptions
 };
 
 // False with a message when the arguments are not understood or --project is missing (unless --help).
-bool ParseEditorOptions(const std::vector<std::string>& Args, FEditorOptions& OutOptions, std::string& OutError);
+bool ParseEditorOptions(const std::vector<std::string>& Args, FEditorOptions& OutOptions,
+                        std::string& OutError);
 
 std::string EditorUsage();

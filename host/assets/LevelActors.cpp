@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <map>
-#include <string_view>
 #include <set>
+#include <string_view>
 
 using FJson = nlohmann::json;
 using namespace FLevelActors;
@@ -135,7 +135,8 @@ static bool PlanSubobjects(const FJson& Item, FComponentPlan& Component, std::st
         {
             return false;
         }
-        if (Subobject.Class->IsChildOf(AActor::StaticClass()) || Subobject.Class->IsChildOf(UActorComponent::StaticClass()) ||
+        if (Subobject.Class->IsChildOf(AActor::StaticClass()) ||
+            Subobject.Class->IsChildOf(UActorComponent::StaticClass()) ||
             Subobject.Class->IsChildOf(UWorld::StaticClass()))
         {
             Error = Subobject.Path + "/class: a " + Subobject.Class->GetName() +
@@ -211,7 +212,8 @@ bool PlanActor(const FJson& Entry, const std::string& Path, FActorPlan& Actor, s
             Error = Component.Path + ": expected a component (an object)";
             return false;
         }
-        if (!CheckKeys(Item, Component.Path, {"name", "class", "parent", "properties", "subobjects"}, Error) ||
+        if (!CheckKeys(Item, Component.Path, {"name", "class", "parent", "properties", "subobjects"},
+                       Error) ||
             !ReadName(Item, Component.Path, Component.Name, Error) ||
             !(Component.Class = ReadClass(Item, Component.Path, UActorComponent::StaticClass(), Error)))
         {
@@ -295,7 +297,12 @@ bool CheckAttachments(const std::vector<FActorPlan>& Actors, std::string& Error)
     // Each component is walked once: a walk stops at a component an earlier walk cleared, so long chains cost
     // time in proportion to their length. Walks start in key order, so a loop is reported from the same
     // component, with the same chain, however the walk is done.
-    enum class EWalk : uint8_t { Unseen, OnPath, Clear };
+    enum class EWalk : uint8_t
+    {
+        Unseen,
+        OnPath,
+        Clear
+    };
     std::map<std::string_view, EWalk> State;
     for (const auto& [Start, First] : ParentOf)
     {
@@ -388,11 +395,13 @@ bool BuildActors(UWorld* World, const std::vector<FActorPlan>& Plans, std::vecto
                 UObject* Made = StaticFindObjectFast(Components.back(), FName(Subobject.Name));
                 if (Made && Made->GetClass() != Subobject.Class)
                 {
-                    Error = Subobject.Path + "/class: " + Component.Name + " already holds \"" + Subobject.Name +
-                            "\" as a " + Made->GetClass()->GetName();
+                    Error = Subobject.Path + "/class: " + Component.Name + " already holds \"" +
+                            Subobject.Name + "\" as a " + Made->GetClass()->GetName();
                     return false;
                 }
-                Made = Made ? Made : NewObject(Components.back(), Subobject.Class, FName(Subobject.Name), RF_Transactional);
+                Made = Made ? Made
+                            : NewObject(Components.back(), Subobject.Class, FName(Subobject.Name),
+                                        RF_Transactional);
                 if (!Made)
                 {
                     Error = Subobject.Path + ": the object could not be created";
@@ -461,7 +470,8 @@ bool BuildActors(UWorld* World, const std::vector<FActorPlan>& Plans, std::vecto
             Actor->SetRootComponent(FindComponentOf(Actor, Plan.Root));
         }
     }
-    // The state each object was given must hold together (array sizes, bones the mesh has, no loops of parents).
+    // The state each object was given must hold together (array sizes, bones the mesh has, no loops of
+    // parents).
     for (const auto& [Object, Path] : Loaded)
     {
         if (std::string Why; !Object->ValidateLoadedState(Why))

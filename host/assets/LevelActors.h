@@ -1,8 +1,9 @@
 #pragma once
 
 // The actors of a level file, one entry at a time: checking an entry ({"name", "class", "root", "properties",
-// "components"}, each component {"name", "class", "parent", "properties", "subobjects"}), building checked entries into a world and writing an actor back as an entry. Level files
-// use it for their "actors" list and World Partition descriptors for the saved form of their actors.
+// "components"}, each component {"name", "class", "parent", "properties", "subobjects"}), building checked
+// entries into a world and writing an actor back as an entry. Level files use it for their "actors" list and
+// World Partition descriptors for the saved form of their actors.
 
 #include <map>
 #include <string>
@@ -56,11 +57,12 @@ bool CheckAttachments(const std::vector<FActorPlan>& Actors, std::string& Error)
 // discards the world or destroys them).
 bool BuildActors(UWorld* World, const std::vector<FActorPlan>& Plans, std::vector<AActor*>& OutSpawned,
                  std::string& Error);
-// The objects each component holds that are saved with it (neither actors nor components, not transient), found
-// in one pass over the objects inside Outer (a level, or one actor).
+// The objects each component holds that are saved with it (neither actors nor components, not transient),
+// found in one pass over the objects inside Outer (a level, or one actor).
 using FHeldObjects = std::map<const UObject*, std::vector<UObject*>>;
 FHeldObjects CollectHeldObjects(const UObject* Outer);
-// The actor as a level file entry; Held from CollectHeldObjects of its level or of the actor (found here when null).
+// The actor as a level file entry; Held from CollectHeldObjects of its level or of the actor (found here when
+// null).
 nlohmann::ordered_json SaveActor(const AActor* Actor, const FHeldObjects* Held = nullptr);
 
 // Helpers shared by the readers of level files.

@@ -7,8 +7,8 @@ struct FMeshDescription;
 
 namespace FStaticMeshImport
 {
-    // Fills Description from Mesh: positions, vertex instances (normal, UV channels, colour), triangles and their
-    // polygon group (the section's index).
-    void BuildMeshDescription(const FImportedMesh& Mesh, FMeshDescription& Description);
+// Fills Description from Mesh: positions, vertex instances (normal, UV channels, colour), triangles and their
+// polygon group (the section's index).
+void BuildMeshDescription(const FImportedMesh& Mesh, FMeshDescription& Description);
 
-}
+} // namespace FStaticMeshImport

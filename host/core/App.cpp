@@ -2,13 +2,19 @@
 
 namespace
 {
-    std::string& ProjectNameStorage()
-    {
-        static std::string Name;
-        return Name;
-    }
+std::string& ProjectNameStorage()
+{
+    static std::string Name;
+    return Name;
+}
+} // namespace
+
+const std::string& FApp::GetProjectName()
+{
+    return ProjectNameStorage();
 }
 
-const std::string& FApp::GetProjectName() { return ProjectNameStorage(); }
-
-void FApp::SetProjectName(std::string Name) { ProjectNameStorage() = std::move(Name); }
+void FApp::SetProjectName(std::string Name)
+{
+    ProjectNameStorage() = std::move(Name);
+}

@@ -2,22 +2,27 @@
 
 namespace
 {
-    const char* Alphabet(EBase64Mode Mode)
-    {
-        return Mode == EBase64Mode::Standard ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-                                             : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    }
-
-    int ValueOf(char C, EBase64Mode Mode)
-    {
-        if (C >= 'A' && C <= 'Z') return C - 'A';
-        if (C >= 'a' && C <= 'z') return C - 'a' + 26;
-        if (C >= '0' && C <= '9') return C - '0' + 52;
-        if (C == (Mode == EBase64Mode::Standard ? '+' : '-')) return 62;
-        if (C == (Mode == EBase64Mode::Standard ? '/' : '_')) return 63;
-        return -1;
-    }
+const char* Alphabet(EBase64Mode Mode)
+{
+    return Mode == EBase64Mode::Standard ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+                                         : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 }
+
+int ValueOf(char C, EBase64Mode Mode)
+{
+    if (C >= 'A' && C <= 'Z')
+        return C - 'A';
+    if (C >= 'a' && C <= 'z')
+        return C - 'a' + 26;
+    if (C >= '0' && C <= '9')
+        return C - '0' + 52;
+    if (C == (Mode == EBase64Mode::Standard ? '+' : '-'))
+        return 62;
+    if (C == (Mode == EBase64Mode::Standard ? '/' : '_'))
+        return 63;
+    return -1;
+}
+} // namespace
 
 std::string FBase64::Encode(const uint8_t* Source, size_t Length, EBase64Mode Mode)
 {

@@ -10,13 +10,13 @@
 // Identifies one binding of a multicast delegate.
 class FDelegateHandle
 {
-public:
+  public:
     FDelegateHandle() = default;
     bool IsValid() const { return Id != 0; }
     void Reset() { Id = 0; }
     bool operator==(const FDelegateHandle&) const = default;
 
-private:
+  private:
     template <class... A> friend class TMulticastDelegate;
     explicit FDelegateHandle(uint64_t InId) : Id(InId) {}
     uint64_t Id = 0;
@@ -24,14 +24,14 @@ private:
 
 namespace DelegateDetail
 {
-    uint64_t NextHandleId();
+uint64_t NextHandleId();
 }
 
 // A single-cast delegate: empty or bound to one callable.
 template <class Signature> class TDelegate;
 template <class R, class... A> class TDelegate<R(A...)>
 {
-public:
+  public:
     TDelegate() = default;
 
     static TDelegate CreateLambda(std::function<R(A...)> Function)
@@ -43,22 +43,26 @@ public:
     static TDelegate CreateStatic(R (*Function)(A...)) { return CreateLambda(Function); }
     template <class T> static TDelegate CreateRaw(T* Object, R (T::*Method)(A...))
     {
-        return CreateLambda([Object, Method](A... Args) -> R { return (Object->*Method)(std::forward<A>(Args)...); });
+        return CreateLambda([Object, Method](A... Args) -> R
+                            { return (Object->*Method)(std::forward<A>(Args)...); });
     }
     template <class T> static TDelegate CreateRaw(const T* Object, R (T::*Method)(A...) const)
     {
-        return CreateLambda([Object, Method](A... Args) -> R { return (Object->*Method)(std::forward<A>(Args)...); });
+        return CreateLambda([Object, Method](A... Args) -> R
+                            { return (Object->*Method)(std::forward<A>(Args)...); });
     }
     // Bound weakly: once the object is gone, the delegate is no longer bound.
     template <class T> static TDelegate CreateSP(const std::shared_ptr<T>& Object, R (T::*Method)(A...))
     {
-        TDelegate Delegate = CreateLambda([Weak = std::weak_ptr<T>(Object), Method](A... Args) -> R {
-            if (std::shared_ptr<T> Pinned = Weak.lock())
+        TDelegate Delegate = CreateLambda(
+            [Weak = std::weak_ptr<T>(Object), Method](A... Args) -> R
             {
-                return ((*Pinned).*Method)(std::forward<A>(Args)...);
-            }
-            return R();
-        });
+                if (std::shared_ptr<T> Pinned = Weak.lock())
+                {
+                    return ((*Pinned).*Method)(std::forward<A>(Args)...);
+                }
+                return R();
+            });
         Delegate.Alive = [Weak = std::weak_ptr<T>(Object)] { return !Weak.expired(); };
         return Delegate;
     }
@@ -80,7 +84,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::function<R(A...)> Function;
     std::function<bool()> Alive;
 };
@@ -88,7 +92,7 @@ private:
 // A multicast delegate: any number of bindings, each with an optional owner for RemoveAll.
 template <class... A> class TMulticastDelegate
 {
-public:
+  public:
     FDelegateHandle AddLambda(std::function<void(A...)> Function, const void* Owner = nullptr)
     {
         const FDelegateHandle Handle(DelegateDetail::NextHandleId());
@@ -98,11 +102,13 @@ public:
     FDelegateHandle AddStatic(void (*Function)(A...)) { return AddLambda(Function); }
     template <class T> FDelegateHandle AddRaw(T* Object, void (T::*Method)(A...))
     {
-        return AddLambda([Object, Method](A... Args) { (Object->*Method)(std::forward<A>(Args)...); }, Object);
+        return AddLambda([Object, Method](A... Args) { (Object->*Method)(std::forward<A>(Args)...); },
+                         Object);
     }
     template <class T> FDelegateHandle AddRaw(const T* Object, void (T::*Method)(A...) const)
     {
-        return AddLambda([Object, Method](A... Args) { (Object->*Method)(std::forward<A>(Args)...); }, Object);
+        return AddLambda([Object, Method](A... Args) { (Object->*Method)(std::forward<A>(Args)...); },
+                         Object);
     }
     FDelegateHandle Add(const TDelegate<void(A...)>& Delegate)
     {
@@ -136,8 +142,9 @@ public:
         const std::vector<FBinding> Snapshot = Bindings;
         for (const FBinding& Binding : Snapshot)
         {
-            const bool bStillBound = std::any_of(Bindings.begin(), Bindings.end(),
-                                                 [&](const FBinding& Each) { return Each.Handle == Binding.Handle; });
+            const bool bStillBound =
+                std::any_of(Bindings.begin(), Bindings.end(),
+                            [&](const FBinding& Each) { return Each.Handle == Binding.Handle; });
             if (bStillBound)
             {
                 Binding.Function(Args...);
@@ -145,7 +152,7 @@ public:
         }
     }
 
-private:
+  private:
     struct FBinding
     {
         FDelegateHandle Handle;

@@ -8,59 +8,59 @@
 
 namespace
 {
-    bool ReadBytes(const std::string& Filename, std::string& Out)
+bool ReadBytes(const std::string& Filename, std::string& Out)
+{
+    Out.clear();
+    std::error_code Error;
+    if (!std::filesystem::is_regular_file(Filename, Error))
+    {
+        return false;
+    }
+    std::ifstream File(Filename, std::ios::binary);
+    if (!File)
+    {
+        return false;
+    }
+    Out.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+    if (File.bad())
     {
         Out.clear();
-        std::error_code Error;
-        if (!std::filesystem::is_regular_file(Filename, Error))
-        {
-            return false;
-        }
-        std::ifstream File(Filename, std::ios::binary);
-        if (!File)
-        {
-            return false;
-        }
-        Out.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-        if (File.bad())
-        {
-            Out.clear();
-            return false;
-        }
-        return true;
+        return false;
     }
-
-    bool WriteBytes(const std::string& Filename, std::string_view Bytes)
-    {
-        const std::filesystem::path Path(Filename);
-        std::error_code Error;
-        if (Path.has_parent_path())
-        {
-            std::filesystem::create_directories(Path.parent_path(), Error);
-        }
-        std::ofstream File(Path, std::ios::binary | std::ios::trunc);
-        if (!File)
-        {
-            return false;
-        }
-        File.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-        File.close();
-        return !File.fail();
-    }
-
-    std::u16string Utf16Units(std::string_view Bytes, bool bBigEndian)
-    {
-        std::u16string Units;
-        Units.reserve(Bytes.size() / 2);
-        for (size_t Index = 0; Index + 1 < Bytes.size(); Index += 2)
-        {
-            const auto First = static_cast<unsigned char>(Bytes[Index]);
-            const auto Second = static_cast<unsigned char>(Bytes[Index + 1]);
-            Units += static_cast<char16_t>(bBigEndian ? (First << 8) | Second : (Second << 8) | First);
-        }
-        return Units;
-    }
+    return true;
 }
+
+bool WriteBytes(const std::string& Filename, std::string_view Bytes)
+{
+    const std::filesystem::path Path(Filename);
+    std::error_code Error;
+    if (Path.has_parent_path())
+    {
+        std::filesystem::create_directories(Path.parent_path(), Error);
+    }
+    std::ofstream File(Path, std::ios::binary | std::ios::trunc);
+    if (!File)
+    {
+        return false;
+    }
+    File.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    File.close();
+    return !File.fail();
+}
+
+std::u16string Utf16Units(std::string_view Bytes, bool bBigEndian)
+{
+    std::u16string Units;
+    Units.reserve(Bytes.size() / 2);
+    for (size_t Index = 0; Index + 1 < Bytes.size(); Index += 2)
+    {
+        const auto First = static_cast<unsigned char>(Bytes[Index]);
+        const auto Second = static_cast<unsigned char>(Bytes[Index + 1]);
+        Units += static_cast<char16_t>(bBigEndian ? (First << 8) | Second : (Second << 8) | First);
+    }
+    return Units;
+}
+} // namespace
 
 std::string FFileHelper::DecodeText(std::string_view Bytes)
 {

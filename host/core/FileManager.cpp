@@ -11,17 +11,17 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    FLogCategory LogFileManager("LogFileManager", ELogVerbosity::Log);
+FLogCategory LogFileManager("LogFileManager", ELogVerbosity::Log);
 
-    bool Report(bool bQuiet, const char* What, const std::string& Path, const std::string& Reason)
+bool Report(bool bQuiet, const char* What, const std::string& Path, const std::string& Reason)
+{
+    if (!bQuiet)
     {
-        if (!bQuiet)
-        {
-            UE_LOG(LogFileManager, Warning, "%s failed for %s: %s", What, Path.c_str(), Reason.c_str());
-        }
-        return false;
+        UE_LOG(LogFileManager, Warning, "%s failed for %s: %s", What, Path.c_str(), Reason.c_str());
     }
+    return false;
 }
+} // namespace
 
 IFileManager& IFileManager::Get()
 {
@@ -152,7 +152,9 @@ bool IPlatformFile::DeleteFile(const std::string& Filename)
 
 bool IPlatformFile::IsReadOnly(const std::string& Filename)
 {
-    struct stat Info{};
+    struct stat Info
+    {
+    };
     if (::stat(Filename.c_str(), &Info) != 0)
     {
         return false;

@@ -6,11 +6,11 @@
 // File operations on whole files and folders. Paths are UTF-8; failures are return values.
 class IFileManager
 {
-public:
+  public:
     static IFileManager& Get();
 
-    // Deletes a file. A missing file counts as success unless bRequireExists. A read-only file is deleted only with
-    // bEvenReadOnly. Failures are logged (LogFileManager, Warning) unless bQuiet.
+    // Deletes a file. A missing file counts as success unless bRequireExists. A read-only file is deleted
+    // only with bEvenReadOnly. Failures are logged (LogFileManager, Warning) unless bQuiet.
     bool Delete(const std::string& Filename, bool bRequireExists = false, bool bEvenReadOnly = false,
                 bool bQuiet = false);
     // Moves (renames) a file, replacing the destination; creates the destination's folder.

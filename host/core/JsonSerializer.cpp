@@ -7,88 +7,104 @@
 
 namespace
 {
-    template <class TJson> class TWriter
+template <class TJson> class TWriter
+{
+  public:
+    TWriter(std::string& InOut, bool bInPretty) : Out(InOut), bPretty(bInPretty) {}
+
+    void Write(const TJson& Value, int Depth)
     {
-    public:
-        TWriter(std::string& InOut, bool bInPretty) : Out(InOut), bPretty(bInPretty) {}
-
-        void Write(const TJson& Value, int Depth)
+        switch (Value.type())
         {
-            switch (Value.type())
-            {
-            case nlohmann::json::value_t::object: WriteObject(Value, Depth); break;
-            case nlohmann::json::value_t::array: WriteArray(Value, Depth); break;
-            case nlohmann::json::value_t::string: JsonEscape::AppendQuoted(Out, Value.template get_ref<const std::string&>()); break;
-            case nlohmann::json::value_t::boolean: Out += Value.template get<bool>() ? "true" : "false"; break;
-            case nlohmann::json::value_t::number_integer: Out += std::to_string(Value.template get<int64_t>()); break;
-            case nlohmann::json::value_t::number_unsigned: Out += std::to_string(Value.template get<uint64_t>()); break;
-            case nlohmann::json::value_t::number_float: Out += FJsonSerializer::FormatNumber(Value.template get<double>()); break;
-            default: Out += "null"; break;   // null, discarded and binary values
-            }
+        case nlohmann::json::value_t::object:
+            WriteObject(Value, Depth);
+            break;
+        case nlohmann::json::value_t::array:
+            WriteArray(Value, Depth);
+            break;
+        case nlohmann::json::value_t::string:
+            JsonEscape::AppendQuoted(Out, Value.template get_ref<const std::string&>());
+            break;
+        case nlohmann::json::value_t::boolean:
+            Out += Value.template get<bool>() ? "true" : "false";
+            break;
+        case nlohmann::json::value_t::number_integer:
+            Out += std::to_string(Value.template get<int64_t>());
+            break;
+        case nlohmann::json::value_t::number_unsigned:
+            Out += std::to_string(Value.template get<uint64_t>());
+            break;
+        case nlohmann::json::value_t::number_float:
+            Out += FJsonSerializer::FormatNumber(Value.template get<double>());
+            break;
+        default:
+            Out += "null";
+            break; // null, discarded and binary values
         }
+    }
 
-    private:
-        void NewLine(int Depth)
+  private:
+    void NewLine(int Depth)
+    {
+        if (bPretty)
         {
-            if (bPretty)
-            {
-                Out += "\r\n";
-                Out.append(static_cast<size_t>(Depth), '\t');
-            }
+            Out += "\r\n";
+            Out.append(static_cast<size_t>(Depth), '\t');
         }
+    }
 
-        void WriteObject(const TJson& Value, int Depth)
+    void WriteObject(const TJson& Value, int Depth)
+    {
+        Out += '{';
+        if (Value.empty())
         {
-            Out += '{';
-            if (Value.empty())
-            {
-                Out += '}';
-                return;
-            }
-            bool bFirst = true;
-            for (auto It = Value.begin(); It != Value.end(); ++It)
-            {
-                if (!bFirst)
-                {
-                    Out += ',';
-                }
-                bFirst = false;
-                NewLine(Depth + 1);
-                JsonEscape::AppendQuoted(Out, It.key());
-                Out += bPretty ? ": " : ":";
-                Write(It.value(), Depth + 1);
-            }
-            NewLine(Depth);
             Out += '}';
+            return;
         }
-
-        void WriteArray(const TJson& Value, int Depth)
+        bool bFirst = true;
+        for (auto It = Value.begin(); It != Value.end(); ++It)
         {
-            Out += '[';
-            if (Value.empty())
+            if (!bFirst)
             {
-                Out += ']';
-                return;
+                Out += ',';
             }
-            bool bFirst = true;
-            for (const TJson& Element : Value)
-            {
-                if (!bFirst)
-                {
-                    Out += ',';
-                }
-                bFirst = false;
-                NewLine(Depth + 1);
-                Write(Element, Depth + 1);
-            }
-            NewLine(Depth);
-            Out += ']';
+            bFirst = false;
+            NewLine(Depth + 1);
+            JsonEscape::AppendQuoted(Out, It.key());
+            Out += bPretty ? ": " : ":";
+            Write(It.value(), Depth + 1);
         }
+        NewLine(Depth);
+        Out += '}';
+    }
 
-        std::string& Out;
-        bool bPretty;
-    };
-}
+    void WriteArray(const TJson& Value, int Depth)
+    {
+        Out += '[';
+        if (Value.empty())
+        {
+            Out += ']';
+            return;
+        }
+        bool bFirst = true;
+        for (const TJson& Element : Value)
+        {
+            if (!bFirst)
+            {
+                Out += ',';
+            }
+            bFirst = false;
+            NewLine(Depth + 1);
+            Write(Element, Depth + 1);
+        }
+        NewLine(Depth);
+        Out += ']';
+    }
+
+    std::string& Out;
+    bool bPretty;
+};
+} // namespace
 
 std::string FJsonSerializer::FormatNumber(double Value)
 {

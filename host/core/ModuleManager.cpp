@@ -5,20 +5,20 @@
 
 namespace
 {
-    FLogCategory LogModuleManager("LogModuleManager", ELogVerbosity::Log);
+FLogCategory LogModuleManager("LogModuleManager", ELogVerbosity::Log);
 
-    struct FLoadedModule
-    {
-        std::string Name;
-        std::unique_ptr<IModuleInterface> Module;
-        void* Library = nullptr;   // dlopen handle of a plug-in module
-    };
-}
+struct FLoadedModule
+{
+    std::string Name;
+    std::unique_ptr<IModuleInterface> Module;
+    void* Library = nullptr; // dlopen handle of a plug-in module
+};
+} // namespace
 
 struct FModuleManager::FImpl
 {
     std::map<std::string, FModuleFactory> Factories;
-    std::vector<FLoadedModule> Loaded;   // in load order
+    std::vector<FLoadedModule> Loaded; // in load order
 
     FLoadedModule* Find(const std::string& Name)
     {
@@ -32,8 +32,8 @@ struct FModuleManager::FImpl
         return nullptr;
     }
 
-    // The module joins the list before StartupModule, so it counts as loaded while it starts; modules it loads
-    // during start-up are moved ahead of it, so they shut down after it.
+    // The module joins the list before StartupModule, so it counts as loaded while it starts; modules it
+    // loads during start-up are moved ahead of it, so they shut down after it.
     IModuleInterface* Start(std::string Name, std::unique_ptr<IModuleInterface> Module, void* Library)
     {
         IModuleInterface* Raw = Module.get();
@@ -61,7 +61,7 @@ FModuleManager& FModuleManager::Get()
 
 FModuleManager::FImpl& FModuleManager::Impl() const
 {
-    static FImpl* Instance = new FImpl();   // modules are unloaded by ShutdownAll, not by static destruction
+    static FImpl* Instance = new FImpl(); // modules are unloaded by ShutdownAll, not by static destruction
     return *Instance;
 }
 
@@ -91,7 +91,8 @@ IModuleInterface* FModuleManager::LoadModule(const std::string& Name)
     return Impl().Start(Name, std::move(Module), nullptr);
 }
 
-IModuleInterface* FModuleManager::LoadModuleFromLibrary(const std::string& Name, const std::string& LibraryPath)
+IModuleInterface* FModuleManager::LoadModuleFromLibrary(const std::string& Name,
+                                                        const std::string& LibraryPath)
 {
     if (FLoadedModule* Existing = Impl().Find(Name))
     {
@@ -101,8 +102,8 @@ IModuleInterface* FModuleManager::LoadModuleFromLibrary(const std::string& Name,
     if (!Library)
     {
         const char* Error = dlerror();
-        UE_LOG(LogModuleManager, Error, "Unable to load module '%s' from %s: %s", Name.c_str(), LibraryPath.c_str(),
-               Error ? Error : "unknown error");
+        UE_LOG(LogModuleManager, Error, "Unable to load module '%s' from %s: %s", Name.c_str(),
+               LibraryPath.c_str(), Error ? Error : "unknown error");
         return nullptr;
     }
     using FInitialize = IModuleInterface* (*)();
@@ -136,7 +137,7 @@ bool FModuleManager::UnloadModule(const std::string& Name)
         FLoadedModule Entry = std::move(Loaded[Index]);
         Loaded.erase(Loaded.begin() + static_cast<std::ptrdiff_t>(Index));
         Entry.Module->ShutdownModule();
-        Entry.Module.reset();   // the module's code lives in its library: destroy it before closing the library
+        Entry.Module.reset(); // the module's code lives in its library: destroy it before closing the library
         if (Entry.Library)
         {
             dlclose(Entry.Library);

@@ -11,7 +11,7 @@
 // A module: a unit of the editor that starts and shuts down as a whole.
 class IModuleInterface
 {
-public:
+  public:
     virtual ~IModuleInterface() = default;
     virtual void StartupModule() {}
     virtual void ShutdownModule() {}
@@ -20,11 +20,11 @@ public:
     virtual bool IsGameModule() const { return false; }
 };
 
-// Engine modules are registered by name with a factory; plug-in modules come from shared libraries that export
-// InitializeModule (IMPLEMENT_MODULE). Game thread only.
+// Engine modules are registered by name with a factory; plug-in modules come from shared libraries that
+// export InitializeModule (IMPLEMENT_MODULE). Game thread only.
 class FModuleManager
 {
-public:
+  public:
     using FModuleFactory = std::function<std::unique_ptr<IModuleInterface>()>;
 
     static FModuleManager& Get();
@@ -34,8 +34,8 @@ public:
 
     // Loads (creates and starts) the module, or returns the loaded one; null when the name is unknown.
     IModuleInterface* LoadModule(const std::string& Name);
-    // Loads a plug-in module from a shared library; null (and a logged error) when the library cannot be loaded or
-    // does not export InitializeModule. A module of that name already loaded is returned as it is.
+    // Loads a plug-in module from a shared library; null (and a logged error) when the library cannot be
+    // loaded or does not export InitializeModule. A module of that name already loaded is returned as it is.
     IModuleInterface* LoadModuleFromLibrary(const std::string& Name, const std::string& LibraryPath);
     // Shuts the module down (ShutdownModule), destroys it and closes its library.
     bool UnloadModule(const std::string& Name);
@@ -43,9 +43,9 @@ public:
     void ShutdownAll();
 
     bool IsModuleLoaded(const std::string& Name) const;
-    bool IsModuleKnown(const std::string& Name) const;   // registered or loaded
+    bool IsModuleKnown(const std::string& Name) const; // registered or loaded
     IModuleInterface* GetModule(const std::string& Name) const;
-    std::vector<std::string> GetLoadedModuleNames() const;   // in load order
+    std::vector<std::string> GetLoadedModuleNames() const; // in load order
 
     template <class T> static T* GetModulePtr(const std::string& Name)
     {
@@ -62,17 +62,21 @@ public:
         }
         return *Module;
     }
-    template <class T> static T& GetModuleChecked(const std::string& Name) { return LoadModuleChecked<T>(Name); }
+    template <class T> static T& GetModuleChecked(const std::string& Name)
+    {
+        return LoadModuleChecked<T>(Name);
+    }
 
-private:
+  private:
     FModuleManager() = default;
     struct FImpl;
     FImpl& Impl() const;
 };
 
-// Exports the module's entry point from its shared library: IMPLEMENT_MODULE(FTarvixEditorModule, TarvixEditor)
-#define IMPLEMENT_MODULE(ModuleClass, ModuleName)                                                                  \
-    extern "C" __attribute__((visibility("default"))) IModuleInterface* InitializeModule()                       \
-    {                                                                                                            \
-        return new ModuleClass();                                                                                \
+// Exports the module's entry point from its shared library: IMPLEMENT_MODULE(FTarvixEditorModule,
+// TarvixEditor)
+#define IMPLEMENT_MODULE(ModuleClass, ModuleName)                                                            \
+    extern "C" __attribute__((visibility("default"))) IModuleInterface* InitializeModule()                   \
+    {                                                                                                        \
+        return new ModuleClass();                                                                            \
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// FName: an identifier (object names, component names, tags). Compared ignoring ASCII case, as the editor does;
-// the text keeps the case it was made with. NAME_None is the empty name.
+// FName: an identifier (object names, component names, tags). Compared ignoring ASCII case, as the editor
+// does; the text keeps the case it was made with. NAME_None is the empty name.
 
 #include <cstddef>
 #include <string>
@@ -9,7 +9,7 @@
 
 class FName
 {
-public:
+  public:
     FName() = default;
     FName(const char* InText) : Text(InText ? InText : "") { Normalize(); }
     FName(std::string InText) : Text(std::move(InText)) { Normalize(); }
@@ -23,7 +23,10 @@ public:
     bool operator!=(const FName& Other) const { return !(*this == Other); }
     bool operator<(const FName& Other) const { return Compare(Text, Other.Text) < 0; }
 
-    static bool Equals(std::string_view A, std::string_view B) { return A.size() == B.size() && Compare(A, B) == 0; }
+    static bool Equals(std::string_view A, std::string_view B)
+    {
+        return A.size() == B.size() && Compare(A, B) == 0;
+    }
     static int Compare(std::string_view A, std::string_view B)
     {
         const size_t Count = A.size() < B.size() ? A.size() : B.size();
@@ -48,10 +51,11 @@ public:
         return Lowered;
     }
 
-private:
+  private:
     static int Lower(char Character)
     {
-        return (Character >= 'A' && Character <= 'Z') ? Character - 'A' + 'a' : static_cast<unsigned char>(Character);
+        return (Character >= 'A' && Character <= 'Z') ? Character - 'A' + 'a'
+                                                      : static_cast<unsigned char>(Character);
     }
     // "None" is the empty name.
     void Normalize()
@@ -69,5 +73,8 @@ inline const FName NAME_None;
 
 struct FNameHash
 {
-    size_t operator()(const FName& Name) const { return std::hash<std::string>()(FName::ToLower(Name.ToString())); }
+    size_t operator()(const FName& Name) const
+    {
+        return std::hash<std::string>()(FName::ToLower(Name.ToString()));
+    }
 };

@@ -6,25 +6,25 @@
 
 namespace
 {
-    std::mutex GProjectMutex;
-    std::string GProjectDir;   // absolute, ends with "/"; empty until set
+std::mutex GProjectMutex;
+std::string GProjectDir; // absolute, ends with "/"; empty until set
 
-    std::string WithTrailingSlash(std::string Path)
+std::string WithTrailingSlash(std::string Path)
+{
+    if (Path.empty() || Path.back() != '/')
     {
-        if (Path.empty() || Path.back() != '/')
-        {
-            Path += '/';
-        }
-        return Path;
+        Path += '/';
     }
-
-    std::string WorkingDir()
-    {
-        std::error_code Error;
-        std::string Dir = std::filesystem::current_path(Error).generic_string();
-        return Error ? std::string("/") : Dir;
-    }
+    return Path;
 }
+
+std::string WorkingDir()
+{
+    std::error_code Error;
+    std::string Dir = std::filesystem::current_path(Error).generic_string();
+    return Error ? std::string("/") : Dir;
+}
+} // namespace
 
 void FPaths::SetProjectDir(const std::string& Dir)
 {
@@ -45,11 +45,26 @@ std::string FPaths::ProjectDir()
     return WithTrailingSlash(ConvertRelativePathToFull(WorkingDir()));
 }
 
-std::string FPaths::ProjectSavedDir() { return ProjectDir() + "Saved/"; }
-std::string FPaths::ProjectLogDir() { return ProjectSavedDir() + "Logs/"; }
-std::string FPaths::ProjectPluginsDir() { return ProjectDir() + "Plugins/"; }
-std::string FPaths::ProjectContentDir() { return ProjectDir() + "Content/"; }
-std::string FPaths::ProjectConfigDir() { return ProjectDir() + "Config/"; }
+std::string FPaths::ProjectSavedDir()
+{
+    return ProjectDir() + "Saved/";
+}
+std::string FPaths::ProjectLogDir()
+{
+    return ProjectSavedDir() + "Logs/";
+}
+std::string FPaths::ProjectPluginsDir()
+{
+    return ProjectDir() + "Plugins/";
+}
+std::string FPaths::ProjectContentDir()
+{
+    return ProjectDir() + "Content/";
+}
+std::string FPaths::ProjectConfigDir()
+{
+    return ProjectDir() + "Config/";
+}
 
 std::string FPaths::Combine(std::string_view First, std::string_view Second)
 {

@@ -5,11 +5,12 @@
 // The platform's file layer.
 class IPlatformFile
 {
-public:
+  public:
     bool FileExists(const std::string& Filename);
     bool DirectoryExists(const std::string& Directory);
-    bool CreateDirectory(const std::string& Directory);       // one level; true when it exists afterwards
-    bool CreateDirectoryTree(const std::string& Directory);   // with missing parents; true when it exists afterwards
+    bool CreateDirectory(const std::string& Directory); // one level; true when it exists afterwards
+    bool
+    CreateDirectoryTree(const std::string& Directory); // with missing parents; true when it exists afterwards
     bool DeleteFile(const std::string& Filename);
     bool IsReadOnly(const std::string& Filename);
     bool SetReadOnly(const std::string& Filename, bool bNewReadOnlyValue);
@@ -17,10 +18,10 @@ public:
 
 class FPlatformFileManager
 {
-public:
+  public:
     static FPlatformFileManager& Get();
     IPlatformFile& GetPlatformFile() { return PlatformFile; }
 
-private:
+  private:
     IPlatformFile PlatformFile;
 };

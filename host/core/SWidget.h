@@ -6,6 +6,6 @@
 // holds one keeps it alive.
 class SWidget : public std::enable_shared_from_this<SWidget>
 {
-public:
+  public:
     virtual ~SWidget() = default;
 };

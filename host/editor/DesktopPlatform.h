@@ -13,30 +13,38 @@
 
 namespace EFileDialogFlags
 {
-    enum Type : uint32_t { None = 0, Multiple = 1 };
+enum Type : uint32_t
+{
+    None = 0,
+    Multiple = 1
+};
 }
 
 class IDesktopPlatform
 {
-public:
+  public:
     virtual ~IDesktopPlatform() = default;
     // FileTypes: "Description|pattern[;pattern]|Description|pattern...". True when the dialog was
     // confirmed; OutFilenames then holds the chosen files.
     virtual bool OpenFileDialog(const void* ParentWindowHandle, const std::string& DialogTitle,
                                 const std::string& DefaultPath, const std::string& DefaultFile,
-                                const std::string& FileTypes, uint32_t Flags, std::vector<std::string>& OutFilenames) = 0;
+                                const std::string& FileTypes, uint32_t Flags,
+                                std::vector<std::string>& OutFilenames) = 0;
     virtual bool SaveFileDialog(const void* ParentWindowHandle, const std::string& DialogTitle,
                                 const std::string& DefaultPath, const std::string& DefaultFile,
-                                const std::string& FileTypes, uint32_t Flags, std::vector<std::string>& OutFilenames) = 0;
+                                const std::string& FileTypes, uint32_t Flags,
+                                std::vector<std::string>& OutFilenames) = 0;
 };
 
 // One file dialog as zenity shows it: the argument list (without the program), without running it.
-std::vector<std::string> MakeZenityFileDialogArgs(bool bSave, const std::string& DialogTitle, const std::string& DefaultPath,
-                                                  const std::string& DefaultFile, const std::string& FileTypes, uint32_t Flags);
+std::vector<std::string> MakeZenityFileDialogArgs(bool bSave, const std::string& DialogTitle,
+                                                  const std::string& DefaultPath,
+                                                  const std::string& DefaultFile,
+                                                  const std::string& FileTypes, uint32_t Flags);
 
 class FDesktopPlatformModule : public IModuleInterface
 {
-public:
+  public:
     void StartupModule() override;
     void ShutdownModule() override;
 
@@ -51,6 +59,6 @@ public:
     // True when real dialogs can be shown here.
     static bool IsDesktopAvailable();
 
-private:
+  private:
     std::shared_ptr<IDesktopPlatform> Platform;
 };

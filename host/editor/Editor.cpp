@@ -22,50 +22,56 @@ FLogCategory LogEditorTransactions("LogEditorTransactions", ELogVerbosity::Log);
 
 namespace
 {
-    std::unique_ptr<UUnrealEdEngine> Engine;
-    IConsoleObject* TransactionCommand = nullptr;
-    IConsoleObject* MoveCommand = nullptr;
+std::unique_ptr<UUnrealEdEngine> Engine;
+IConsoleObject* TransactionCommand = nullptr;
+IConsoleObject* MoveCommand = nullptr;
 
-    // "Editor.MoveSelected X Y Z [Steps]": drags the selected actors as the move gizmo would.
-    void RunMoveCommand(const std::string& Arguments)
+// "Editor.MoveSelected X Y Z [Steps]": drags the selected actors as the move gizmo would.
+void RunMoveCommand(const std::string& Arguments)
+{
+    double X = 0, Y = 0, Z = 0;
+    int Steps = 4;
+    const int Read = std::sscanf(Arguments.c_str(), "%lf %lf %lf %d", &X, &Y, &Z, &Steps);
+    if (!GEditor || Read < 3)
     {
-        double X = 0, Y = 0, Z = 0;
-        int Steps = 4;
-        const int Read = std::sscanf(Arguments.c_str(), "%lf %lf %lf %d", &X, &Y, &Z, &Steps);
-        if (!GEditor || Read < 3)
-        {
-            UE_LOG(LogEditorTransactions, Warning, "Usage: Editor.MoveSelected X Y Z [Steps]");
-            return;
-        }
-        GEditor->MoveActorsInteractively(GEditor->GetSelectedActors(), FVector(X, Y, Z), Steps);
+        UE_LOG(LogEditorTransactions, Warning, "Usage: Editor.MoveSelected X Y Z [Steps]");
+        return;
     }
-
-    // "TRANSACTION UNDO" / "TRANSACTION REDO", as the editor's console knows them.
-    void RunTransactionCommand(const std::string& Arguments)
-    {
-        const std::string Verb = FName::ToLower(Arguments.substr(0, Arguments.find(' ')));
-        if (!GEditor || (Verb != "undo" && Verb != "redo"))
-        {
-            UE_LOG(LogEditorTransactions, Warning, "Usage: TRANSACTION UNDO | TRANSACTION REDO");
-            return;
-        }
-        const std::string Description = Verb == "undo" ? FTransactionBuffer::Get().GetUndoDescription()
-                                                       : FTransactionBuffer::Get().GetRedoDescription();
-        const bool bDone = Verb == "undo" ? GEditor->UndoTransaction() : GEditor->RedoTransaction();
-        if (bDone)
-        {
-            UE_LOG(LogEditorTransactions, Log, "%s: %s", Verb == "undo" ? "Undid" : "Redid", Description.c_str());
-        }
-        else
-        {
-            UE_LOG(LogEditorTransactions, Warning, "Nothing to %s.", Verb.c_str());
-        }
-    }
+    GEditor->MoveActorsInteractively(GEditor->GetSelectedActors(), FVector(X, Y, Z), Steps);
 }
 
-UWorld* FWorldContext::World() const { return IsValid(ThisCurrentWorld) ? ThisCurrentWorld : nullptr; }
+// "TRANSACTION UNDO" / "TRANSACTION REDO", as the editor's console knows them.
+void RunTransactionCommand(const std::string& Arguments)
+{
+    const std::string Verb = FName::ToLower(Arguments.substr(0, Arguments.find(' ')));
+    if (!GEditor || (Verb != "undo" && Verb != "redo"))
+    {
+        UE_LOG(LogEditorTransactions, Warning, "Usage: TRANSACTION UNDO | TRANSACTION REDO");
+        return;
+    }
+    const std::string Description = Verb == "undo" ? FTransactionBuffer::Get().GetUndoDescription()
+                                                   : FTransactionBuffer::Get().GetRedoDescription();
+    const bool bDone = Verb == "undo" ? GEditor->UndoTransaction() : GEditor->RedoTransaction();
+    if (bDone)
+    {
+        UE_LOG(LogEditorTransactions, Log, "%s: %s", Verb == "undo" ? "Undid" : "Redid", Description.c_str());
+    }
+    else
+    {
+        UE_LOG(LogEditorTransactions, Warning, "Nothing to %s.", Verb.c_str());
+    }
+}
+} // namespace
 
-FWorldContext& UEditorEngine::GetEditorWorldContext(bool) { return EditorContext; }
+UWorld* FWorldContext::World() const
+{
+    return IsValid(ThisCurrentWorld) ? ThisCurrentWorld : nullptr;
+}
+
+FWorldContext& UEditorEngine::GetEditorWorldContext(bool)
+{
+    return EditorContext;
+}
 
 void UEditorEngine::SetEditorWorld(UWorld* World)
 {
@@ -124,7 +130,8 @@ UWorld* UEditorEngine::NewMap(const std::string& Name)
         // A second untitled level gets a numbered package.
         for (int Index = 1; !World && Index < 1000; ++Index)
         {
-            World = UWorld::CreateWorld(EWorldType::Editor, Name, &Error, "/Temp/" + Name + "_" + std::to_string(Index));
+            World = UWorld::CreateWorld(EWorldType::Editor, Name, &Error,
+                                        "/Temp/" + Name + "_" + std::to_string(Index));
         }
     }
     if (World)
@@ -186,7 +193,8 @@ void UEditorEngine::SelectActor(AActor* Actor, bool bSelected)
     Actor->SetSelectedFlag(bSelected);
 }
 
-void UEditorEngine::MoveActorsInteractively(const std::vector<AActor*>& Actors, const FVector& Delta, int Steps)
+void UEditorEngine::MoveActorsInteractively(const std::vector<AActor*>& Actors, const FVector& Delta,
+                                            int Steps)
 {
     std::vector<AActor*> Moving;
     for (AActor* Actor : Actors)
@@ -217,8 +225,14 @@ void UEditorEngine::MoveActorsInteractively(const std::vector<AActor*>& Actors, 
     }
 }
 
-bool UEditorEngine::UndoTransaction() { return FTransactionBuffer::Get().Undo(); }
-bool UEditorEngine::RedoTransaction() { return FTransactionBuffer::Get().Redo(); }
+bool UEditorEngine::UndoTransaction()
+{
+    return FTransactionBuffer::Get().Undo();
+}
+bool UEditorEngine::RedoTransaction()
+{
+    return FTransactionBuffer::Get().Redo();
+}
 
 void CreateEditorEngine()
 {
@@ -228,10 +242,12 @@ void CreateEditorEngine()
         GUnrealEd = Engine.get();
         GEditor = Engine.get();
         TransactionCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
-            "Transaction", "Undoes or redoes the last transaction: TRANSACTION UNDO | TRANSACTION REDO", &RunTransactionCommand);
+            "Transaction", "Undoes or redoes the last transaction: TRANSACTION UNDO | TRANSACTION REDO",
+            &RunTransactionCommand);
         RegisterAutomationCommands();
         MoveCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
-            "Editor.MoveSelected", "Drags the selected actors as the move gizmo does: Editor.MoveSelected X Y Z [Steps]",
+            "Editor.MoveSelected",
+            "Drags the selected actors as the move gizmo does: Editor.MoveSelected X Y Z [Steps]",
             &RunMoveCommand);
     }
 }
@@ -262,7 +278,7 @@ void FireOnPostEngineInit()
     if (Engine)
     {
         Engine->bPostEngineInitDone = true;
-        CreateEditorSubsystems();   // together with the engine, once every module's classes are registered
+        CreateEditorSubsystems(); // together with the engine, once every module's classes are registered
     }
     FCoreDelegates::OnPostEngineInit.Broadcast();
 }

@@ -21,7 +21,7 @@ struct FWorldContext
 
 class UEditorEngine
 {
-public:
+  public:
     virtual ~UEditorEngine() = default;
     bool IsPostEngineInitDone() const { return bPostEngineInitDone; }
 
@@ -59,7 +59,7 @@ public:
     // Makes World the level open in the editor; the previous one is destroyed.
     void SetEditorWorld(UWorld* World);
 
-private:
+  private:
     friend void FireOnPostEngineInit();
     bool bPostEngineInitDone = false;
     FWorldContext EditorContext;

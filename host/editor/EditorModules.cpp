@@ -18,7 +18,8 @@ void FToolMenusModule::ShutdownModule()
 void RegisterEditorModules()
 {
     FModuleManager& Modules = FModuleManager::Get();
-    const auto RegisterOnce = [&Modules](const char* Name, FModuleManager::FModuleFactory Factory) {
+    const auto RegisterOnce = [&Modules](const char* Name, FModuleManager::FModuleFactory Factory)
+    {
         if (!Modules.IsModuleKnown(Name))
         {
             Modules.RegisterModule(Name, std::move(Factory));

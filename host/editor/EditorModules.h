@@ -7,7 +7,7 @@
 
 class FToolMenusModule : public IModuleInterface
 {
-public:
+  public:
     void StartupModule() override;
     void ShutdownModule() override;
 };

@@ -20,86 +20,102 @@ FLogCategory LogEditorScripting("LogEditorScripting", ELogVerbosity::Log);
 
 namespace
 {
-    constexpr const char* EditorPackage = "/Script/UnrealEd";
+constexpr const char* EditorPackage = "/Script/UnrealEd";
 
-    FMetadataMap Meta(const char* Category, const char* ToolTip) { return {{"Category", Category}, {"ToolTip", ToolTip}}; }
+FMetadataMap Meta(const char* Category, const char* ToolTip)
+{
+    return {{"Category", Category}, {"ToolTip", ToolTip}};
+}
 
-    // unreal.load_object(outer, name): name is a path when outer is None.
-    UObject* LoadObjectByName(UObject* Outer, const std::string& Name)
-    {
-        if (Outer)
-        {
-            UObject* Found = StaticFindObject(nullptr, Outer, Name);
-            return IsValid(Found) ? Found : nullptr;
-        }
-        std::string Error;
-        UObject* Loaded = FSoftObjectPath(Name).TryLoad(&Error);
-        if (!Loaded)
-        {
-            UE_LOG(LogEditorScripting, Error, "load_object: %s", Error.c_str());
-        }
-        return Loaded;
-    }
-
-    UObject* FindObjectByName(UObject* Outer, const std::string& Name)
+// unreal.load_object(outer, name): name is a path when outer is None.
+UObject* LoadObjectByName(UObject* Outer, const std::string& Name)
+{
+    if (Outer)
     {
         UObject* Found = StaticFindObject(nullptr, Outer, Name);
         return IsValid(Found) ? Found : nullptr;
     }
-
-    UObject* LoadAssetByPath(const std::string& Name) { return UEditorAssetLibrary::LoadAsset(Name); }
-
-    UEditorSubsystem* GetEditorSubsystemScript(TSubclassOf<UEditorSubsystem> Class)
+    std::string Error;
+    UObject* Loaded = FSoftObjectPath(Name).TryLoad(&Error);
+    if (!Loaded)
     {
-        return GetEditorSubsystemByClass(Class.Get());
+        UE_LOG(LogEditorScripting, Error, "load_object: %s", Error.c_str());
     }
-
-    // The module-level functions of `unreal` that the editor provides.
-    struct FRegisterScriptFunctions
-    {
-        FRegisterScriptFunctions()
-        {
-            FScriptFunctions::Register("get_editor_subsystem",
-                                       MakeFunction("GetEditorSubsystem", &GetEditorSubsystemScript, {Param("Class")}));
-            FScriptFunctions::Register("load_object",
-                                       MakeFunction("LoadObject", &LoadObjectByName, {Param("Outer"), Param("Name")}));
-            FScriptFunctions::Register("find_object",
-                                       MakeFunction("FindObject", &FindObjectByName, {Param("Outer"), Param("Name")}));
-            FScriptFunctions::Register("load_asset", MakeFunction("LoadAsset", &LoadAssetByPath, {Param("Name")}));
-        }
-        ~FRegisterScriptFunctions()
-        {
-            for (const char* Name : {"get_editor_subsystem", "load_object", "find_object", "load_asset"})
-            {
-                FScriptFunctions::Unregister(Name);
-            }
-        }
-    };
-    const FRegisterScriptFunctions RegisterScriptFunctions;
+    return Loaded;
 }
+
+UObject* FindObjectByName(UObject* Outer, const std::string& Name)
+{
+    UObject* Found = StaticFindObject(nullptr, Outer, Name);
+    return IsValid(Found) ? Found : nullptr;
+}
+
+UObject* LoadAssetByPath(const std::string& Name)
+{
+    return UEditorAssetLibrary::LoadAsset(Name);
+}
+
+UEditorSubsystem* GetEditorSubsystemScript(TSubclassOf<UEditorSubsystem> Class)
+{
+    return GetEditorSubsystemByClass(Class.Get());
+}
+
+// The module-level functions of `unreal` that the editor provides.
+struct FRegisterScriptFunctions
+{
+    FRegisterScriptFunctions()
+    {
+        FScriptFunctions::Register(
+            "get_editor_subsystem",
+            MakeFunction("GetEditorSubsystem", &GetEditorSubsystemScript, {Param("Class")}));
+        FScriptFunctions::Register(
+            "load_object", MakeFunction("LoadObject", &LoadObjectByName, {Param("Outer"), Param("Name")}));
+        FScriptFunctions::Register(
+            "find_object", MakeFunction("FindObject", &FindObjectByName, {Param("Outer"), Param("Name")}));
+        FScriptFunctions::Register("load_asset",
+                                   MakeFunction("LoadAsset", &LoadAssetByPath, {Param("Name")}));
+    }
+    ~FRegisterScriptFunctions()
+    {
+        for (const char* Name : {"get_editor_subsystem", "load_object", "find_object", "load_asset"})
+        {
+            FScriptFunctions::Unregister(Name);
+        }
+    }
+};
+const FRegisterScriptFunctions RegisterScriptFunctions;
+} // namespace
 
 TARVIX_IMPLEMENT_CLASS(UEditorAssetLibrary, EditorPackage)
 {
     Builder.Super<UObject>()
-        .Function("LoadAsset", &UEditorAssetLibrary::LoadAsset, {Param("AssetPath")}, FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "The asset of that path, loaded from its file when needed."))
-        .Function("DoesAssetExist", &UEditorAssetLibrary::DoesAssetExist, {Param("AssetPath")}, FUNC_BlueprintCallable,
+        .Function(
+            "LoadAsset", &UEditorAssetLibrary::LoadAsset, {Param("AssetPath")}, FUNC_BlueprintCallable,
+            Meta("Editor Scripting | Asset", "The asset of that path, loaded from its file when needed."))
+        .Function("DoesAssetExist", &UEditorAssetLibrary::DoesAssetExist, {Param("AssetPath")},
+                  FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Asset", "Whether the asset is loaded or has a file."))
-        .Function("SaveAsset", &UEditorAssetLibrary::SaveAsset, {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)},
-                  FUNC_BlueprintCallable, Meta("Editor Scripting | Asset", "Writes the asset of that path to its file."))
+        .Function("SaveAsset", &UEditorAssetLibrary::SaveAsset,
+                  {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Asset", "Writes the asset of that path to its file."))
         .Function("SaveLoadedAsset", &UEditorAssetLibrary::SaveLoadedAsset,
                   {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)}, FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Asset", "Writes the asset to its file."))
         .Function("ListAssets", &UEditorAssetLibrary::ListAssets,
                   {Param("DirectoryPath"), Param("bRecursive", true), Param("bIncludeFolder", false)},
-                  FUNC_BlueprintCallable, Meta("Editor Scripting | Asset", "The asset paths under a /Game folder."));
+                  FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Asset", "The asset paths under a /Game folder."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UAssetImportTask, EditorPackage)
 {
     Builder.Super<UObject>()
-        .Meta("ToolTip", "One file to import: set filename and destination_path, then hand it to import_asset_tasks.")
-        .Property("Filename", &UAssetImportTask::Filename, CPF_DefaultEdit, {{"ToolTip", "The mesh file to import: a skeletal mesh when the file has a skin, else a static mesh."}})
+        .Meta("ToolTip",
+              "One file to import: set filename and destination_path, then hand it to import_asset_tasks.")
+        .Property(
+            "Filename", &UAssetImportTask::Filename, CPF_DefaultEdit,
+            {{"ToolTip",
+              "The mesh file to import: a skeletal mesh when the file has a skin, else a static mesh."}})
         .Property("DestinationPath", &UAssetImportTask::DestinationPath, CPF_DefaultEdit,
                   {{"ToolTip", "The /Game folder that receives the asset."}})
         .Property("DestinationName", &UAssetImportTask::DestinationName, CPF_DefaultEdit,
@@ -114,16 +130,19 @@ TARVIX_IMPLEMENT_CLASS(UAssetImportTask, EditorPackage)
 TARVIX_IMPLEMENT_CLASS(UAssetTools, EditorPackage)
 {
     Builder.Super<UObject>()
-        .Function("ImportAssetTasks", &UAssetTools::ImportAssetTasks, {Param("ImportTasks")}, FUNC_BlueprintCallable,
+        .Function("ImportAssetTasks", &UAssetTools::ImportAssetTasks, {Param("ImportTasks")},
+                  FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Asset Tools", "Imports the files the tasks name."))
         .Function("CreateAsset", &UAssetTools::CreateAsset,
                   {Param("AssetName"), Param("PackagePath"), Param("AssetClass"), Param("Factory", nullptr)},
-                  FUNC_BlueprintCallable, Meta("Editor Scripting | Asset Tools", "Creates a new asset in memory."));
+                  FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Asset Tools", "Creates a new asset in memory."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UAssetToolsHelpers, EditorPackage)
 {
-    Builder.Super<UObject>().Function("GetAssetTools", &UAssetToolsHelpers::GetAssetTools, {}, FUNC_BlueprintCallable,
+    Builder.Super<UObject>().Function("GetAssetTools", &UAssetToolsHelpers::GetAssetTools, {},
+                                      FUNC_BlueprintCallable,
                                       Meta("Editor Scripting | Asset Tools", "The asset tools."));
 }
 
@@ -137,9 +156,10 @@ TARVIX_IMPLEMENT_CLASS(UKismetSystemLibrary, "/Script/Engine")
         .Function("EndTransaction", &UKismetSystemLibrary::EndTransaction, {}, FUNC_BlueprintCallable,
                   Meta("Transactions", "Closes the transaction; returns the depth left."))
         .Function("CancelTransaction", &UKismetSystemLibrary::CancelTransaction, {Param("Index")},
-                  FUNC_BlueprintCallable, Meta("Transactions", "Abandons the open transaction and rolls it back."))
-        .Function("TransactObject", &UKismetSystemLibrary::TransactObject, {Param("Object")}, FUNC_BlueprintCallable,
-                  Meta("Transactions", "Records the object in the open transaction."))
+                  FUNC_BlueprintCallable,
+                  Meta("Transactions", "Abandons the open transaction and rolls it back."))
+        .Function("TransactObject", &UKismetSystemLibrary::TransactObject, {Param("Object")},
+                  FUNC_BlueprintCallable, Meta("Transactions", "Records the object in the open transaction."))
         .Function("ExecuteConsoleCommand", &UKismetSystemLibrary::ExecuteConsoleCommand,
                   {Param("WorldContextObject"), Param("Command"), Param("SpecificPlayer", nullptr)},
                   FUNC_BlueprintCallable, Meta("Development", "Runs a console command."));
@@ -156,9 +176,18 @@ TARVIX_IMPLEMENT_CLASS(UPaths, "/Script/Core")
                   Meta("Paths", "The project's Content folder, with its trailing slash."));
 }
 
-std::string UPaths::ProjectDir() { return FPaths::ProjectDir(); }
-std::string UPaths::ProjectSavedDir() { return FPaths::ProjectSavedDir(); }
-std::string UPaths::ProjectContentDir() { return FPaths::ProjectContentDir(); }
+std::string UPaths::ProjectDir()
+{
+    return FPaths::ProjectDir();
+}
+std::string UPaths::ProjectSavedDir()
+{
+    return FPaths::ProjectSavedDir();
+}
+std::string UPaths::ProjectContentDir()
+{
+    return FPaths::ProjectContentDir();
+}
 
 UObject* UEditorAssetLibrary::LoadAsset(const std::string& AssetPath)
 {
@@ -171,7 +200,10 @@ UObject* UEditorAssetLibrary::LoadAsset(const std::string& AssetPath)
     return Asset;
 }
 
-bool UEditorAssetLibrary::DoesAssetExist(const std::string& AssetPath) { return FAssetFiles::DoesAssetExist(AssetPath); }
+bool UEditorAssetLibrary::DoesAssetExist(const std::string& AssetPath)
+{
+    return FAssetFiles::DoesAssetExist(AssetPath);
+}
 
 bool UEditorAssetLibrary::SaveAsset(const std::string& AssetToSave, bool bOnlyIfIsDirty)
 {
@@ -198,7 +230,8 @@ bool UEditorAssetLibrary::SaveLoadedAsset(UObject* AssetToSave, bool bOnlyIfIsDi
     return true;
 }
 
-std::vector<std::string> UEditorAssetLibrary::ListAssets(const std::string& DirectoryPath, bool bRecursive, bool)
+std::vector<std::string> UEditorAssetLibrary::ListAssets(const std::string& DirectoryPath, bool bRecursive,
+                                                         bool)
 {
     std::string Folder = DirectoryPath;
     while (Folder.size() > 1 && Folder.back() == '/')
@@ -210,43 +243,45 @@ std::vector<std::string> UEditorAssetLibrary::ListAssets(const std::string& Dire
 
 namespace
 {
-    // An import may replace an asset of its own class, never anything else a package holds (the open level, a
-    // material): false with the reason.
-    bool CanImportInto(const std::string& PackageName, const UClass* ImportClass, std::string& OutError)
+// An import may replace an asset of its own class, never anything else a package holds (the open level, a
+// material): false with the reason.
+bool CanImportInto(const std::string& PackageName, const UClass* ImportClass, std::string& OutError)
+{
+    if (std::filesystem::exists(FContentPaths::PackageFile(PackageName, FContentPaths::LevelExtension)))
     {
-        if (std::filesystem::exists(FContentPaths::PackageFile(PackageName, FContentPaths::LevelExtension)))
+        OutError = PackageName + " is a level; a mesh cannot be imported into it";
+        return false;
+    }
+    UPackage* Package = FindPackage(PackageName);
+    if (!Package &&
+        std::filesystem::exists(FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension)))
+    {
+        // An asset file not loaded yet: what it holds decides, so it is loaded to see.
+        std::string Error;
+        if (!FAssetFiles::LoadAsset(PackageName, Error))
         {
-            OutError = PackageName + " is a level; a mesh cannot be imported into it";
+            OutError = "cannot tell what " + PackageName + " holds, so it is not replaced: " + Error;
             return false;
         }
-        UPackage* Package = FindPackage(PackageName);
-        if (!Package && std::filesystem::exists(FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension)))
-        {
-            // An asset file not loaded yet: what it holds decides, so it is loaded to see.
-            std::string Error;
-            if (!FAssetFiles::LoadAsset(PackageName, Error))
-            {
-                OutError = "cannot tell what " + PackageName + " holds, so it is not replaced: " + Error;
-                return false;
-            }
-            Package = FindPackage(PackageName);
-        }
-        if (!Package)
-        {
-            return true;
-        }
-        for (UObject* Held : GetObjectsWithOuter(Package))
-        {
-            if (IsValid(Held) && !Held->IsA(ImportClass))
-            {
-                OutError = PackageName + " holds " + Held->GetPathName() + " of class " + Held->GetClass()->GetName() +
-                           "; a " + ImportClass->GetName() + " cannot be imported into it";
-                return false;
-            }
-        }
+        Package = FindPackage(PackageName);
+    }
+    if (!Package)
+    {
         return true;
     }
+    for (UObject* Held : GetObjectsWithOuter(Package))
+    {
+        if (IsValid(Held) && !Held->IsA(ImportClass))
+        {
+            OutError = PackageName + " holds " + Held->GetPathName() + " of class " +
+                       Held->GetClass()->GetName() + "; a " + ImportClass->GetName() +
+                       " cannot be imported into it";
+            return false;
+        }
+    }
+    return true;
 }
+} // namespace
 
 void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportTasks)
 {
@@ -262,8 +297,9 @@ void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportT
         {
             Destination.pop_back();
         }
-        const std::string Name =
-            Task->DestinationName.empty() ? std::filesystem::path(Task->Filename).stem().string() : Task->DestinationName;
+        const std::string Name = Task->DestinationName.empty()
+                                     ? std::filesystem::path(Task->Filename).stem().string()
+                                     : Task->DestinationName;
         std::string Error;
         const bool bSkinned = FAssetFiles::IsSkinnedMeshFile(Task->Filename);
         if (!CanImportInto(Destination + "/" + Name,
@@ -273,11 +309,10 @@ void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportT
             continue;
         }
         // A file with a skin becomes a skeletal mesh, any other a static mesh.
-        UObject* Mesh = bSkinned
-                            ? static_cast<UObject*>(FAssetFiles::ImportSkeletalMesh(Task->Filename, Destination, Name,
-                                                                                    Task->bReplaceExisting, Error))
-                            : FAssetFiles::ImportStaticMesh(Task->Filename, Destination, Name, Task->bReplaceExisting,
-                                                            Error);
+        UObject* Mesh = bSkinned ? static_cast<UObject*>(FAssetFiles::ImportSkeletalMesh(
+                                       Task->Filename, Destination, Name, Task->bReplaceExisting, Error))
+                                 : FAssetFiles::ImportStaticMesh(Task->Filename, Destination, Name,
+                                                                 Task->bReplaceExisting, Error);
         if (!Mesh)
         {
             UE_LOG(LogAssetTools, Error, "Import of %s failed: %s", Task->Filename.c_str(), Error.c_str());
@@ -288,8 +323,8 @@ void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportT
     }
 }
 
-UObject* UAssetTools::CreateAsset(const std::string& AssetName, const std::string& PackagePath, UClass* AssetClass,
-                                  UObject*)
+UObject* UAssetTools::CreateAsset(const std::string& AssetName, const std::string& PackagePath,
+                                  UClass* AssetClass, UObject*)
 {
     std::string Folder = PackagePath;
     while (Folder.size() > 1 && Folder.back() == '/')
@@ -306,7 +341,8 @@ UObject* UAssetTools::CreateAsset(const std::string& AssetName, const std::strin
     }
     if (!AssetClass || !AssetClass->CanCreateObject())
     {
-        UE_LOG(LogAssetTools, Error, "CreateAsset: %s makes no assets", AssetClass ? AssetClass->GetName().c_str() : "None");
+        UE_LOG(LogAssetTools, Error, "CreateAsset: %s makes no assets",
+               AssetClass ? AssetClass->GetName().c_str() : "None");
         return nullptr;
     }
     if (FAssetFiles::DoesAssetExist(PackageName))
@@ -315,7 +351,8 @@ UObject* UAssetTools::CreateAsset(const std::string& AssetName, const std::strin
         return nullptr;
     }
     UPackage* Package = CreatePackage(PackageName);
-    UObject* Asset = NewObject(Package, AssetClass, FName(AssetName), RF_Public | RF_Standalone | RF_Transactional);
+    UObject* Asset =
+        NewObject(Package, AssetClass, FName(AssetName), RF_Public | RF_Standalone | RF_Transactional);
     if (Asset)
     {
         Package->SetDirtyFlag(true);
@@ -335,7 +372,8 @@ UAssetTools* UAssetToolsHelpers::GetAssetTools()
     return Tools.Get();
 }
 
-int32_t UKismetSystemLibrary::BeginTransaction(const std::string&, const std::string& Description, UObject* PrimaryObject)
+int32_t UKismetSystemLibrary::BeginTransaction(const std::string&, const std::string& Description,
+                                               UObject* PrimaryObject)
 {
     const int32_t Depth = FTransactionBuffer::Get().Begin(Description);
     if (IsValid(PrimaryObject))
@@ -345,9 +383,15 @@ int32_t UKismetSystemLibrary::BeginTransaction(const std::string&, const std::st
     return Depth;
 }
 
-int32_t UKismetSystemLibrary::EndTransaction() { return FTransactionBuffer::Get().End(); }
+int32_t UKismetSystemLibrary::EndTransaction()
+{
+    return FTransactionBuffer::Get().End();
+}
 
-void UKismetSystemLibrary::CancelTransaction(int32_t) { FTransactionBuffer::Get().Cancel(); }
+void UKismetSystemLibrary::CancelTransaction(int32_t)
+{
+    FTransactionBuffer::Get().Cancel();
+}
 
 void UKismetSystemLibrary::TransactObject(UObject* Object)
 {

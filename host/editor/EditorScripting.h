@@ -1,7 +1,7 @@
 #pragma once
 
-// The editor's script libraries: assets (load, check, save, list, import with AssetImportTask), transactions and
-// console commands, with the names the real editor's Python API gives them.
+// The editor's script libraries: assets (load, check, save, list, import with AssetImportTask), transactions
+// and console commands, with the names the real editor's Python API gives them.
 
 #include "object/ObjectMacros.h"
 
@@ -11,19 +11,20 @@
 class UEditorAssetLibrary : public UObject
 {
     GENERATED_BODY()
-public:
+  public:
     static UObject* LoadAsset(const std::string& AssetPath);
     static bool DoesAssetExist(const std::string& AssetPath);
     static bool SaveAsset(const std::string& AssetToSave, bool bOnlyIfIsDirty);
     static bool SaveLoadedAsset(UObject* AssetToSave, bool bOnlyIfIsDirty);
-    static std::vector<std::string> ListAssets(const std::string& DirectoryPath, bool bRecursive, bool bIncludeFolder);
+    static std::vector<std::string> ListAssets(const std::string& DirectoryPath, bool bRecursive,
+                                               bool bIncludeFolder);
 };
 
 // One file to import: the importer fills ImportedObjectPaths.
 class UAssetImportTask : public UObject
 {
     GENERATED_BODY()
-public:
+  public:
     std::string Filename;
     std::string DestinationPath;
     std::string DestinationName;
@@ -36,7 +37,7 @@ public:
 class UAssetTools : public UObject
 {
     GENERATED_BODY()
-public:
+  public:
     // Imports each task's file; a task that fails is logged and keeps an empty ImportedObjectPaths.
     void ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportTasks);
     // A new asset of AssetClass named AssetName in the /Game folder PackagePath, in memory until it is saved;
@@ -48,7 +49,7 @@ public:
 class UAssetToolsHelpers : public UObject
 {
     GENERATED_BODY()
-public:
+  public:
     static UAssetTools* GetAssetTools();
 };
 
@@ -56,7 +57,7 @@ public:
 class UPaths : public UObject
 {
     GENERATED_BODY()
-public:
+  public:
     static std::string ProjectDir();
     static std::string ProjectSavedDir();
     static std::string ProjectContentDir();
@@ -65,13 +66,15 @@ public:
 class UKismetSystemLibrary : public UObject
 {
     GENERATED_BODY()
-public:
+  public:
     // Opens a transaction (or joins the open one) and returns its depth.
-    static int32_t BeginTransaction(const std::string& Context, const std::string& Description, UObject* PrimaryObject);
+    static int32_t BeginTransaction(const std::string& Context, const std::string& Description,
+                                    UObject* PrimaryObject);
     static int32_t EndTransaction();
     static void CancelTransaction(int32_t Index);
     // Records the object in the open transaction before a change.
     static void TransactObject(UObject* Object);
     // Runs a console command ("TRANSACTION UNDO", "py print(1)").
-    static void ExecuteConsoleCommand(UObject* WorldContextObject, const std::string& Command, UObject* SpecificPlayer);
+    static void ExecuteConsoleCommand(UObject* WorldContextObject, const std::string& Command,
+                                      UObject* SpecificPlayer);
 };

@@ -21,21 +21,30 @@ FLogCategory LogEditorSubsystem("LogEditorSubsystem", ELogVerbosity::Log);
 
 namespace
 {
-    constexpr const char* EditorPackage = "/Script/UnrealEd";
+constexpr const char* EditorPackage = "/Script/UnrealEd";
 
-    std::map<const UClass*, UEditorSubsystem*>& Subsystems()
-    {
-        static auto* Instance = new std::map<const UClass*, UEditorSubsystem*>();
-        return *Instance;
-    }
-
-    FMetadataMap Meta(const char* Category, const char* ToolTip) { return {{"Category", Category}, {"ToolTip", ToolTip}}; }
-
-    UWorld* EditorWorld() { return GEditor ? GEditor->GetEditorWorld() : nullptr; }
-
-    // "/Game/Maps/Example.Example" and "/Game/Maps/Example" both name the level's package.
-    std::string LevelPackage(const std::string& AssetPath) { return FContentPaths::PackageOfObjectPath(AssetPath); }
+std::map<const UClass*, UEditorSubsystem*>& Subsystems()
+{
+    static auto* Instance = new std::map<const UClass*, UEditorSubsystem*>();
+    return *Instance;
 }
+
+FMetadataMap Meta(const char* Category, const char* ToolTip)
+{
+    return {{"Category", Category}, {"ToolTip", ToolTip}};
+}
+
+UWorld* EditorWorld()
+{
+    return GEditor ? GEditor->GetEditorWorld() : nullptr;
+}
+
+// "/Game/Maps/Example.Example" and "/Game/Maps/Example" both name the level's package.
+std::string LevelPackage(const std::string& AssetPath)
+{
+    return FContentPaths::PackageOfObjectPath(AssetPath);
+}
+} // namespace
 
 TARVIX_IMPLEMENT_CLASS(UEditorSubsystem, EditorPackage)
 {
@@ -44,9 +53,9 @@ TARVIX_IMPLEMENT_CLASS(UEditorSubsystem, EditorPackage)
 
 TARVIX_IMPLEMENT_CLASS(UUnrealEditorSubsystem, EditorPackage)
 {
-    Builder.Super<UEditorSubsystem>().Function("GetEditorWorld", &UUnrealEditorSubsystem::GetEditorWorld, {},
-                                               FUNC_BlueprintCallable,
-                                               Meta("Editor Scripting", "The world of the level open in the editor."));
+    Builder.Super<UEditorSubsystem>().Function(
+        "GetEditorWorld", &UUnrealEditorSubsystem::GetEditorWorld, {}, FUNC_BlueprintCallable,
+        Meta("Editor Scripting", "The world of the level open in the editor."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
@@ -58,33 +67,41 @@ TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
                   {Param("ActorClass"), Param("Location"), Param("Rotation", nlohmann::json::object()),
                    Param("bTransient", false)},
                   FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Level Utility", "Places a new actor of the class in the open level (undoable)."))
+                  Meta("Editor Scripting | Level Utility",
+                       "Places a new actor of the class in the open level (undoable)."))
         .Function("DestroyActor", &UEditorActorSubsystem::DestroyActor, {Param("ActorToDestroy")},
-                  FUNC_BlueprintCallable, Meta("Editor Scripting | Level Utility", "Deletes the actor (undoable)."))
-        .Function("GetSelectedLevelActors", &UEditorActorSubsystem::GetSelectedLevelActors, {}, FUNC_BlueprintCallable,
+                  FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "Deletes the actor (undoable)."))
+        .Function("GetSelectedLevelActors", &UEditorActorSubsystem::GetSelectedLevelActors, {},
+                  FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "The actors selected in the level editor."))
-        .Function("SetSelectedLevelActors", &UEditorActorSubsystem::SetSelectedLevelActors, {Param("ActorsToSelect")},
-                  FUNC_BlueprintCallable, Meta("Editor Scripting | Level Utility", "Selects exactly these actors."))
+        .Function("SetSelectedLevelActors", &UEditorActorSubsystem::SetSelectedLevelActors,
+                  {Param("ActorsToSelect")}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "Selects exactly these actors."))
         .Function("SelectNothing", &UEditorActorSubsystem::SelectNothing, {}, FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "Clears the selection."))
         .Function("SetActorSelectionState", &UEditorActorSubsystem::SetActorSelectionState,
                   {Param("Actor"), Param("bShouldBeSelected")}, FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "Adds the actor to the selection or removes it."))
         .Function("GetActorReference", &UEditorActorSubsystem::GetActorReference, {Param("PathToActor")},
-                  FUNC_BlueprintCallable, Meta("Editor Scripting | Level Utility", "The actor of that path, or None."));
+                  FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "The actor of that path, or None."));
 }
 
 TARVIX_IMPLEMENT_CLASS(ULevelEditorSubsystem, EditorPackage)
 {
     Builder.Super<UEditorSubsystem>()
-        .Function("LoadLevel", &ULevelEditorSubsystem::LoadLevel, {Param("AssetPath")}, FUNC_BlueprintCallable,
-                  Meta("Level Utility", "Opens the level (\"/Game/Maps/Example\"); false, and the open level stays, "
-                                        "when its file cannot be loaded."))
+        .Function("LoadLevel", &ULevelEditorSubsystem::LoadLevel, {Param("AssetPath")},
+                  FUNC_BlueprintCallable,
+                  Meta("Level Utility",
+                       "Opens the level (\"/Game/Maps/Example\"); false, and the open level stays, "
+                       "when its file cannot be loaded."))
         .Function("SaveCurrentLevel", &ULevelEditorSubsystem::SaveCurrentLevel, {}, FUNC_BlueprintCallable,
                   Meta("Level Utility", "Writes the open level to its file."))
         .Function("NewLevel", &ULevelEditorSubsystem::NewLevel, {Param("AssetPath")}, FUNC_BlueprintCallable,
-                  Meta("Level Utility", "Closes the open level without saving it, creates a new empty level at "
-                                        "that path, saves it and opens it; false when an asset is already there."))
+                  Meta("Level Utility",
+                       "Closes the open level without saving it, creates a new empty level at "
+                       "that path, saves it and opens it; false when an asset is already there."))
         .Function("GetCurrentLevel", &ULevelEditorSubsystem::GetCurrentLevel, {}, FUNC_BlueprintCallable,
                   Meta("Level Utility", "The level actors are placed in."));
 }
@@ -98,7 +115,8 @@ UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class)
     UEditorSubsystem*& Subsystem = Subsystems()[Class];
     if (!IsValid(Subsystem))
     {
-        Subsystem = Cast<UEditorSubsystem>(NewObject(GetTransientPackage(), const_cast<UClass*>(Class), NAME_None, RF_Transient));
+        Subsystem = Cast<UEditorSubsystem>(
+            NewObject(GetTransientPackage(), const_cast<UClass*>(Class), NAME_None, RF_Transient));
         if (Subsystem)
         {
             Subsystem->AddToRoot();
@@ -130,7 +148,10 @@ void DestroyEditorSubsystems()
     Subsystems().clear();
 }
 
-UWorld* UUnrealEditorSubsystem::GetEditorWorld() { return EditorWorld(); }
+UWorld* UUnrealEditorSubsystem::GetEditorWorld()
+{
+    return EditorWorld();
+}
 
 std::vector<AActor*> UEditorActorSubsystem::GetAllLevelActors()
 {
@@ -138,13 +159,14 @@ std::vector<AActor*> UEditorActorSubsystem::GetAllLevelActors()
     return World ? World->GetActors() : std::vector<AActor*>();
 }
 
-AActor* UEditorActorSubsystem::SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location, FRotator Rotation,
-                                                   bool bTransient)
+AActor* UEditorActorSubsystem::SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location,
+                                                   FRotator Rotation, bool bTransient)
 {
     UWorld* World = EditorWorld();
     if (!World || !ActorClass.Get())
     {
-        UE_LOG(LogEditorSubsystem, Error, "SpawnActorFromClass: %s", !World ? "no level is open" : "no actor class given");
+        UE_LOG(LogEditorSubsystem, Error, "SpawnActorFromClass: %s",
+               !World ? "no level is open" : "no actor class given");
         return nullptr;
     }
     FScopedTransaction Transaction("Spawn Actor");
@@ -234,7 +256,8 @@ bool ULevelEditorSubsystem::SaveCurrentLevel()
     std::string Error;
     if (!GEditor || !GEditor->SaveCurrentLevel(Error))
     {
-        UE_LOG(LogEditorSubsystem, Error, "SaveCurrentLevel: %s", GEditor ? Error.c_str() : "there is no editor");
+        UE_LOG(LogEditorSubsystem, Error, "SaveCurrentLevel: %s",
+               GEditor ? Error.c_str() : "there is no editor");
         return false;
     }
     return true;
@@ -245,14 +268,16 @@ bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
     const std::string Package = LevelPackage(AssetPath);
     if (!GEditor || !FContentPaths::IsGamePackageName(Package))
     {
-        UE_LOG(LogEditorSubsystem, Error, "NewLevel: \"%s\" is not a level path under /Game", AssetPath.c_str());
+        UE_LOG(LogEditorSubsystem, Error, "NewLevel: \"%s\" is not a level path under /Game",
+               AssetPath.c_str());
         return false;
     }
     // A new level never replaces what is there: a level or asset file, or a loaded object other than the open
     // level (which closes without saving, and may be started over when it has no file).
     const UWorld* Open = EditorWorld();
     UPackage* Existing = FindPackage(Package);
-    const UObject* Held = Existing ? StaticFindObjectFast(Existing, FName(FContentPaths::ShortName(Package))) : nullptr;
+    const UObject* Held =
+        Existing ? StaticFindObjectFast(Existing, FName(FContentPaths::ShortName(Package))) : nullptr;
     const bool bOnDisk = fs::exists(FLevelFiles::LevelFileOf(Package)) ||
                          fs::exists(FContentPaths::PackageFile(Package, FContentPaths::AssetExtension));
     if (bOnDisk || (IsValid(Held) && Held != Open))
@@ -273,7 +298,8 @@ bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
         Existing->Rename(Aside);
     }
     std::string Error;
-    UWorld* World = UWorld::CreateWorld(EWorldType::Editor, FContentPaths::ShortName(Package), &Error, Package);
+    UWorld* World =
+        UWorld::CreateWorld(EWorldType::Editor, FContentPaths::ShortName(Package), &Error, Package);
     if (!World)
     {
         UE_LOG(LogEditorSubsystem, Error, "NewLevel: %s", Error.c_str());
@@ -285,7 +311,8 @@ bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
     if (!GEditor->SaveCurrentLevel(Error))
     {
         World->GetPackage()->SetDirtyFlag(true);
-        UE_LOG(LogEditorSubsystem, Error, "NewLevel: the new level is open but could not be saved: %s", Error.c_str());
+        UE_LOG(LogEditorSubsystem, Error, "NewLevel: the new level is open but could not be saved: %s",
+               Error.c_str());
         return false;
     }
     return true;

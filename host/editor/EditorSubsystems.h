@@ -19,22 +19,26 @@ class UWorld;
 class UEditorSubsystem : public UObject
 {
     GENERATED_BODY()
-public:
+  public:
     virtual void Initialize() {}
     virtual void Deinitialize() {}
 };
 
 // The subsystem of Class (a UEditorSubsystem class), made on first use; null for other classes.
 UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class);
-template <class T> T* GetEditorSubsystem() { return static_cast<T*>(GetEditorSubsystemByClass(T::StaticClass())); }
-// Makes every registered subsystem (the editor calls it once its modules are loaded); Deinitialize and release all.
+template <class T> T* GetEditorSubsystem()
+{
+    return static_cast<T*>(GetEditorSubsystemByClass(T::StaticClass()));
+}
+// Makes every registered subsystem (the editor calls it once its modules are loaded); Deinitialize and
+// release all.
 void CreateEditorSubsystems();
 void DestroyEditorSubsystems();
 
 class UUnrealEditorSubsystem : public UEditorSubsystem
 {
     GENERATED_BODY()
-public:
+  public:
     UWorld* GetEditorWorld();
 };
 
@@ -42,9 +46,10 @@ public:
 class UEditorActorSubsystem : public UEditorSubsystem
 {
     GENERATED_BODY()
-public:
+  public:
     std::vector<AActor*> GetAllLevelActors();
-    AActor* SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location, FRotator Rotation, bool bTransient);
+    AActor* SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location, FRotator Rotation,
+                                bool bTransient);
     bool DestroyActor(AActor* ActorToDestroy);
     std::vector<AActor*> GetSelectedLevelActors();
     void SetSelectedLevelActors(const std::vector<AActor*>& ActorsToSelect);
@@ -57,7 +62,7 @@ public:
 class ULevelEditorSubsystem : public UEditorSubsystem
 {
     GENERATED_BODY()
-public:
+  public:
     bool LoadLevel(const std::string& AssetPath);
     bool SaveCurrentLevel();
     bool NewLevel(const std::string& AssetPath);

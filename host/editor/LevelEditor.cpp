@@ -2,7 +2,8 @@
 
 #include "editor/ToolMenus.h"
 
-void FUICommandList::MapAction(const std::string& CommandName, FExecuteAction Execute, FCanExecuteAction CanExecute)
+void FUICommandList::MapAction(const std::string& CommandName, FExecuteAction Execute,
+                               FCanExecuteAction CanExecute)
 {
     Actions[CommandName] = FAction{std::move(Execute), std::move(CanExecute)};
 }

@@ -12,7 +12,7 @@
 // Actions bound to command names. The level editor's global list is where modules map their commands.
 class FUICommandList
 {
-public:
+  public:
     using FExecuteAction = std::function<void()>;
     using FCanExecuteAction = std::function<bool()>;
 
@@ -23,7 +23,7 @@ public:
     bool TryExecuteAction(const std::string& CommandName) const;
     size_t Num() const { return Actions.size(); }
 
-private:
+  private:
     struct FAction
     {
         FExecuteAction Execute;
@@ -34,7 +34,7 @@ private:
 
 class FLevelEditorModule : public IModuleInterface
 {
-public:
+  public:
     static constexpr const char* MainMenuName = "LevelEditor.MainMenu";
     static constexpr const char* ToolsMenuName = "LevelEditor.MainMenu.Tools";
 
@@ -43,6 +43,6 @@ public:
 
     std::shared_ptr<FUICommandList> GetGlobalLevelEditorActions() const { return GlobalLevelEditorActions; }
 
-private:
+  private:
     std::shared_ptr<FUICommandList> GlobalLevelEditorActions = std::make_shared<FUICommandList>();
 };

@@ -13,61 +13,62 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    // Skipped when searching for descriptors: build output and hidden folders.
-    bool IsSearchable(const fs::path& Folder)
-    {
-        const std::string Name = Folder.filename().string();
-        return !Name.empty() && Name[0] != '.' && Name != "Binaries" && Name != "Intermediate" && Name != "Saved";
-    }
+// Skipped when searching for descriptors: build output and hidden folders.
+bool IsSearchable(const fs::path& Folder)
+{
+    const std::string Name = Folder.filename().string();
+    return !Name.empty() && Name[0] != '.' && Name != "Binaries" && Name != "Intermediate" && Name != "Saved";
+}
 
-    void FindDescriptors(const fs::path& Folder, int Depth, std::vector<fs::path>& OutDescriptors)
+void FindDescriptors(const fs::path& Folder, int Depth, std::vector<fs::path>& OutDescriptors)
+{
+    std::error_code Error;
+    std::vector<fs::path> SubFolders;
+    bool bFound = false;
+    for (fs::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
     {
-        std::error_code Error;
-        std::vector<fs::path> SubFolders;
-        bool bFound = false;
-        for (fs::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
+        const fs::path Path = It->path();
+        std::error_code TypeError;
+        if (It->is_regular_file(TypeError) && Path.extension() == ".uplugin")
         {
-            const fs::path Path = It->path();
-            std::error_code TypeError;
-            if (It->is_regular_file(TypeError) && Path.extension() == ".uplugin")
-            {
-                OutDescriptors.push_back(Path);
-                bFound = true;
-            }
-            else if (It->is_directory(TypeError) && IsSearchable(Path))
-            {
-                SubFolders.push_back(Path);
-            }
+            OutDescriptors.push_back(Path);
+            bFound = true;
         }
-        if (bFound || Depth <= 0)
+        else if (It->is_directory(TypeError) && IsSearchable(Path))
         {
-            return;
-        }
-        std::sort(SubFolders.begin(), SubFolders.end());
-        for (const fs::path& Sub : SubFolders)
-        {
-            FindDescriptors(Sub, Depth - 1, OutDescriptors);
+            SubFolders.push_back(Path);
         }
     }
-
-    std::string Normalised(const fs::path& Path)
+    if (bFound || Depth <= 0)
     {
-        std::error_code Error;
-        fs::path Absolute = fs::absolute(Path, Error);
-        if (Error)
-        {
-            Absolute = Path;
-        }
-        std::string Text = Absolute.lexically_normal().generic_string();
-        while (Text.size() > 1 && Text.back() == '/')
-        {
-            Text.pop_back();
-        }
-        return Text;
+        return;
+    }
+    std::sort(SubFolders.begin(), SubFolders.end());
+    for (const fs::path& Sub : SubFolders)
+    {
+        FindDescriptors(Sub, Depth - 1, OutDescriptors);
     }
 }
 
-IPlugin::IPlugin(std::string InName, std::string InBaseDir, std::string InDescriptorFile, nlohmann::json InDescriptor)
+std::string Normalised(const fs::path& Path)
+{
+    std::error_code Error;
+    fs::path Absolute = fs::absolute(Path, Error);
+    if (Error)
+    {
+        Absolute = Path;
+    }
+    std::string Text = Absolute.lexically_normal().generic_string();
+    while (Text.size() > 1 && Text.back() == '/')
+    {
+        Text.pop_back();
+    }
+    return Text;
+}
+} // namespace
+
+IPlugin::IPlugin(std::string InName, std::string InBaseDir, std::string InDescriptorFile,
+                 nlohmann::json InDescriptor)
     : Name(std::move(InName)), BaseDir(std::move(InBaseDir)), DescriptorFile(std::move(InDescriptorFile)),
       Descriptor(std::move(InDescriptor))
 {
@@ -77,9 +78,9 @@ IPlugin::IPlugin(std::string InName, std::string InBaseDir, std::string InDescri
         {
             if (Module.is_object() && Module.contains("Name") && Module["Name"].is_string())
             {
-                Modules.push_back(FPluginModuleDescriptor{Module["Name"].get<std::string>(),
-                                                          Module.value("Type", std::string("Runtime")),
-                                                          Module.value("LoadingPhase", std::string("Default"))});
+                Modules.push_back(FPluginModuleDescriptor{
+                    Module["Name"].get<std::string>(), Module.value("Type", std::string("Runtime")),
+                    Module.value("LoadingPhase", std::string("Default"))});
             }
         }
     }
@@ -135,8 +136,8 @@ std::vector<std::string> IPluginManager::DiscoverPlugins(const std::vector<std::
             {
                 if (Existing->GetBaseDir() != BaseDir)
                 {
-                    Problems.push_back("Plugin '" + Name + "' in " + BaseDir + " is ignored: already found in " +
-                                       Existing->GetBaseDir());
+                    Problems.push_back("Plugin '" + Name + "' in " + BaseDir +
+                                       " is ignored: already found in " + Existing->GetBaseDir());
                 }
                 continue;
             }
@@ -146,11 +147,12 @@ std::vector<std::string> IPluginManager::DiscoverPlugins(const std::vector<std::
             nlohmann::json Descriptor = nlohmann::json::parse(Text.str(), nullptr, false);
             if (!Stream || Descriptor.is_discarded() || !Descriptor.is_object())
             {
-                Problems.push_back("Plugin descriptor " + Normalised(File) + " is not a JSON object; plugin '" + Name +
-                                   "' is ignored");
+                Problems.push_back("Plugin descriptor " + Normalised(File) +
+                                   " is not a JSON object; plugin '" + Name + "' is ignored");
                 continue;
             }
-            Plugins.push_back(std::make_shared<IPlugin>(Name, BaseDir, Normalised(File), std::move(Descriptor)));
+            Plugins.push_back(
+                std::make_shared<IPlugin>(Name, BaseDir, Normalised(File), std::move(Descriptor)));
         }
     }
     return Problems;
@@ -190,14 +192,14 @@ bool IPluginManager::LoadPluginModules(const IPlugin& Plugin, std::string& OutEr
         const std::string Library = Plugin.GetModuleLibraryPath(Module.Name);
         if (!FPaths::FileExists(Library))
         {
-            OutError = "Module '" + Module.Name + "' of plugin '" + Plugin.GetName() + "' is missing its library " +
-                       Library + " (build it first)";
+            OutError = "Module '" + Module.Name + "' of plugin '" + Plugin.GetName() +
+                       "' is missing its library " + Library + " (build it first)";
             return false;
         }
         if (!FModuleManager::Get().LoadModuleFromLibrary(Module.Name, Library))
         {
-            OutError = "Module '" + Module.Name + "' of plugin '" + Plugin.GetName() + "' could not be loaded from " +
-                       Library;
+            OutError = "Module '" + Module.Name + "' of plugin '" + Plugin.GetName() +
+                       "' could not be loaded from " + Library;
             return false;
         }
     }

@@ -12,14 +12,15 @@
 struct FPluginModuleDescriptor
 {
     std::string Name;
-    std::string Type;          // "Editor", "Runtime", ...
-    std::string LoadingPhase;  // "Default", "PostEngineInit", ...
+    std::string Type;         // "Editor", "Runtime", ...
+    std::string LoadingPhase; // "Default", "PostEngineInit", ...
 };
 
 class IPlugin
 {
-public:
-    IPlugin(std::string InName, std::string InBaseDir, std::string InDescriptorFile, nlohmann::json InDescriptor);
+  public:
+    IPlugin(std::string InName, std::string InBaseDir, std::string InDescriptorFile,
+            nlohmann::json InDescriptor);
 
     const std::string& GetName() const { return Name; }
     // Absolute, normalised folder that holds the descriptor.
@@ -35,7 +36,7 @@ public:
     // "<Binaries>/lib<Module>.so"
     std::string GetModuleLibraryPath(const std::string& ModuleName) const;
 
-private:
+  private:
     std::string Name;
     std::string BaseDir;
     std::string DescriptorFile;
@@ -45,7 +46,7 @@ private:
 
 class IPluginManager
 {
-public:
+  public:
     static IPluginManager& Get();
 
     // Adds the plug-ins found under each folder (subfolders searched for a descriptor; a folder with a
@@ -68,6 +69,6 @@ public:
     // Forgets every plug-in (tests).
     void Reset() { Plugins.clear(); }
 
-private:
+  private:
     std::vector<std::shared_ptr<IPlugin>> Plugins;
 };

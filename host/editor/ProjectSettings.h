@@ -11,10 +11,11 @@
 
 namespace FProjectSettings
 {
-    // The value of Key in [Section] of INI text (the last one wins; keys compare ignoring case; ';' and '#'
-    // start comments); none when absent.
-    std::optional<std::string> FindIniValue(std::string_view Text, std::string_view Section, std::string_view Key);
+// The value of Key in [Section] of INI text (the last one wins; keys compare ignoring case; ';' and '#'
+// start comments); none when absent.
+std::optional<std::string> FindIniValue(std::string_view Text, std::string_view Section,
+                                        std::string_view Key);
 
-    // The package of the level the editor opens first ("/Game/Maps/Example"), or "" when the project names none.
-    std::string EditorStartupMapPackage();
-}
+// The package of the level the editor opens first ("/Game/Maps/Example"), or "" when the project names none.
+std::string EditorStartupMapPackage();
+} // namespace FProjectSettings

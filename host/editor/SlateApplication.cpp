@@ -4,7 +4,7 @@
 
 namespace
 {
-    bool bInitialized = false;
+bool bInitialized = false;
 }
 
 bool FSlateApplication::IsInitialized()

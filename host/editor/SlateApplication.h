@@ -4,7 +4,7 @@
 
 class FSlateApplication
 {
-public:
+  public:
     static bool IsInitialized();
     static void Create();
     static void Shutdown();

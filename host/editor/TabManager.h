@@ -10,12 +10,18 @@
 #include <string>
 #include <vector>
 
-enum class ETabRole { MajorTab, PanelTab, NomadTab, DocumentTab };
+enum class ETabRole
+{
+    MajorTab,
+    PanelTab,
+    NomadTab,
+    DocumentTab
+};
 
 // A tab with a label and one content widget.
 class SDockTab : public SWidget
 {
-public:
+  public:
     struct FArguments
     {
         ETabRole TabRole = ETabRole::PanelTab;
@@ -36,7 +42,7 @@ public:
     // Closes the tab through the global tab manager: the tab leaves it and its content is released.
     void RequestCloseTab();
 
-private:
+  private:
     friend class FGlobalTabmanager;
     ETabRole Role;
     std::string Label;
@@ -54,14 +60,14 @@ using FOnSpawnTab = std::function<std::shared_ptr<SDockTab>(const FSpawnTabArgs&
 // A node of the window menus' structure; spawners are placed in one as their group.
 class FWorkspaceItem
 {
-public:
+  public:
     static std::shared_ptr<FWorkspaceItem> NewGroup(std::string DisplayName);
     explicit FWorkspaceItem(std::string InDisplayName) : DisplayName(std::move(InDisplayName)) {}
     const std::string& GetDisplayName() const { return DisplayName; }
     std::shared_ptr<FWorkspaceItem> AddGroup(std::string GroupName);
     const std::vector<std::shared_ptr<FWorkspaceItem>>& GetChildItems() const { return Children; }
 
-private:
+  private:
     std::string DisplayName;
     std::vector<std::shared_ptr<FWorkspaceItem>> Children;
 };
@@ -69,18 +75,33 @@ private:
 // What a registered spawner offers the window menus. The setters return the entry for chaining.
 class FTabSpawnerEntry
 {
-public:
-    FTabSpawnerEntry(std::string InTabId, FOnSpawnTab InSpawn) : TabId(std::move(InTabId)), Spawn(std::move(InSpawn)) {}
-    FTabSpawnerEntry& SetDisplayName(std::string Text) { DisplayName = std::move(Text); return *this; }
-    FTabSpawnerEntry& SetTooltipText(std::string Text) { Tooltip = std::move(Text); return *this; }
-    FTabSpawnerEntry& SetGroup(std::shared_ptr<FWorkspaceItem> Group) { ParentGroup = std::move(Group); return *this; }
+  public:
+    FTabSpawnerEntry(std::string InTabId, FOnSpawnTab InSpawn)
+        : TabId(std::move(InTabId)), Spawn(std::move(InSpawn))
+    {
+    }
+    FTabSpawnerEntry& SetDisplayName(std::string Text)
+    {
+        DisplayName = std::move(Text);
+        return *this;
+    }
+    FTabSpawnerEntry& SetTooltipText(std::string Text)
+    {
+        Tooltip = std::move(Text);
+        return *this;
+    }
+    FTabSpawnerEntry& SetGroup(std::shared_ptr<FWorkspaceItem> Group)
+    {
+        ParentGroup = std::move(Group);
+        return *this;
+    }
 
     const std::string& GetTabId() const { return TabId; }
     const std::string& GetDisplayName() const { return DisplayName; }
     const std::string& GetTooltipText() const { return Tooltip; }
     std::shared_ptr<FWorkspaceItem> GetGroup() const { return ParentGroup.lock(); }
 
-private:
+  private:
     friend class FGlobalTabmanager;
     std::string TabId;
     FOnSpawnTab Spawn;
@@ -92,7 +113,7 @@ private:
 // Game thread only.
 class FGlobalTabmanager
 {
-public:
+  public:
     static std::shared_ptr<FGlobalTabmanager> Get();
 
     // Registers (or replaces) the spawner for a tab name.
@@ -118,7 +139,7 @@ public:
     int AddOnTabClosed(FOnTabClosed Callback);
     void RemoveOnTabClosed(int Handle);
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<FTabSpawnerEntry>> Spawners;
     std::map<std::string, std::shared_ptr<SDockTab>> OpenTabs;
     std::string ForegroundTabId;

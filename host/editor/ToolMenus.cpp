@@ -4,35 +4,35 @@
 
 namespace
 {
-    struct FStartupCallback
-    {
-        std::function<void()> Callback;
-        FToolMenuOwner Owner;
-    };
+struct FStartupCallback
+{
+    std::function<void()> Callback;
+    FToolMenuOwner Owner;
+};
 
-    std::unique_ptr<UToolMenus>& Instance()
-    {
-        static std::unique_ptr<UToolMenus> Menus;
-        return Menus;
-    }
-
-    std::vector<FStartupCallback>& PendingCallbacks()
-    {
-        static std::vector<FStartupCallback> Callbacks;
-        return Callbacks;
-    }
-
-    std::vector<FToolMenuOwner>& OwnerStack()
-    {
-        static std::vector<FToolMenuOwner> Stack;
-        return Stack;
-    }
-
-    FToolMenuOwner CurrentOwner()
-    {
-        return OwnerStack().empty() ? FToolMenuOwner() : OwnerStack().back();
-    }
+std::unique_ptr<UToolMenus>& Instance()
+{
+    static std::unique_ptr<UToolMenus> Menus;
+    return Menus;
 }
+
+std::vector<FStartupCallback>& PendingCallbacks()
+{
+    static std::vector<FStartupCallback> Callbacks;
+    return Callbacks;
+}
+
+std::vector<FToolMenuOwner>& OwnerStack()
+{
+    static std::vector<FToolMenuOwner> Stack;
+    return Stack;
+}
+
+FToolMenuOwner CurrentOwner()
+{
+    return OwnerStack().empty() ? FToolMenuOwner() : OwnerStack().back();
+}
+} // namespace
 
 FToolMenuOwnerScoped::FToolMenuOwnerScoped(FToolMenuOwner Owner)
 {
@@ -48,7 +48,8 @@ FToolMenuEntry& FToolMenuSection::AddMenuEntry(const std::string& EntryName, con
                                                const std::string& EntryToolTip, const FSlateIcon& EntryIcon,
                                                const FUIAction& EntryAction)
 {
-    auto Existing = std::find_if(Blocks.begin(), Blocks.end(), [&](const FToolMenuEntry& E) { return E.Name == EntryName; });
+    auto Existing = std::find_if(Blocks.begin(), Blocks.end(),
+                                 [&](const FToolMenuEntry& E) { return E.Name == EntryName; });
     FToolMenuEntry Entry{EntryName, EntryLabel, EntryToolTip, EntryIcon, EntryAction, CurrentOwner()};
     if (Existing != Blocks.end())
     {
@@ -61,7 +62,8 @@ FToolMenuEntry& FToolMenuSection::AddMenuEntry(const std::string& EntryName, con
 
 const FToolMenuEntry* FToolMenuSection::FindEntry(const std::string& EntryName) const
 {
-    auto It = std::find_if(Blocks.begin(), Blocks.end(), [&](const FToolMenuEntry& E) { return E.Name == EntryName; });
+    auto It = std::find_if(Blocks.begin(), Blocks.end(),
+                           [&](const FToolMenuEntry& E) { return E.Name == EntryName; });
     return It == Blocks.end() ? nullptr : &*It;
 }
 
@@ -77,7 +79,8 @@ FToolMenuSection& UToolMenu::FindOrAddSection(const std::string& SectionName)
 
 FToolMenuSection* UToolMenu::FindSection(const std::string& SectionName)
 {
-    auto It = std::find_if(Sections.begin(), Sections.end(), [&](const FToolMenuSection& S) { return S.Name == SectionName; });
+    auto It = std::find_if(Sections.begin(), Sections.end(),
+                           [&](const FToolMenuSection& S) { return S.Name == SectionName; });
     return It == Sections.end() ? nullptr : &*It;
 }
 
@@ -127,7 +130,8 @@ void UToolMenus::RegisterStartupCallback(std::function<void()> Callback, FToolMe
 void UToolMenus::UnRegisterStartupCallback(const FToolMenuOwner& Owner)
 {
     auto& Pending = PendingCallbacks();
-    Pending.erase(std::remove_if(Pending.begin(), Pending.end(), [&](const FStartupCallback& C) { return C.Owner == Owner; }),
+    Pending.erase(std::remove_if(Pending.begin(), Pending.end(),
+                                 [&](const FStartupCallback& C) { return C.Owner == Owner; }),
                   Pending.end());
 }
 
@@ -143,12 +147,14 @@ void UToolMenus::UnregisterOwner(const FToolMenuOwner& Owner)
         for (FToolMenuSection& Section : Menu->Sections)
         {
             auto& Blocks = Section.Blocks;
-            Blocks.erase(std::remove_if(Blocks.begin(), Blocks.end(), [&](const FToolMenuEntry& E) { return E.Owner == Owner; }),
+            Blocks.erase(std::remove_if(Blocks.begin(), Blocks.end(),
+                                        [&](const FToolMenuEntry& E) { return E.Owner == Owner; }),
                          Blocks.end());
         }
         auto& Sections = Menu->Sections;
         Sections.erase(std::remove_if(Sections.begin(), Sections.end(),
-                                      [&](const FToolMenuSection& S) { return S.Owner == Owner && S.Blocks.empty(); }),
+                                      [&](const FToolMenuSection& S)
+                                      { return S.Owner == Owner && S.Blocks.empty(); }),
                        Sections.end());
     }
 }
@@ -165,7 +171,9 @@ UToolMenu* UToolMenus::RegisterMenu(const std::string& Name)
 
 void UToolMenus::RemoveMenu(const std::string& Name)
 {
-    Menus.erase(std::remove_if(Menus.begin(), Menus.end(), [&](const auto& M) { return M->MenuName == Name; }), Menus.end());
+    Menus.erase(
+        std::remove_if(Menus.begin(), Menus.end(), [&](const auto& M) { return M->MenuName == Name; }),
+        Menus.end());
 }
 
 UToolMenu* UToolMenus::ExtendMenu(const std::string& Name)
@@ -184,7 +192,8 @@ bool UToolMenus::IsMenuRegistered(const std::string& Name) const
     return std::any_of(Menus.begin(), Menus.end(), [&](const auto& M) { return M->MenuName == Name; });
 }
 
-bool UToolMenus::ExecuteEntry(const std::string& MenuName, const std::string& SectionName, const std::string& EntryName)
+bool UToolMenus::ExecuteEntry(const std::string& MenuName, const std::string& SectionName,
+                              const std::string& EntryName)
 {
     UToolMenu* Menu = FindMenu(MenuName);
     FToolMenuSection* Section = Menu ? Menu->FindSection(SectionName) : nullptr;

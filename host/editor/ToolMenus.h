@@ -11,15 +11,18 @@
 // Identifies who added a menu entry or a start-up callback: an object's address or a name.
 class FToolMenuOwner
 {
-public:
+  public:
     FToolMenuOwner() = default;
     FToolMenuOwner(const void* InPointer) : Pointer(InPointer) {}
     FToolMenuOwner(std::string InName) : Name(std::move(InName)) {}
     FToolMenuOwner(const char* InName) : Name(InName) {}
     bool IsSet() const { return Pointer != nullptr || !Name.empty(); }
-    bool operator==(const FToolMenuOwner& Other) const { return Pointer == Other.Pointer && Name == Other.Name; }
+    bool operator==(const FToolMenuOwner& Other) const
+    {
+        return Pointer == Other.Pointer && Name == Other.Name;
+    }
 
-private:
+  private:
     const void* Pointer = nullptr;
     std::string Name;
 };
@@ -27,7 +30,7 @@ private:
 // While alive, everything added to menus is recorded with this owner.
 class FToolMenuOwnerScoped
 {
-public:
+  public:
     explicit FToolMenuOwnerScoped(FToolMenuOwner Owner);
     ~FToolMenuOwnerScoped();
     FToolMenuOwnerScoped(const FToolMenuOwnerScoped&) = delete;
@@ -66,20 +69,21 @@ struct FToolMenuSection
     std::vector<FToolMenuEntry> Blocks;
 
     FToolMenuEntry& AddMenuEntry(const std::string& EntryName, const std::string& EntryLabel,
-                                 const std::string& EntryToolTip, const FSlateIcon& EntryIcon, const FUIAction& EntryAction);
+                                 const std::string& EntryToolTip, const FSlateIcon& EntryIcon,
+                                 const FUIAction& EntryAction);
     const FToolMenuEntry* FindEntry(const std::string& EntryName) const;
 };
 
 class UToolMenu
 {
-public:
+  public:
     explicit UToolMenu(std::string InMenuName) : MenuName(std::move(InMenuName)) {}
     const std::string& GetMenuName() const { return MenuName; }
     FToolMenuSection& FindOrAddSection(const std::string& SectionName);
     FToolMenuSection* FindSection(const std::string& SectionName);
     const std::vector<FToolMenuSection>& GetSections() const { return Sections; }
 
-private:
+  private:
     friend class UToolMenus;
     std::string MenuName;
     std::vector<FToolMenuSection> Sections;
@@ -87,7 +91,7 @@ private:
 
 class UToolMenus
 {
-public:
+  public:
     // The menu system, or null before the "ToolMenus" module has started or after it shut down.
     static UToolMenus* Get();
     static bool IsToolMenuUIEnabled() { return Get() != nullptr; }
@@ -107,7 +111,8 @@ public:
     bool IsMenuRegistered(const std::string& Name) const;
 
     // Runs an entry's action as a click would; false when there is no such entry.
-    bool ExecuteEntry(const std::string& MenuName, const std::string& SectionName, const std::string& EntryName);
+    bool ExecuteEntry(const std::string& MenuName, const std::string& SectionName,
+                      const std::string& EntryName);
 
     // Used by the "ToolMenus" module.
     static void StartMenuSystem();
@@ -115,6 +120,6 @@ public:
 
     ~UToolMenus();
 
-private:
+  private:
     std::vector<std::unique_ptr<UToolMenu>> Menus;
 };

@@ -2,25 +2,24 @@
 
 namespace
 {
-    class FWorkspaceMenuStructure final : public IWorkspaceMenuStructure
+class FWorkspaceMenuStructure final : public IWorkspaceMenuStructure
+{
+  public:
+    FWorkspaceMenuStructure()
+        : Root(FWorkspaceItem::NewGroup("Window")), LevelEditor(Root->AddGroup("Level Editor")),
+          Tools(Root->AddGroup("Tools"))
     {
-    public:
-        FWorkspaceMenuStructure()
-            : Root(FWorkspaceItem::NewGroup("Window")),
-              LevelEditor(Root->AddGroup("Level Editor")),
-              Tools(Root->AddGroup("Tools"))
-        {
-        }
-        std::shared_ptr<FWorkspaceItem> GetStructureRoot() const override { return Root; }
-        std::shared_ptr<FWorkspaceItem> GetToolsCategory() const override { return Tools; }
-        std::shared_ptr<FWorkspaceItem> GetLevelEditorCategory() const override { return LevelEditor; }
+    }
+    std::shared_ptr<FWorkspaceItem> GetStructureRoot() const override { return Root; }
+    std::shared_ptr<FWorkspaceItem> GetToolsCategory() const override { return Tools; }
+    std::shared_ptr<FWorkspaceItem> GetLevelEditorCategory() const override { return LevelEditor; }
 
-    private:
-        std::shared_ptr<FWorkspaceItem> Root;
-        std::shared_ptr<FWorkspaceItem> LevelEditor;
-        std::shared_ptr<FWorkspaceItem> Tools;
-    };
-}
+  private:
+    std::shared_ptr<FWorkspaceItem> Root;
+    std::shared_ptr<FWorkspaceItem> LevelEditor;
+    std::shared_ptr<FWorkspaceItem> Tools;
+};
+} // namespace
 
 void FWorkspaceMenuStructureModule::StartupModule()
 {
@@ -43,5 +42,6 @@ const IWorkspaceMenuStructure& FWorkspaceMenuStructureModule::GetWorkspaceMenuSt
 
 const IWorkspaceMenuStructure& WorkspaceMenu::GetMenuStructure()
 {
-    return FModuleManager::LoadModuleChecked<FWorkspaceMenuStructureModule>("WorkspaceMenuStructure").GetWorkspaceMenuStructure();
+    return FModuleManager::LoadModuleChecked<FWorkspaceMenuStructureModule>("WorkspaceMenuStructure")
+        .GetWorkspaceMenuStructure();
 }

@@ -9,7 +9,7 @@
 
 class IWorkspaceMenuStructure
 {
-public:
+  public:
     virtual ~IWorkspaceMenuStructure() = default;
     virtual std::shared_ptr<FWorkspaceItem> GetStructureRoot() const = 0;
     virtual std::shared_ptr<FWorkspaceItem> GetToolsCategory() const = 0;
@@ -18,17 +18,17 @@ public:
 
 class FWorkspaceMenuStructureModule : public IModuleInterface
 {
-public:
+  public:
     void StartupModule() override;
     void ShutdownModule() override;
     const IWorkspaceMenuStructure& GetWorkspaceMenuStructure() const;
 
-private:
+  private:
     std::unique_ptr<IWorkspaceMenuStructure> Structure;
 };
 
 namespace WorkspaceMenu
 {
-    // Loads the module if needed.
-    const IWorkspaceMenuStructure& GetMenuStructure();
-}
+// Loads the module if needed.
+const IWorkspaceMenuStructure& GetMenuStructure();
+} // namespace WorkspaceMenu

@@ -51,8 +51,9 @@ constexpr size_t MaxRefusalsKept = 4096;
 void RecordRefusal(const FConfinement& Confinement, std::string_view Reference, const std::string& Reason)
 {
     const std::lock_guard<std::mutex> Lock(GRefusalsLock);
-    GRefusals.push_back((Confinement.Referrer.empty() ? std::string("(unnamed file)") : Confinement.Referrer) +
-                        ": " + DescribeReference(Reference) + ": " + Reason);
+    GRefusals.push_back(
+        (Confinement.Referrer.empty() ? std::string("(unnamed file)") : Confinement.Referrer) + ": " +
+        DescribeReference(Reference) + ": " + Reason);
     if (GRefusals.size() > MaxRefusalsKept)
     {
         GRefusals.pop_front();

@@ -39,8 +39,8 @@ bool ResolveConfinedFile(const FConfinement& Confinement, std::string_view Refer
 // over 200 characters cut short with its length.
 std::string DescribeReference(std::string_view Reference);
 
-// Every refusal ResolveConfinedFile made in this process, oldest first, as "<referrer>: '<reference>': <reason>"
-// (bounded: the oldest are dropped past a few thousand). Thread-safe.
+// Every refusal ResolveConfinedFile made in this process, oldest first, as "<referrer>: '<reference>':
+// <reason>" (bounded: the oldest are dropped past a few thousand). Thread-safe.
 std::vector<std::string> ConfinementRefusals();
 void ClearConfinementRefusals();
 

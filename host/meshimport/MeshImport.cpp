@@ -5,8 +5,8 @@
 #include "meshimport/FileSniff.h"
 #include "meshimport/GltfPrecheck.h"
 #include "meshimport/MaterialTextures.h"
-#include "meshimport/SceneRead.h"
 #include "meshimport/SceneFlatten.h"
+#include "meshimport/SceneRead.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -131,9 +131,9 @@ std::string SceneMaterialName(const aiScene& Scene, uint32_t Index)
     return "Material_" + std::to_string(Index);
 }
 
-bool ReadMeshScene(const std::string& PathText, const FMeshImportOptions& Options, unsigned ExtraPostProcessing,
-                   Assimp::Importer& Importer, const FAssimpMessageCapture& Messages, FSceneRead& Out,
-                   std::string& OutError)
+bool ReadMeshScene(const std::string& PathText, const FMeshImportOptions& Options,
+                   unsigned ExtraPostProcessing, Assimp::Importer& Importer,
+                   const FAssimpMessageCapture& Messages, FSceneRead& Out, std::string& OutError)
 {
     const std::filesystem::path Path(PathText);
     std::string Head;
@@ -247,8 +247,7 @@ bool ImportMeshFile(const std::string& Path, const FMeshImportOptions& Options, 
 {
     Out = FImportedMesh{};
     FImportedMesh Result;
-    if (!RunImport(Path, OutError,
-                   [&](std::string& Error) { return Import(Path, Options, Result, Error); }))
+    if (!RunImport(Path, OutError, [&](std::string& Error) { return Import(Path, Options, Result, Error); }))
     {
         return false;
     }

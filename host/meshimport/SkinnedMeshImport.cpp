@@ -312,7 +312,8 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             const aiBone* Bone = Mesh.mBones[B];
             if (Bone == nullptr)
             {
-                OutError = SceneMeshLabel(Mesh, Index) + " is malformed: bone " + std::to_string(B) + " is missing";
+                OutError =
+                    SceneMeshLabel(Mesh, Index) + " is malformed: bone " + std::to_string(B) + " is missing";
                 return false;
             }
             const std::string Name = Bone->mName.C_Str();
@@ -474,8 +475,8 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             {
                 if (Corner >= Mesh.mNumVertices)
                 {
-                    OutError =
-                        SceneMeshLabel(Mesh, Index) + " is malformed: a triangle has a vertex index out of range";
+                    OutError = SceneMeshLabel(Mesh, Index) +
+                               " is malformed: a triangle has a vertex index out of range";
                     return false;
                 }
                 Out.Triangles.push_back(Base + Corner);
@@ -519,7 +520,8 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             const std::string Name = Bone.mName.C_Str();
             if (Bone.mNumWeights > 0 && Bone.mWeights == nullptr)
             {
-                OutError = SceneMeshLabel(Mesh, Index) + " is malformed: bone '" + Name + "' has no weight list";
+                OutError =
+                    SceneMeshLabel(Mesh, Index) + " is malformed: bone '" + Name + "' has no weight list";
                 return false;
             }
             const uint16_t Skeleton = BoneIndex[Name];
@@ -528,9 +530,9 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
                 const aiVertexWeight& Weight = Bone.mWeights[W];
                 if (!std::isfinite(Weight.mWeight) || Weight.mWeight < 0.0f)
                 {
-                    OutError = SceneMeshLabel(Mesh, Index) + ": the weight of bone '" + Name + "' on vertex " +
-                               std::to_string(Weight.mVertexId) + " is not a finite number of at least 0 (" +
-                               Number(Weight.mWeight) + ")";
+                    OutError = SceneMeshLabel(Mesh, Index) + ": the weight of bone '" + Name +
+                               "' on vertex " + std::to_string(Weight.mVertexId) +
+                               " is not a finite number of at least 0 (" + Number(Weight.mWeight) + ")";
                     return false;
                 }
                 if (Weight.mVertexId >= Mesh.mNumVertices)
@@ -552,8 +554,8 @@ bool FlattenSkinnedScene(const aiScene& Scene, const FAxisMapping& Axes, uint64_
             if (std::abs(WeightSums[V] - 1.0) > WeightSumTolerance)
             {
                 OutError =
-                    SceneMeshLabel(Mesh, Index) + ": the bone weights of vertex " + std::to_string(V) + " add up to " +
-                    Number(WeightSums[V]) +
+                    SceneMeshLabel(Mesh, Index) + ": the bone weights of vertex " + std::to_string(V) +
+                    " add up to " + Number(WeightSums[V]) +
                     ", not 1 (a weight refers to a joint the skin does not have, or the weights are not "
                     "normalised)";
                 return false;

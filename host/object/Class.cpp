@@ -10,40 +10,49 @@
 
 namespace
 {
-    std::atomic<uint64_t> GRegistryVersion{1};
+std::atomic<uint64_t> GRegistryVersion{1};
 
-    // Records are never deleted, only marked unregistered (classes) or replaced in place, so pointers stay valid.
-    struct FRegistry
+// Records are never deleted, only marked unregistered (classes) or replaced in place, so pointers stay valid.
+struct FRegistry
+{
+    std::recursive_mutex Mutex;
+    std::vector<std::unique_ptr<UClass>> Classes;
+    std::vector<std::unique_ptr<UScriptStruct>> Structs;
+    std::vector<std::unique_ptr<UEnum>> Enums;
+    // Property and function records replaced by a re-registration stay here so no pointer dangles.
+    std::vector<std::unique_ptr<FProperty>> RetiredProperties;
+    std::vector<std::unique_ptr<UFunction>> RetiredFunctions;
+
+    static FRegistry& Get()
     {
-        std::recursive_mutex Mutex;
-        std::vector<std::unique_ptr<UClass>> Classes;
-        std::vector<std::unique_ptr<UScriptStruct>> Structs;
-        std::vector<std::unique_ptr<UEnum>> Enums;
-        // Property and function records replaced by a re-registration stay here so no pointer dangles.
-        std::vector<std::unique_ptr<FProperty>> RetiredProperties;
-        std::vector<std::unique_ptr<UFunction>> RetiredFunctions;
-
-        static FRegistry& Get()
-        {
-            static FRegistry* Instance = new FRegistry();
-            return *Instance;
-        }
-    };
-
-    std::string FindMetadata(const FMetadataMap& Metadata, std::string_view Key)
-    {
-        const auto It = Metadata.find(std::string(Key));
-        return It == Metadata.end() ? std::string() : It->second;
+        static FRegistry* Instance = new FRegistry();
+        return *Instance;
     }
-}
+};
 
-uint64_t UClass::GetRegistryVersion() { return GRegistryVersion.load(); }
-void UClass::BumpRegistryVersion() { ++GRegistryVersion; }
+std::string FindMetadata(const FMetadataMap& Metadata, std::string_view Key)
+{
+    const auto It = Metadata.find(std::string(Key));
+    return It == Metadata.end() ? std::string() : It->second;
+}
+} // namespace
+
+uint64_t UClass::GetRegistryVersion()
+{
+    return GRegistryVersion.load();
+}
+void UClass::BumpRegistryVersion()
+{
+    ++GRegistryVersion;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // FProperty
 
-std::string FProperty::GetMetadata(std::string_view Key) const { return FindMetadata(Metadata, Key); }
+std::string FProperty::GetMetadata(std::string_view Key) const
+{
+    return FindMetadata(Metadata, Key);
+}
 
 std::optional<double> FProperty::GetNumericMetadata(std::string_view Key) const
 {
@@ -68,7 +77,8 @@ std::optional<double> FProperty::GetNumericMetadata(std::string_view Key) const
 // UStruct
 
 UStruct::UStruct(std::string InCppName, std::string InPackageName, std::type_index InType)
-    : Name(StripPrefix(InCppName)), CppName(std::move(InCppName)), PackageName(std::move(InPackageName)), Type(InType)
+    : Name(StripPrefix(InCppName)), CppName(std::move(InCppName)), PackageName(std::move(InPackageName)),
+      Type(InType)
 {
 }
 
@@ -82,7 +92,10 @@ std::string UStruct::StripPrefix(std::string_view InCppName)
     return std::string(InCppName);
 }
 
-std::string UStruct::GetMetadata(std::string_view Key) const { return FindMetadata(Metadata, Key); }
+std::string UStruct::GetMetadata(std::string_view Key) const
+{
+    return FindMetadata(Metadata, Key);
+}
 
 std::string UStruct::GetScriptName() const
 {
@@ -323,7 +336,7 @@ bool UClass::Unregister(std::string_view InName)
     Class->Factory = nullptr;
     for (std::unique_ptr<UFunction>& Function : Class->Functions)
     {
-        Function->Native = nullptr;   // its code may be about to unload
+        Function->Native = nullptr; // its code may be about to unload
     }
     return true;
 }
@@ -394,8 +407,8 @@ std::vector<std::string> UClass::FindUnresolvedSuperClasses()
 // ---------------------------------------------------------------------------------------------------------------
 // UScriptStruct
 
-UScriptStruct* UScriptStruct::RegisterStruct(std::string InCppName, std::string InPackageName, std::type_index InType,
-                                             size_t InSize, size_t InAlignment)
+UScriptStruct* UScriptStruct::RegisterStruct(std::string InCppName, std::string InPackageName,
+                                             std::type_index InType, size_t InSize, size_t InAlignment)
 {
     FRegistry& Registry = FRegistry::Get();
     std::lock_guard Lock(Registry.Mutex);
@@ -409,7 +422,8 @@ UScriptStruct* UScriptStruct::RegisterStruct(std::string InCppName, std::string 
     }
     if (!Struct)
     {
-        Registry.Structs.push_back(std::unique_ptr<UScriptStruct>(new UScriptStruct(InCppName, InPackageName, InType)));
+        Registry.Structs.push_back(
+            std::unique_ptr<UScriptStruct>(new UScriptStruct(InCppName, InPackageName, InType)));
         Struct = Registry.Structs.back().get();
     }
     Struct->PackageName = std::move(InPackageName);
@@ -440,7 +454,7 @@ UScriptStruct* UScriptStruct::FindByType(std::type_index InType)
 
 UScriptStruct* UScriptStruct::Find(std::string_view InName)
 {
-    FindByType(typeid(void));   // makes sure the engine's structs are registered
+    FindByType(typeid(void)); // makes sure the engine's structs are registered
     FRegistry& Registry = FRegistry::Get();
     std::lock_guard Lock(Registry.Mutex);
     for (const std::unique_ptr<UScriptStruct>& Struct : Registry.Structs)
@@ -470,8 +484,8 @@ std::vector<UScriptStruct*> UScriptStruct::GetAllStructs()
 // UEnum
 
 UEnum::UEnum(std::string InCppName, std::string InPackageName, std::type_index InType)
-    : Name(UStruct::StripPrefix(InCppName)), CppName(std::move(InCppName)), PackageName(std::move(InPackageName)),
-      Type(InType)
+    : Name(UStruct::StripPrefix(InCppName)), CppName(std::move(InCppName)),
+      PackageName(std::move(InPackageName)), Type(InType)
 {
 }
 
@@ -552,7 +566,7 @@ UEnum* UEnum::RegisterEnum(std::string InCppName, std::string InPackageName, std
 
 UEnum* UEnum::FindByType(std::type_index InType)
 {
-    UScriptStruct::FindByType(typeid(void));   // the engine's enums register with its structs
+    UScriptStruct::FindByType(typeid(void)); // the engine's enums register with its structs
     FRegistry& Registry = FRegistry::Get();
     std::lock_guard Lock(Registry.Mutex);
     for (const std::unique_ptr<UEnum>& Enum : Registry.Enums)

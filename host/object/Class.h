@@ -1,7 +1,8 @@
 #pragma once
 
-// UClass: a reflected class with its super class, flags, functions, properties and class default object. Classes
-// live in one registry; a module registers its classes when it loads and unregisters them before it unloads.
+// UClass: a reflected class with its super class, flags, functions, properties and class default object.
+// Classes live in one registry; a module registers its classes when it loads and unregisters them before it
+// unloads.
 
 #include "object/Function.h"
 #include "object/Object.h"
@@ -20,8 +21,8 @@ template <class T> class TClassBuilder;
 
 class UClass : public UStruct
 {
-public:
-    UClass* GetSuperClass() const;                  // resolved on first use, so registration order does not matter
+  public:
+    UClass* GetSuperClass() const; // resolved on first use, so registration order does not matter
     const UStruct* GetSuperStruct() const override { return GetSuperClass(); }
     bool IsChildOf(const UClass* Other) const;
     template <class T> bool IsChildOf() const { return IsChildOf(T::StaticClass()); }
@@ -35,7 +36,10 @@ public:
     // This class's own functions in registration order; FindFunction looks in the supers too.
     std::vector<const UFunction*> GetFunctions() const;
     UFunction* FindFunctionByName(std::string_view FunctionName) const;
-    const UFunction* FindFunction(std::string_view FunctionName) const { return FindFunctionByName(FunctionName); }
+    const UFunction* FindFunction(std::string_view FunctionName) const
+    {
+        return FindFunctionByName(FunctionName);
+    }
     // Adds (or replaces by name) a function; the record keeps its address for the life of the process.
     UFunction* AddFunction(UFunction Function);
 
@@ -61,14 +65,15 @@ public:
     static UClass* Find(std::string_view Name);
     static UClass* FindByType(std::type_index Type);
     static std::vector<UClass*> GetAllClasses();
-    // Classes whose super class was named but never registered (a registration fault); empty when all is well.
+    // Classes whose super class was named but never registered (a registration fault); empty when all is
+    // well.
     static std::vector<std::string> FindUnresolvedSuperClasses();
-    // Changes whenever a class, struct or enum is registered or unregistered or gains a member (script bindings
-    // rebuild their cached view when it changes).
+    // Changes whenever a class, struct or enum is registered or unregistered or gains a member (script
+    // bindings rebuild their cached view when it changes).
     static uint64_t GetRegistryVersion();
     static void BumpRegistryVersion();
 
-private:
+  private:
     friend class UObject;
     using UStruct::UStruct;
 
@@ -80,4 +85,3 @@ private:
     mutable UObject* DefaultObject = nullptr;
     bool bRegistered = false;
 };
-

@@ -1,7 +1,8 @@
 #pragma once
 
-// Registers C++ classes, structs and enums with the reflection registry. Properties are given by member pointer
-// and functions by function pointer, so the compiler checks every record; types come from the C++ types.
+// Registers C++ classes, structs and enums with the reflection registry. Properties are given by member
+// pointer and functions by function pointer, so the compiler checks every record; types come from the C++
+// types.
 //
 //   UClass::Register<UMyThing>("UMyThing", "/Script/MyModule").Super<UObject>()
 //       .Function("DoIt", &UMyThing::DoIt, {Param("Name"), Param("Count", 1)}, FUNC_BlueprintCallable,
@@ -20,120 +21,123 @@
 
 namespace ReflectionDetail
 {
-    template <class F> struct TFunctionTraits;
-    template <class R, class... A> struct TFunctionTraits<R (*)(A...)>
-    {
-        using FReturn = R;
-        using FArgs = std::tuple<A...>;
-        using FOwner = void;
-        static constexpr bool bStatic = true;
-    };
-    template <class C, class R, class... A> struct TFunctionTraits<R (C::*)(A...)>
-    {
-        using FReturn = R;
-        using FArgs = std::tuple<A...>;
-        using FOwner = C;
-        static constexpr bool bStatic = false;
-    };
-    template <class C, class R, class... A> struct TFunctionTraits<R (C::*)(A...) const> : TFunctionTraits<R (C::*)(A...)>
-    {
-    };
+template <class F> struct TFunctionTraits;
+template <class R, class... A> struct TFunctionTraits<R (*)(A...)>
+{
+    using FReturn = R;
+    using FArgs = std::tuple<A...>;
+    using FOwner = void;
+    static constexpr bool bStatic = true;
+};
+template <class C, class R, class... A> struct TFunctionTraits<R (C::*)(A...)>
+{
+    using FReturn = R;
+    using FArgs = std::tuple<A...>;
+    using FOwner = C;
+    static constexpr bool bStatic = false;
+};
+template <class C, class R, class... A>
+struct TFunctionTraits<R (C::*)(A...) const> : TFunctionTraits<R (C::*)(A...)>
+{
+};
 
-    // A non-const lvalue reference parameter is an out-parameter.
-    template <class A> constexpr bool IsOutParam()
-    {
-        return std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
-    }
-    template <class A> using TStored = std::remove_cv_t<std::remove_reference_t<A>>;
+// A non-const lvalue reference parameter is an out-parameter.
+template <class A> constexpr bool IsOutParam()
+{
+    return std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
+}
+template <class A> using TStored = std::remove_cv_t<std::remove_reference_t<A>>;
 
-    // Adds one parameter record at the next offset of the block (natural alignment, in order).
-    FProperty* AddParameter(UFunction& Function, std::string Name, const FPropertyType* Type, EPropertyFlags Flags,
-                            std::optional<nlohmann::json> Default);
-    void FinishParameters(UFunction& Function);
+// Adds one parameter record at the next offset of the block (natural alignment, in order).
+FProperty* AddParameter(UFunction& Function, std::string Name, const FPropertyType* Type,
+                        EPropertyFlags Flags, std::optional<nlohmann::json> Default);
+void FinishParameters(UFunction& Function);
 
-    template <class... A>
-    void DescribeParams(UFunction& Function, const std::vector<FReflectedParam>& Given, std::tuple<A...>*)
+template <class... A>
+void DescribeParams(UFunction& Function, const std::vector<FReflectedParam>& Given, std::tuple<A...>*)
+{
+    size_t Index = 0;
+    auto Describe = [&](const FPropertyType* Type, bool bOut, bool bConstRef)
     {
-        size_t Index = 0;
-        auto Describe = [&](const FPropertyType* Type, bool bOut, bool bConstRef) {
-            const FReflectedParam* Record = Index < Given.size() ? &Given[Index] : nullptr;
-            std::string Name = Record && !Record->Name.empty() ? Record->Name : "Param" + std::to_string(Index);
-            EPropertyFlags Flags = CPF_Parm;
-            if (bOut)
-            {
-                Flags |= CPF_OutParm | CPF_ReferenceParm;
-            }
-            if (bConstRef)
-            {
-                Flags |= CPF_ConstParm | CPF_ReferenceParm;
-            }
-            AddParameter(Function, std::move(Name), Type, Flags, Record ? Record->Default : std::nullopt);
-            ++Index;
-        };
-        (Describe(TypeOf<TStored<A>>(), IsOutParam<A>(),
-                  std::is_lvalue_reference_v<A> && std::is_const_v<std::remove_reference_t<A>>),
-         ...);
-    }
-
-    template <class A> decltype(auto) ParamFromBlock(uint8_t* Parms, size_t Offset)
-    {
-        TStored<A>& Stored = *reinterpret_cast<TStored<A>*>(Parms + Offset);
-        if constexpr (std::is_lvalue_reference_v<A>)
+        const FReflectedParam* Record = Index < Given.size() ? &Given[Index] : nullptr;
+        std::string Name = Record && !Record->Name.empty() ? Record->Name : "Param" + std::to_string(Index);
+        EPropertyFlags Flags = CPF_Parm;
+        if (bOut)
         {
-            return static_cast<A>(Stored);
+            Flags |= CPF_OutParm | CPF_ReferenceParm;
         }
-        else
+        if (bConstRef)
         {
-            return static_cast<const TStored<A>&>(Stored);
+            Flags |= CPF_ConstParm | CPF_ReferenceParm;
         }
-    }
+        AddParameter(Function, std::move(Name), Type, Flags, Record ? Record->Default : std::nullopt);
+        ++Index;
+    };
+    (Describe(TypeOf<TStored<A>>(), IsOutParam<A>(),
+              std::is_lvalue_reference_v<A> && std::is_const_v<std::remove_reference_t<A>>),
+     ...);
+}
 
-    template <class F, class... A, size_t... I>
-    UFunction::FNativeThunk MakeThunk(F Function, std::vector<size_t> Offsets, size_t ReturnOffset, std::tuple<A...>*,
-                                      std::index_sequence<I...>)
+template <class A> decltype(auto) ParamFromBlock(uint8_t* Parms, size_t Offset)
+{
+    TStored<A>& Stored = *reinterpret_cast<TStored<A>*>(Parms + Offset);
+    if constexpr (std::is_lvalue_reference_v<A>)
     {
-        using FTraits = TFunctionTraits<F>;
-        using FReturn = typename FTraits::FReturn;
-        return [Function, Offsets = std::move(Offsets), ReturnOffset](UObject* Self, void* RawParms) {
-            uint8_t* Parms = static_cast<uint8_t*>(RawParms);
-            auto Call = [&]() -> decltype(auto) {
-                if constexpr (FTraits::bStatic)
-                {
-                    (void)Self;
-                    return Function(ParamFromBlock<A>(Parms, Offsets[I])...);
-                }
-                else
-                {
-                    using FOwner = typename FTraits::FOwner;
-                    return (dynamic_cast<FOwner*>(Self)->*Function)(ParamFromBlock<A>(Parms, Offsets[I])...);
-                }
-            };
-            if constexpr (std::is_void_v<FReturn>)
-            {
-                Call();
-            }
-            else
-            {
-                *reinterpret_cast<TStored<FReturn>*>(Parms + ReturnOffset) = Call();
-            }
-        };
+        return static_cast<A>(Stored);
     }
-
-    template <class TOwner, class M> std::function<void*(void*)> ObjectMemberAccess(M TOwner::*Member)
+    else
     {
-        return [Member](void* Container) -> void* {
-            return &(static_cast<TOwner*>(static_cast<UObject*>(Container))->*Member);
-        };
-    }
-    template <class TOwner, class M> std::function<void*(void*)> StructMemberAccess(M TOwner::*Member)
-    {
-        return [Member](void* Container) -> void* { return &(static_cast<TOwner*>(Container)->*Member); };
+        return static_cast<const TStored<A>&>(Stored);
     }
 }
 
-// Builds a reflected function record from a static or member function. The parameter records name the parameters
-// and give their defaults; types and out-parameters come from the signature. FUNC_Native and FUNC_Public (and
-// FUNC_Static for static functions) are added to Flags.
+template <class F, class... A, size_t... I>
+UFunction::FNativeThunk MakeThunk(F Function, std::vector<size_t> Offsets, size_t ReturnOffset,
+                                  std::tuple<A...>*, std::index_sequence<I...>)
+{
+    using FTraits = TFunctionTraits<F>;
+    using FReturn = typename FTraits::FReturn;
+    return [Function, Offsets = std::move(Offsets), ReturnOffset](UObject* Self, void* RawParms)
+    {
+        uint8_t* Parms = static_cast<uint8_t*>(RawParms);
+        auto Call = [&]() -> decltype(auto)
+        {
+            if constexpr (FTraits::bStatic)
+            {
+                (void)Self;
+                return Function(ParamFromBlock<A>(Parms, Offsets[I])...);
+            }
+            else
+            {
+                using FOwner = typename FTraits::FOwner;
+                return (dynamic_cast<FOwner*>(Self)->*Function)(ParamFromBlock<A>(Parms, Offsets[I])...);
+            }
+        };
+        if constexpr (std::is_void_v<FReturn>)
+        {
+            Call();
+        }
+        else
+        {
+            *reinterpret_cast<TStored<FReturn>*>(Parms + ReturnOffset) = Call();
+        }
+    };
+}
+
+template <class TOwner, class M> std::function<void*(void*)> ObjectMemberAccess(M TOwner::*Member)
+{
+    return [Member](void* Container) -> void*
+    { return &(static_cast<TOwner*>(static_cast<UObject*>(Container))->*Member); };
+}
+template <class TOwner, class M> std::function<void*(void*)> StructMemberAccess(M TOwner::*Member)
+{
+    return [Member](void* Container) -> void* { return &(static_cast<TOwner*>(Container)->*Member); };
+}
+} // namespace ReflectionDetail
+
+// Builds a reflected function record from a static or member function. The parameter records name the
+// parameters and give their defaults; types and out-parameters come from the signature. FUNC_Native and
+// FUNC_Public (and FUNC_Static for static functions) are added to Flags.
 template <class F>
 UFunction MakeFunction(std::string Name, F Fn, std::vector<FReflectedParam> Params = {},
                        uint32_t Flags = FUNC_BlueprintCallable, FMetadataMap Metadata = {})
@@ -165,14 +169,15 @@ UFunction MakeFunction(std::string Name, F Fn, std::vector<FReflectedParam> Para
             Offsets.push_back(Parameter->Offset);
         }
     }
-    Function.Native = ReflectionDetail::MakeThunk(Fn, std::move(Offsets), ReturnOffset, static_cast<FArgs*>(nullptr),
-                                                  std::make_index_sequence<std::tuple_size_v<FArgs>>());
+    Function.Native =
+        ReflectionDetail::MakeThunk(Fn, std::move(Offsets), ReturnOffset, static_cast<FArgs*>(nullptr),
+                                    std::make_index_sequence<std::tuple_size_v<FArgs>>());
     return Function;
 }
 
 template <class T> class TClassBuilder
 {
-public:
+  public:
     explicit TClassBuilder(UClass* InClass) : Class(InClass) {}
 
     // Names the super class; it is registered first when it registers itself on first use, and resolved later
@@ -221,7 +226,7 @@ public:
     UClass* GetClass() const { return Class; }
     operator UClass*() const { return Class; }
 
-private:
+  private:
     UClass* Class;
 };
 
@@ -231,7 +236,7 @@ template <class T> TClassBuilder<T> UClass::Register(std::string CppName, std::s
     std::function<UObject*()> Factory;
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
     {
-        Factory = []() -> UObject* { return new T(); };   // NewObject(Outer, Class) sets the context
+        Factory = []() -> UObject* { return new T(); }; // NewObject(Outer, Class) sets the context
     }
     UClass* Class = RegisterClass(std::move(CppName), std::move(PackageName), typeid(T), std::move(Factory));
     TClassBuilder<T> Builder(Class);
@@ -244,7 +249,7 @@ template <class T> TClassBuilder<T> UClass::Register(std::string CppName, std::s
 
 template <class S> class TStructBuilder
 {
-public:
+  public:
     explicit TStructBuilder(UScriptStruct* InStruct) : Struct(InStruct) {}
 
     template <class M>
@@ -287,7 +292,7 @@ public:
     }
     UScriptStruct* GetStruct() const { return Struct; }
 
-private:
+  private:
     UScriptStruct* Struct;
 };
 
@@ -295,15 +300,15 @@ template <class S> TStructBuilder<S> RegisterStruct(std::string CppName, std::st
 {
     static_assert(std::is_default_constructible_v<S> && std::is_copy_assignable_v<S>,
                   "a struct must be default constructible and copyable");
-    UScriptStruct* Struct = UScriptStruct::RegisterStruct(std::move(CppName), std::move(PackageName), typeid(S),
-                                                          sizeof(S), alignof(S));
+    UScriptStruct* Struct = UScriptStruct::RegisterStruct(std::move(CppName), std::move(PackageName),
+                                                          typeid(S), sizeof(S), alignof(S));
     Struct->SetValueType(TypeOf<S>());
     return TStructBuilder<S>(Struct);
 }
 
 template <class E> class TEnumBuilder
 {
-public:
+  public:
     explicit TEnumBuilder(UEnum* InEnum) : Enum(InEnum) {}
     TEnumBuilder& Value(std::string Name, E EntryValue)
     {
@@ -317,7 +322,7 @@ public:
     }
     UEnum* GetEnum() const { return Enum; }
 
-private:
+  private:
     UEnum* Enum;
 };
 

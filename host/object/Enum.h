@@ -1,7 +1,7 @@
 #pragma once
 
-// UEnum: a registered enumeration with its named values ("BLEND_Opaque" = 0, ...), reachable by name from level
-// files, scripts and the details panel.
+// UEnum: a registered enumeration with its named values ("BLEND_Opaque" = 0, ...), reachable by name from
+// level files, scripts and the details panel.
 
 #include <cstdint>
 #include <map>
@@ -14,9 +14,9 @@
 
 class UEnum
 {
-public:
-    const std::string& GetName() const { return Name; }         // "BlendMode"
-    const std::string& GetCppName() const { return CppName; }   // "EBlendMode"
+  public:
+    const std::string& GetName() const { return Name; }       // "BlendMode"
+    const std::string& GetCppName() const { return CppName; } // "EBlendMode"
     const std::string& GetPackageName() const { return PackageName; }
     std::type_index GetTypeIndex() const { return Type; }
 
@@ -32,11 +32,11 @@ public:
     void AddEntry(std::string EntryName, int64_t Value);
 
     static UEnum* FindByType(std::type_index InType);
-    static UEnum* Find(std::string_view Name);            // "BlendMode" or "EBlendMode"
+    static UEnum* Find(std::string_view Name); // "BlendMode" or "EBlendMode"
     static std::vector<UEnum*> GetAllEnums();
     static UEnum* RegisterEnum(std::string CppName, std::string PackageName, std::type_index Type);
 
-private:
+  private:
     UEnum(std::string InCppName, std::string InPackageName, std::type_index InType);
 
     std::string Name;

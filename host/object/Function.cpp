@@ -48,9 +48,11 @@ std::vector<const FProperty*> UFunction::GetParameters() const
 
 bool UFunction::HasOutParams() const
 {
-    return std::any_of(Params.begin(), Params.end(), [](const std::unique_ptr<FProperty>& Parameter) {
-        return Parameter->HasAnyPropertyFlags(CPF_OutParm) && !Parameter->HasAnyPropertyFlags(CPF_ReturnParm);
-    });
+    return std::any_of(Params.begin(), Params.end(),
+                       [](const std::unique_ptr<FProperty>& Parameter) {
+                           return Parameter->HasAnyPropertyFlags(CPF_OutParm) &&
+                                  !Parameter->HasAnyPropertyFlags(CPF_ReturnParm);
+                       });
 }
 
 const FProperty* UFunction::FindParameter(std::string_view ParamName) const
@@ -75,40 +77,41 @@ void UFunction::Invoke(UObject* Self, void* Parms) const
 
 namespace
 {
-    bool IsInParam(const FProperty& Parameter)
-    {
-        return !Parameter.HasAnyPropertyFlags(CPF_OutParm) || Parameter.HasAnyPropertyFlags(CPF_ConstParm);
-    }
-
-    // A parameter block of the function's layout; constructs and destroys every parameter.
-    class FParameterBlock
-    {
-    public:
-        explicit FParameterBlock(const UFunction& InFunction) : Function(InFunction)
-        {
-            const size_t Alignment = std::max<size_t>(Function.ParmsAlignment, alignof(std::max_align_t));
-            Memory = static_cast<uint8_t*>(::operator new(std::max<size_t>(Function.ParmsSize, 1), std::align_val_t(Alignment)));
-            for (const std::unique_ptr<FProperty>& Parameter : Function.Params)
-            {
-                Parameter->Type->Construct(Memory + Parameter->Offset);
-            }
-        }
-        ~FParameterBlock()
-        {
-            for (const std::unique_ptr<FProperty>& Parameter : Function.Params)
-            {
-                Parameter->Type->Destroy(Memory + Parameter->Offset);
-            }
-            const size_t Alignment = std::max<size_t>(Function.ParmsAlignment, alignof(std::max_align_t));
-            ::operator delete(Memory, std::align_val_t(Alignment));
-        }
-        uint8_t* Get() const { return Memory; }
-
-    private:
-        const UFunction& Function;
-        uint8_t* Memory = nullptr;
-    };
+bool IsInParam(const FProperty& Parameter)
+{
+    return !Parameter.HasAnyPropertyFlags(CPF_OutParm) || Parameter.HasAnyPropertyFlags(CPF_ConstParm);
 }
+
+// A parameter block of the function's layout; constructs and destroys every parameter.
+class FParameterBlock
+{
+  public:
+    explicit FParameterBlock(const UFunction& InFunction) : Function(InFunction)
+    {
+        const size_t Alignment = std::max<size_t>(Function.ParmsAlignment, alignof(std::max_align_t));
+        Memory = static_cast<uint8_t*>(
+            ::operator new(std::max<size_t>(Function.ParmsSize, 1), std::align_val_t(Alignment)));
+        for (const std::unique_ptr<FProperty>& Parameter : Function.Params)
+        {
+            Parameter->Type->Construct(Memory + Parameter->Offset);
+        }
+    }
+    ~FParameterBlock()
+    {
+        for (const std::unique_ptr<FProperty>& Parameter : Function.Params)
+        {
+            Parameter->Type->Destroy(Memory + Parameter->Offset);
+        }
+        const size_t Alignment = std::max<size_t>(Function.ParmsAlignment, alignof(std::max_align_t));
+        ::operator delete(Memory, std::align_val_t(Alignment));
+    }
+    uint8_t* Get() const { return Memory; }
+
+  private:
+    const UFunction& Function;
+    uint8_t* Memory = nullptr;
+};
+} // namespace
 
 FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
 {
@@ -125,7 +128,8 @@ FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
         }
         if (OwnerClass && !Self->IsA(OwnerClass))
         {
-            return Fail("the object is a " + Self->GetClass()->GetName() + ", not a " + OwnerClass->GetName());
+            return Fail("the object is a " + Self->GetClass()->GetName() + ", not a " +
+                        OwnerClass->GetName());
         }
     }
     if (!Args.is_null() && !Args.is_array() && !Args.is_object())
@@ -182,7 +186,8 @@ FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
     }
 
     const FProperty* Return = GetReturnProperty();
-    nlohmann::json ReturnValue = Return ? Return->Type->ToValue(Block.Get() + Return->Offset) : nlohmann::json();
+    nlohmann::json ReturnValue =
+        Return ? Return->Type->ToValue(Block.Get() + Return->Offset) : nlohmann::json();
     if (!HasOutParams())
     {
         return FInvokeResult::Ok(std::move(ReturnValue));
@@ -205,28 +210,28 @@ FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
 
 namespace ReflectionDetail
 {
-    FProperty* AddParameter(UFunction& Function, std::string Name, const FPropertyType* Type, EPropertyFlags Flags,
-                            std::optional<nlohmann::json> Default)
-    {
-        auto Parameter = std::make_unique<FProperty>();
-        Parameter->Name = std::move(Name);
-        Parameter->Type = Type;
-        Parameter->Flags = Flags;
-        Parameter->Default = std::move(Default);
-        const size_t Alignment = Type->Alignment ? Type->Alignment : 1;
-        Parameter->Offset = (Function.ParmsSize + Alignment - 1) / Alignment * Alignment;
-        Function.ParmsSize = Parameter->Offset + Type->Size;
-        Function.ParmsAlignment = std::max(Function.ParmsAlignment, Alignment);
-        const size_t Offset = Parameter->Offset;
-        Parameter->Access = [Offset](void* Block) -> void* { return static_cast<uint8_t*>(Block) + Offset; };
-        Function.Params.push_back(std::move(Parameter));
-        return Function.Params.back().get();
-    }
-
-    void FinishParameters(UFunction& Function)
-    {
-        // The block is as large as a struct of these members: rounded up to its alignment.
-        Function.ParmsSize = (Function.ParmsSize + Function.ParmsAlignment - 1) / Function.ParmsAlignment *
-                             Function.ParmsAlignment;
-    }
+FProperty* AddParameter(UFunction& Function, std::string Name, const FPropertyType* Type,
+                        EPropertyFlags Flags, std::optional<nlohmann::json> Default)
+{
+    auto Parameter = std::make_unique<FProperty>();
+    Parameter->Name = std::move(Name);
+    Parameter->Type = Type;
+    Parameter->Flags = Flags;
+    Parameter->Default = std::move(Default);
+    const size_t Alignment = Type->Alignment ? Type->Alignment : 1;
+    Parameter->Offset = (Function.ParmsSize + Alignment - 1) / Alignment * Alignment;
+    Function.ParmsSize = Parameter->Offset + Type->Size;
+    Function.ParmsAlignment = std::max(Function.ParmsAlignment, Alignment);
+    const size_t Offset = Parameter->Offset;
+    Parameter->Access = [Offset](void* Block) -> void* { return static_cast<uint8_t*>(Block) + Offset; };
+    Function.Params.push_back(std::move(Parameter));
+    return Function.Params.back().get();
 }
+
+void FinishParameters(UFunction& Function)
+{
+    // The block is as large as a struct of these members: rounded up to its alignment.
+    Function.ParmsSize = (Function.ParmsSize + Function.ParmsAlignment - 1) / Function.ParmsAlignment *
+                         Function.ParmsAlignment;
+}
+} // namespace ReflectionDetail

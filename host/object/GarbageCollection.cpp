@@ -11,31 +11,32 @@
 
 namespace
 {
-    std::mutex GHoldersMutex;
-    std::vector<FGCObject*>& Holders()
-    {
-        static auto* Instance = new std::vector<FGCObject*>();
-        return *Instance;
-    }
+std::mutex GHoldersMutex;
+std::vector<FGCObject*>& Holders()
+{
+    static auto* Instance = new std::vector<FGCObject*>();
+    return *Instance;
+}
 
-    // The reflected properties of a class that can hold strong references, computed once per collection.
-    const std::vector<const FProperty*>& ReferenceProperties(
-        const UClass* Class, std::unordered_map<const UClass*, std::vector<const FProperty*>>& Cache)
+// The reflected properties of a class that can hold strong references, computed once per collection.
+const std::vector<const FProperty*>&
+ReferenceProperties(const UClass* Class,
+                    std::unordered_map<const UClass*, std::vector<const FProperty*>>& Cache)
+{
+    auto [It, bInserted] = Cache.try_emplace(Class);
+    if (bInserted)
     {
-        auto [It, bInserted] = Cache.try_emplace(Class);
-        if (bInserted)
+        for (const FProperty* Property : Class->GetProperties())
         {
-            for (const FProperty* Property : Class->GetProperties())
+            if (Property->Type && Property->Type->HasStrongReferences())
             {
-                if (Property->Type && Property->Type->HasStrongReferences())
-                {
-                    It->second.push_back(Property);
-                }
+                It->second.push_back(Property);
             }
         }
-        return It->second;
     }
+    return It->second;
 }
+} // namespace
 
 void FReferenceCollector::AddReferencedObject(UObject* Object, bool bKeepEvenIfGarbage)
 {
@@ -75,13 +76,16 @@ struct FGarbageCollector
                 Holder->AddReferencedObjects(Held);
             }
         }
-        const std::unordered_set<const UObject*> KeptGarbage(Held.KeptGarbage.begin(), Held.KeptGarbage.end());
+        const std::unordered_set<const UObject*> KeptGarbage(Held.KeptGarbage.begin(),
+                                                             Held.KeptGarbage.end());
 
         // Mark: from the roots, follow outers, reflected references and declared references.
         std::unordered_set<const UObject*> Reachable;
         std::vector<UObject*> Pending;
-        auto Reach = [&](UObject* Object) {
-            if (Object && Live.count(Object) && (!Object->IsGarbage() || KeptGarbage.count(Object) || Object->bRooted) &&
+        auto Reach = [&](UObject* Object)
+        {
+            if (Object && Live.count(Object) &&
+                (!Object->IsGarbage() || KeptGarbage.count(Object) || Object->bRooted) &&
                 Reachable.insert(Object).second)
             {
                 Pending.push_back(Object);
@@ -113,7 +117,8 @@ struct FGarbageCollector
             Reach(Object->Outer);
             for (const FProperty* Property : ReferenceProperties(Object->GetClass(), Cache))
             {
-                Property->Type->VisitReferences(Property->ContainerPtrToValuePtr(static_cast<void*>(Object)), ReachVisitor);
+                Property->Type->VisitReferences(Property->ContainerPtrToValuePtr(static_cast<void*>(Object)),
+                                                ReachVisitor);
             }
             Declared.clear();
             Object->AddReferencedObjects(Declared);
@@ -159,7 +164,8 @@ struct FGarbageCollector
         }
 
         // Clear the survivors' reflected references to what is about to go.
-        const FReferenceVisitor ClearVisitor = [&](UObject*& Reference) {
+        const FReferenceVisitor ClearVisitor = [&](UObject*& Reference)
+        {
             if (Reference && Doomed.count(Reference))
             {
                 Reference = nullptr;
@@ -171,24 +177,29 @@ struct FGarbageCollector
             {
                 for (const FProperty* Property : ReferenceProperties(Object->GetClass(), Cache))
                 {
-                    Property->Type->VisitReferences(Property->ContainerPtrToValuePtr(static_cast<void*>(Object)),
-                                                    ClearVisitor);
+                    Property->Type->VisitReferences(
+                        Property->ContainerPtrToValuePtr(static_cast<void*>(Object)), ClearVisitor);
                 }
             }
         }
 
-        // Sweep: every doomed object hears BeginDestroy before any of them is deleted; inners go before outers.
+        // Sweep: every doomed object hears BeginDestroy before any of them is deleted; inners go before
+        // outers.
         for (UObject* Object : Garbage)
         {
             Object->BeginDestroy();
         }
-        std::stable_sort(Garbage.begin(), Garbage.end(), [](const UObject* A, const UObject* B) {
-            int DepthA = 0;
-            int DepthB = 0;
-            for (const UObject* Each = A; Each; Each = Each->Outer) ++DepthA;
-            for (const UObject* Each = B; Each; Each = Each->Outer) ++DepthB;
-            return DepthA > DepthB;
-        });
+        std::stable_sort(Garbage.begin(), Garbage.end(),
+                         [](const UObject* A, const UObject* B)
+                         {
+                             int DepthA = 0;
+                             int DepthB = 0;
+                             for (const UObject* Each = A; Each; Each = Each->Outer)
+                                 ++DepthA;
+                             for (const UObject* Each = B; Each; Each = Each->Outer)
+                                 ++DepthB;
+                             return DepthA > DepthB;
+                         });
         for (UObject* Object : Garbage)
         {
             delete Object;
@@ -197,4 +208,7 @@ struct FGarbageCollector
     }
 };
 
-int CollectGarbage() { return FGarbageCollector::Collect(); }
+int CollectGarbage()
+{
+    return FGarbageCollector::Collect();
+}

@@ -14,55 +14,61 @@
 
 namespace
 {
-    struct FConstructionContext
-    {
-        bool bActive = false;
-        UClass* Class = nullptr;
-        UObject* Outer = nullptr;
-        std::string Name;
-        EObjectFlags Flags = RF_NoFlags;
-    };
-    thread_local FConstructionContext GContext;
-}
+struct FConstructionContext
+{
+    bool bActive = false;
+    UClass* Class = nullptr;
+    UObject* Outer = nullptr;
+    std::string Name;
+    EObjectFlags Flags = RF_NoFlags;
+};
+thread_local FConstructionContext GContext;
+} // namespace
 
 namespace ObjectDetail
 {
-    bool BeginConstruction(UClass* Class, UObject* Outer, FName Name, EObjectFlags Flags)
+bool BeginConstruction(UClass* Class, UObject* Outer, FName Name, EObjectFlags Flags)
+{
+    UObject* const EffectiveOuter = Outer ? Outer : GetTransientPackage();
+    if (!Name.IsNone())
     {
-        UObject* const EffectiveOuter = Outer ? Outer : GetTransientPackage();
-        if (!Name.IsNone())
+        if (!IsValidObjectName(Name.ToString()) || StaticFindObjectFast(EffectiveOuter, Name))
         {
-            if (!IsValidObjectName(Name.ToString()) || StaticFindObjectFast(EffectiveOuter, Name))
-            {
-                return false;
-            }
+            return false;
         }
-        GContext.bActive = true;
-        GContext.Class = Class;
-        GContext.Outer = EffectiveOuter;
-        GContext.Name = Name.ToString();
-        GContext.Flags = Flags;
-        return true;
     }
-
-    void EndConstruction(UObject*) { GContext = FConstructionContext(); }
-
-    UObject* FinishConstruction(UObject* Object)
-    {
-        if (!Object)
-        {
-            return nullptr;
-        }
-        Object->PostInitProperties();
-        if (Object->HasAnyFlags(RF_Transactional))
-        {
-            FTransactionBuffer::Get().RecordCreated(Object);
-        }
-        return Object;
-    }
-
-    UClass* ClassOfTypeIndex(const std::type_info& Type) { return UClass::FindByType(Type); }
+    GContext.bActive = true;
+    GContext.Class = Class;
+    GContext.Outer = EffectiveOuter;
+    GContext.Name = Name.ToString();
+    GContext.Flags = Flags;
+    return true;
 }
+
+void EndConstruction(UObject*)
+{
+    GContext = FConstructionContext();
+}
+
+UObject* FinishConstruction(UObject* Object)
+{
+    if (!Object)
+    {
+        return nullptr;
+    }
+    Object->PostInitProperties();
+    if (Object->HasAnyFlags(RF_Transactional))
+    {
+        FTransactionBuffer::Get().RecordCreated(Object);
+    }
+    return Object;
+}
+
+UClass* ClassOfTypeIndex(const std::type_info& Type)
+{
+    return UClass::FindByType(Type);
+}
+} // namespace ObjectDetail
 
 // ---------------------------------------------------------------------------------------------------------------
 // UObject
@@ -73,18 +79,19 @@ UObject::UObject()
     if (GContext.bActive)
     {
         FConstructionContext Context = std::move(GContext);
-        GContext = FConstructionContext();   // objects this constructor creates get their own context
+        GContext = FConstructionContext(); // objects this constructor creates get their own context
         Class = Context.Class;
         Outer = Context.Outer;
         Flags = Context.Flags;
         bOwnedByCollector = true;
         Table.Add(this);
-        Name = Context.Name.empty() ? Table.MakeUniqueName(Outer, Class ? Class->GetName() : "Object") : Context.Name;
+        Name = Context.Name.empty() ? Table.MakeUniqueName(Outer, Class ? Class->GetName() : "Object")
+                                    : Context.Name;
         Table.AddName(this);
     }
     else
     {
-        Table.Add(this);   // named on first use (objects made outside NewObject: packages, tests)
+        Table.Add(this); // named on first use (objects made outside NewObject: packages, tests)
     }
 }
 
@@ -135,7 +142,10 @@ UObject* UObject::GetOutermost() const
     return const_cast<UObject*>(Top);
 }
 
-UPackage* UObject::GetPackage() const { return dynamic_cast<UPackage*>(GetOutermost()); }
+UPackage* UObject::GetPackage() const
+{
+    return dynamic_cast<UPackage*>(GetOutermost());
+}
 
 std::string UObject::GetPathName(const UObject* StopOuter) const
 {
@@ -153,9 +163,15 @@ std::string UObject::GetPathName(const UObject* StopOuter) const
     return OuterPath + (bOuterIsTopLevel ? ":" : ".") + GetName();
 }
 
-std::string UObject::GetFullName() const { return GetClass()->GetName() + " " + GetPathName(); }
+std::string UObject::GetFullName() const
+{
+    return GetClass()->GetName() + " " + GetPathName();
+}
 
-bool UObject::IsA(const UClass* InClass) const { return InClass && GetClass()->IsChildOf(InClass); }
+bool UObject::IsA(const UClass* InClass) const
+{
+    return InClass && GetClass()->IsChildOf(InClass);
+}
 
 UObject* UObject::GetTypedOuter(const UClass* InClass) const
 {
@@ -183,8 +199,9 @@ bool UObject::IsIn(const UObject* SomeOuter) const
 
 bool UObject::IsAsset() const
 {
-    return HasAnyFlags(RF_Public) && !HasAnyFlags(RF_Transient | RF_ClassDefaultObject | RF_ArchetypeObject) &&
-           Outer && dynamic_cast<const UPackage*>(Outer) != nullptr && !IsGarbage();
+    return HasAnyFlags(RF_Public) &&
+           !HasAnyFlags(RF_Transient | RF_ClassDefaultObject | RF_ArchetypeObject) && Outer &&
+           dynamic_cast<const UPackage*>(Outer) != nullptr && !IsGarbage();
 }
 
 bool UObject::Rename(std::string_view NewName, UObject* NewOuter, std::string* OutError)
@@ -250,8 +267,14 @@ void UObject::ClearGarbage()
     }
 }
 
-void UObject::AddToRoot() { bRooted = true; }
-void UObject::RemoveFromRoot() { bRooted = false; }
+void UObject::AddToRoot()
+{
+    bRooted = true;
+}
+void UObject::RemoveFromRoot()
+{
+    bRooted = false;
+}
 
 bool UObject::Modify(bool bAlwaysMarkDirty)
 {
@@ -287,7 +310,10 @@ bool UObject::MarkPackageDirty() const
     return true;
 }
 
-UFunction* UObject::FindFunction(FName FunctionName) const { return GetClass()->FindFunctionByName(FunctionName.ToString()); }
+UFunction* UObject::FindFunction(FName FunctionName) const
+{
+    return GetClass()->FindFunctionByName(FunctionName.ToString());
+}
 
 void UObject::ProcessEvent(UFunction* Function, void* Parms)
 {
@@ -307,7 +333,8 @@ bool IsValid(const UObject* Object)
 
 bool IsValidObjectName(std::string_view Name, std::string* OutReason)
 {
-    auto Fail = [&](std::string Reason) {
+    auto Fail = [&](std::string Reason)
+    {
         if (OutReason)
         {
             *OutReason = std::move(Reason);
@@ -355,7 +382,8 @@ UObject* FindObjectByPath(std::string_view PathName)
     {
         Start = End + 1;
         End = PathName.find_first_of(".:", Start);
-        const std::string_view Part = PathName.substr(Start, End == std::string_view::npos ? End : End - Start);
+        const std::string_view Part =
+            PathName.substr(Start, End == std::string_view::npos ? End : End - Start);
         Current = FObjectTable::Get().FindName(Current, std::string(Part));
     }
     return Current;
@@ -401,7 +429,10 @@ std::vector<UObject*> GetObjectsWithOuter(const UObject* Outer, bool bRecursive)
     return Objects;
 }
 
-int GetNumObjects() { return FObjectTable::Get().NumLive(); }
+int GetNumObjects()
+{
+    return FObjectTable::Get().NumLive();
+}
 
 UObject* NewObject(UObject* Outer, UClass* Class, FName Name, EObjectFlags Flags)
 {
@@ -430,7 +461,8 @@ UClass* UObject::StaticClass()
 
 UClass* UPackage::StaticClass()
 {
-    static UClass* const Class = [] {
+    static UClass* const Class = []
+    {
         UClass* Registered = UClass::RegisterClass("UPackage", "/Script/CoreUObject", typeid(UPackage),
                                                    []() -> UObject* { return new UPackage(); });
         Registered->SetSuperType(typeid(UObject), UObject::StaticClass());
@@ -441,20 +473,21 @@ UClass* UPackage::StaticClass()
 
 namespace
 {
-    // Register the built-in classes while the library loads.
-    const bool GBuiltInClasses = (UObject::StaticClass(), UPackage::StaticClass(), true);
+// Register the built-in classes while the library loads.
+const bool GBuiltInClasses = (UObject::StaticClass(), UPackage::StaticClass(), true);
 
-    UPackage* MakeTopLevelPackage(std::string_view LongName)
-    {
-        UPackage* Package = new UPackage();   // outside NewObject: packages have no outer
-        Package->Rename(LongName);
-        return Package;
-    }
+UPackage* MakeTopLevelPackage(std::string_view LongName)
+{
+    UPackage* Package = new UPackage(); // outside NewObject: packages have no outer
+    Package->Rename(LongName);
+    return Package;
 }
+} // namespace
 
 UPackage* GetTransientPackage()
 {
-    static UPackage* const Package = [] {
+    static UPackage* const Package = []
+    {
         UPackage* Created = MakeTopLevelPackage("/Engine/Transient");
         Created->SetFlags(RF_Transient);
         Created->AddToRoot();
@@ -482,7 +515,7 @@ UPackage* CreatePackage(std::string_view LongPackageName)
     }
     if (FObjectTable::Get().FindName(nullptr, std::string(LongPackageName)))
     {
-        return nullptr;   // a top-level object that is not a package has the name
+        return nullptr; // a top-level object that is not a package has the name
     }
     UPackage* Package = MakeTopLevelPackage(LongPackageName);
     Package->SetFlags(RF_Public);

@@ -4,7 +4,7 @@
 
 FObjectTable& FObjectTable::Get()
 {
-    static FObjectTable* Instance = new FObjectTable();   // outlives static destructors of other libraries
+    static FObjectTable* Instance = new FObjectTable(); // outlives static destructors of other libraries
     return *Instance;
 }
 

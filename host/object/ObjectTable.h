@@ -1,8 +1,8 @@
 #pragma once
 
 // The object table (internal to the object room): one slot per live object with a serial number that changes
-// whenever a slot is reused, so a weak handle to a deleted object never resolves to its successor; and the hashed
-// index of names by (outer, name ignoring case).
+// whenever a slot is reused, so a weak handle to a deleted object never resolves to its successor; and the
+// hashed index of names by (outer, name ignoring case).
 
 #include "object/Object.h"
 
@@ -40,7 +40,7 @@ struct FObjectTable
     int32_t Live = 0;
     std::unordered_set<const UObject*> LiveSet;
     std::unordered_map<FNameKey, UObject*, FNameKeyHash> Names;
-    std::unordered_map<FNameKey, int32_t, FNameKeyHash> NextSuffix;   // per outer and base name
+    std::unordered_map<FNameKey, int32_t, FNameKeyHash> NextSuffix; // per outer and base name
 
     static FObjectTable& Get();
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// UPackage: the outermost object of a path ("/Game/Maps/Example", "/Script/Engine", "/Engine/Transient"), with
-// package flags and a dirty state.
+// UPackage: the outermost object of a path ("/Game/Maps/Example", "/Script/Engine", "/Engine/Transient"),
+// with package flags and a dirty state.
 
 #include "object/Object.h"
 
@@ -10,7 +10,7 @@
 
 class UPackage : public UObject
 {
-public:
+  public:
     static UClass* StaticClass();
 
     EPackageFlags GetPackageFlags() const { return PackageFlags; }
@@ -25,12 +25,13 @@ public:
     const std::string& GetFileName() const { return FileName; }
     void SetFileName(std::string InFileName) { FileName = std::move(InFileName); }
 
-private:
+  private:
     EPackageFlags PackageFlags = PKG_None;
     bool bDirty = false;
     std::string FileName;
 };
 
-// Finds or creates the package of that long name ("/Game/Maps/Example"); null for a name that cannot name one.
+// Finds or creates the package of that long name ("/Game/Maps/Example"); null for a name that cannot name
+// one.
 UPackage* CreatePackage(std::string_view LongPackageName);
 UPackage* FindPackage(std::string_view LongPackageName);

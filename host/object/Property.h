@@ -1,8 +1,8 @@
 #pragma once
 
-// FProperty: one reflected member of a class or struct, or one parameter of a function. Its type is a descriptor
-// built from the C++ type (object/PropertyType.h); the value lives in a container (an object, a struct value or a
-// function's parameter block) and the property finds it there.
+// FProperty: one reflected member of a class or struct, or one parameter of a function. Its type is a
+// descriptor built from the C++ type (object/PropertyType.h); the value lives in a container (an object, a
+// struct value or a function's parameter block) and the property finds it there.
 
 #include "object/ObjectFlags.h"
 
@@ -22,16 +22,17 @@ using FMetadataMap = std::map<std::string, std::string>;
 
 struct FProperty
 {
-    std::string Name;                        // e.g. "BoxSizeMeters"
+    std::string Name; // e.g. "BoxSizeMeters"
     const FPropertyType* Type = nullptr;
     EPropertyFlags Flags = CPF_DefaultEdit;
-    FMetadataMap Metadata;                   // Category, ToolTip, ClampMin, ClampMax, UIMin, UIMax, EditCondition, ...
-    const UStruct* Owner = nullptr;          // the class or struct that declares it (null for parameters)
+    FMetadataMap Metadata;          // Category, ToolTip, ClampMin, ClampMax, UIMin, UIMax, EditCondition, ...
+    const UStruct* Owner = nullptr; // the class or struct that declares it (null for parameters)
 
-    // Finds the value inside its container: an object (passed as UObject*), a struct value or a parameter block.
+    // Finds the value inside its container: an object (passed as UObject*), a struct value or a parameter
+    // block.
     std::function<void*(void* Container)> Access;
-    size_t Offset = 0;                       // parameters only: the offset inside the parameter block
-    std::optional<nlohmann::json> Default;   // parameters only: the value a missing argument takes
+    size_t Offset = 0;                     // parameters only: the offset inside the parameter block
+    std::optional<nlohmann::json> Default; // parameters only: the value a missing argument takes
 
     const std::string& GetName() const { return Name; }
     std::string GetMetadata(std::string_view Key) const;
@@ -44,5 +45,8 @@ struct FProperty
     std::string GetScriptName() const;
 
     void* ContainerPtrToValuePtr(void* Container) const { return Access ? Access(Container) : nullptr; }
-    const void* ContainerPtrToValuePtr(const void* Container) const { return Access ? Access(const_cast<void*>(Container)) : nullptr; }
+    const void* ContainerPtrToValuePtr(const void* Container) const
+    {
+        return Access ? Access(const_cast<void*>(Container)) : nullptr;
+    }
 };

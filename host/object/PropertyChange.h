@@ -9,8 +9,14 @@ struct FProperty;
 
 enum class EPropertyChangeType : uint32_t
 {
-    Unspecified = 1, ArrayAdd = 2, ArrayRemove = 4, ArrayClear = 8, ValueSet = 16, Duplicate = 32,
-    Interactive = 64, Redirected = 128,
+    Unspecified = 1,
+    ArrayAdd = 2,
+    ArrayRemove = 4,
+    ArrayClear = 8,
+    ValueSet = 16,
+    Duplicate = 32,
+    Interactive = 64,
+    Redirected = 128,
 };
 
 struct FPropertyChangedEvent

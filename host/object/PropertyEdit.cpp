@@ -14,285 +14,288 @@
 
 namespace
 {
-    FPropertyEditResult Fail(std::string Error, EPropertyEditFailure Failure = EPropertyEditFailure::Refused)
+FPropertyEditResult Fail(std::string Error, EPropertyEditFailure Failure = EPropertyEditFailure::Refused)
+{
+    return FPropertyEditResult{false, std::move(Error), Failure};
+}
+
+std::string NotFound(const UObject* Object, std::string_view Name)
+{
+    // A plain name reads as written; a long one, or one with control characters, as messages show values.
+    const bool bPlain =
+        Name.size() <= 200 &&
+        std::none_of(Name.begin(), Name.end(),
+                     [](char C) { return static_cast<unsigned char>(C) < 0x20 || C == 0x7F; });
+    const std::string Shown = bPlain ? "'" + std::string(Name) + "'" : StringConv::ShownInMessage(Name);
+    return "Failed to find property " + Shown + " for attribute " + Shown + " on '" +
+           Object->GetClass()->GetName() + "'";
+}
+
+// The member property, the leaf property (a struct member when the path goes deeper) and the leaf's address.
+struct FResolvedPath
+{
+    const FProperty* Member = nullptr;
+    const FProperty* Leaf = nullptr;
+    void* Value = nullptr;
+    std::string Error;
+};
+
+FResolvedPath Resolve(const UObject* Object, std::string_view Path)
+{
+    FResolvedPath Result;
+    const size_t Dot = Path.find('.');
+    const std::string_view MemberName = Path.substr(0, Dot);
+    Result.Member = Object->GetClass()->FindProperty(MemberName);
+    if (!Result.Member || !Result.Member->Access)
     {
-        return FPropertyEditResult{false, std::move(Error), Failure};
+        Result.Error = NotFound(Object, MemberName);
+        Result.Member = nullptr;
+        return Result;
     }
-
-    std::string NotFound(const UObject* Object, std::string_view Name)
+    Result.Leaf = Result.Member;
+    Result.Value = Result.Member->ContainerPtrToValuePtr(static_cast<void*>(const_cast<UObject*>(Object)));
+    std::string_view Rest = Dot == std::string_view::npos ? std::string_view() : Path.substr(Dot + 1);
+    while (!Rest.empty())
     {
-        // A plain name reads as written; a long one, or one with control characters, as messages show values.
-        const bool bPlain = Name.size() <= 200 && std::none_of(Name.begin(), Name.end(), [](char C) {
-                                return static_cast<unsigned char>(C) < 0x20 || C == 0x7F;
-                            });
-        const std::string Shown = bPlain ? "'" + std::string(Name) + "'" : StringConv::ShownInMessage(Name);
-        return "Failed to find property " + Shown + " for attribute " + Shown + " on '" +
-               Object->GetClass()->GetName() + "'";
-    }
-
-    // The member property, the leaf property (a struct member when the path goes deeper) and the leaf's address.
-    struct FResolvedPath
-    {
-        const FProperty* Member = nullptr;
-        const FProperty* Leaf = nullptr;
-        void* Value = nullptr;
-        std::string Error;
-    };
-
-    FResolvedPath Resolve(const UObject* Object, std::string_view Path)
-    {
-        FResolvedPath Result;
-        const size_t Dot = Path.find('.');
-        const std::string_view MemberName = Path.substr(0, Dot);
-        Result.Member = Object->GetClass()->FindProperty(MemberName);
-        if (!Result.Member || !Result.Member->Access)
+        const size_t Next = Rest.find('.');
+        const std::string_view FieldName = Rest.substr(0, Next);
+        const UScriptStruct* Struct = Result.Leaf->Type->GetStruct();
+        const FProperty* Field = Struct ? Struct->FindProperty(FieldName) : nullptr;
+        if (!Field)
         {
-            Result.Error = NotFound(Object, MemberName);
+            Result.Error = "'" + Result.Leaf->Name + "' has no member '" + std::string(FieldName) + "'";
             Result.Member = nullptr;
             return Result;
         }
-        Result.Leaf = Result.Member;
-        Result.Value = Result.Member->ContainerPtrToValuePtr(static_cast<void*>(const_cast<UObject*>(Object)));
-        std::string_view Rest = Dot == std::string_view::npos ? std::string_view() : Path.substr(Dot + 1);
-        while (!Rest.empty())
-        {
-            const size_t Next = Rest.find('.');
-            const std::string_view FieldName = Rest.substr(0, Next);
-            const UScriptStruct* Struct = Result.Leaf->Type->GetStruct();
-            const FProperty* Field = Struct ? Struct->FindProperty(FieldName) : nullptr;
-            if (!Field)
-            {
-                Result.Error = "'" + Result.Leaf->Name + "' has no member '" + std::string(FieldName) + "'";
-                Result.Member = nullptr;
-                return Result;
-            }
-            Result.Value = Field->ContainerPtrToValuePtr(Result.Value);
-            Result.Leaf = Field;
-            Rest = Next == std::string_view::npos ? std::string_view() : Rest.substr(Next + 1);
-        }
-        return Result;
+        Result.Value = Field->ContainerPtrToValuePtr(Result.Value);
+        Result.Leaf = Field;
+        Rest = Next == std::string_view::npos ? std::string_view() : Rest.substr(Next + 1);
     }
-
-    nlohmann::json ClampNumbers(const nlohmann::json& Value, std::optional<double> Min, std::optional<double> Max,
-                                bool bInteger)
-    {
-        if (Value.is_number())
-        {
-            double Number = Value.get<double>();
-            if (std::isnan(Number))
-            {
-                return Value;
-            }
-            const double Low = Min ? (bInteger ? std::ceil(*Min) : *Min) : -INFINITY;
-            const double High = Max ? (bInteger ? std::floor(*Max) : *Max) : INFINITY;
-            if (Number >= Low && Number <= High)
-            {
-                return Value;
-            }
-            Number = std::clamp(Number, Low, High);
-            if (bInteger)
-            {
-                return static_cast<int64_t>(Number);
-            }
-            return Number;
-        }
-        if (Value.is_object() || Value.is_array())
-        {
-            nlohmann::json Result = Value;
-            for (auto& Element : Result)
-            {
-                Element = ClampNumbers(Element, Min, Max, bInteger);
-            }
-            return Result;
-        }
-        return Value;
-    }
-
-    // Where the first NaN or infinity inside Value is ("X", "Points/2/Z"; "" for Value itself) and what it is.
-    struct FNonFinite
-    {
-        std::string Where;
-        std::string What;
-    };
-
-    std::optional<FNonFinite> FindNonFinite(const nlohmann::json& Value)
-    {
-        if (Value.is_number_float())
-        {
-            const double Number = Value.get<double>();
-            if (std::isfinite(Number))
-            {
-                return std::nullopt;
-            }
-            return FNonFinite{"", std::isnan(Number) ? "nan" : Number > 0 ? "inf" : "-inf"};
-        }
-        if (Value.is_object() || Value.is_array())
-        {
-            size_t Index = 0;
-            for (auto It = Value.begin(); It != Value.end(); ++It, ++Index)
-            {
-                if (std::optional<FNonFinite> Inner = FindNonFinite(It.value()))
-                {
-                    const std::string Here = Value.is_object() ? It.key() : std::to_string(Index);
-                    Inner->Where = Inner->Where.empty() ? Here : Here + "/" + Inner->Where;
-                    return Inner;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    // EditCondition "bEnabled" or "!bEnabled" naming a bool property of the same object.
-    bool EditConditionHolds(const UObject* Object, const FProperty& Property, std::string& Error)
-    {
-        std::string Condition = Property.GetMetadata("EditCondition");
-        if (Condition.empty())
-        {
-            return true;
-        }
-        const bool bNegated = Condition[0] == '!';
-        if (bNegated)
-        {
-            Condition.erase(0, 1);
-        }
-        const FProperty* Flag = Object->GetClass()->FindProperty(Condition);
-        if (!Flag || Flag->Type->Kind != EPropertyKind::Bool)
-        {
-            return true;   // a condition the panel cannot evaluate does not block the edit
-        }
-        const bool bValue = *static_cast<const bool*>(Flag->ContainerPtrToValuePtr(static_cast<const void*>(Object)));
-        if (bValue == bNegated)
-        {
-            Error = "'" + Property.Name + "' cannot be edited while '" + Condition + "' is " +
-                    (bNegated ? "true" : "false");
-            return false;
-        }
-        return true;
-    }
-
-    class FTemporary
-    {
-    public:
-        explicit FTemporary(const FPropertyType* InType) : Type(InType)
-        {
-            Memory = ::operator new(std::max<size_t>(Type->Size, 1), std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
-            Type->Construct(Memory);
-        }
-        ~FTemporary()
-        {
-            Type->Destroy(Memory);
-            ::operator delete(Memory, std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
-        }
-        void* Get() const { return Memory; }
-
-    private:
-        const FPropertyType* Type;
-        void* Memory;
-    };
+    return Result;
 }
 
-namespace FPropertyEdit
+nlohmann::json ClampNumbers(const nlohmann::json& Value, std::optional<double> Min, std::optional<double> Max,
+                            bool bInteger)
 {
-    nlohmann::json ClampToMetadata(const FProperty& Property, const nlohmann::json& Value)
+    if (Value.is_number())
     {
-        const std::optional<double> Min = Property.GetNumericMetadata("ClampMin");
-        const std::optional<double> Max = Property.GetNumericMetadata("ClampMax");
-        if (!Min && !Max)
+        double Number = Value.get<double>();
+        if (std::isnan(Number))
         {
             return Value;
         }
-        const FPropertyType* Type = Property.Type;
-        while (Type && Type->Kind == EPropertyKind::Array)
+        const double Low = Min ? (bInteger ? std::ceil(*Min) : *Min) : -INFINITY;
+        const double High = Max ? (bInteger ? std::floor(*Max) : *Max) : INFINITY;
+        if (Number >= Low && Number <= High)
         {
-            Type = Type->Inner;
+            return Value;
         }
-        return ClampNumbers(Value, Min, Max, Type && Type->IsInteger());
+        Number = std::clamp(Number, Low, High);
+        if (bInteger)
+        {
+            return static_cast<int64_t>(Number);
+        }
+        return Number;
     }
-
-    FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,
-                                 EPropertyEditSource Source)
+    if (Value.is_object() || Value.is_array())
     {
-        if (!IsValid(Object))
+        nlohmann::json Result = Value;
+        for (auto& Element : Result)
         {
-            return Fail("the object no longer exists");
+            Element = ClampNumbers(Element, Min, Max, bInteger);
         }
-        FResolvedPath Resolved = Resolve(Object, Path);
-        if (!Resolved.Member)
-        {
-            return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
-        }
-        const FProperty& Member = *Resolved.Member;
-        const FProperty& Leaf = *Resolved.Leaf;
-        if (Source == EPropertyEditSource::Script && !Member.IsScriptWritable())
-        {
-            return Fail("Property '" + Member.Name + "' for attribute '" + std::string(Path) + "' on '" +
-                        Object->GetClass()->GetName() + "' is read-only and cannot be set");
-        }
-        if (Source == EPropertyEditSource::DetailsPanel)
-        {
-            std::string Error;
-            if (!Member.IsEditable() || !Object->CanEditChange(&Member))
-            {
-                return Fail("'" + Member.Name + "' cannot be edited in the details panel");
-            }
-            if (!EditConditionHolds(Object, Member, Error))
-            {
-                return Fail(Error);
-            }
-        }
-
-        // Refused before clamping, which would otherwise turn infinity into a limit: a saved file cannot hold it.
-        if (const std::optional<FNonFinite> Found = FindNonFinite(Value))
-        {
-            return Fail("Property '" + Leaf.Name + "': " + (Found->Where.empty() ? "" : Found->Where + ": ") +
-                        "expected a finite number, got " + Found->What);
-        }
-
-        // Parse into a copy first, so that a bad value changes nothing and notifies no one.
-        nlohmann::json Clamped = ClampToMetadata(Leaf, Value);
-        if (&Leaf != &Member)
-        {
-            Clamped = ClampToMetadata(Member, Clamped);
-        }
-        FTemporary Parsed(Leaf.Type);
-        Leaf.Type->Copy(Parsed.Get(), Resolved.Value);
-        std::string Error;
-        if (!Leaf.Type->FromValue(Clamped, Parsed.Get(), Error))
-        {
-            return Fail("Property '" + Leaf.Name + "': " + Error);
-        }
-
-        Object->Modify();
-        Object->PreEditChange(&Member);
-        Leaf.Type->Copy(Resolved.Value, Parsed.Get());
-        FPropertyChangedEvent Event(&Leaf, EPropertyChangeType::ValueSet, &Member);
-        Object->PostEditChangeProperty(Event);
-        FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
-        return FPropertyEditResult{true, ""};
+        return Result;
     }
-
-    FPropertyEditResult GetValue(const UObject* Object, std::string_view Path, nlohmann::json& OutValue)
-    {
-        if (!IsValid(Object))
-        {
-            return Fail("the object no longer exists");
-        }
-        const FResolvedPath Resolved = Resolve(Object, Path);
-        if (!Resolved.Member)
-        {
-            return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
-        }
-        OutValue = Resolved.Leaf->Type->ToValue(Resolved.Value);
-        return FPropertyEditResult{true, ""};
-    }
-
-    void NotifyAround(UObject* Object, const FProperty* Property, const std::function<void()>& Change)
-    {
-        Object->Modify();
-        Object->PreEditChange(Property);
-        Change();
-        FPropertyChangedEvent Event(Property, EPropertyChangeType::ValueSet);
-        Object->PostEditChangeProperty(Event);
-        FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
-    }
+    return Value;
 }
+
+// Where the first NaN or infinity inside Value is ("X", "Points/2/Z"; "" for Value itself) and what it is.
+struct FNonFinite
+{
+    std::string Where;
+    std::string What;
+};
+
+std::optional<FNonFinite> FindNonFinite(const nlohmann::json& Value)
+{
+    if (Value.is_number_float())
+    {
+        const double Number = Value.get<double>();
+        if (std::isfinite(Number))
+        {
+            return std::nullopt;
+        }
+        return FNonFinite{"", std::isnan(Number) ? "nan" : Number > 0 ? "inf" : "-inf"};
+    }
+    if (Value.is_object() || Value.is_array())
+    {
+        size_t Index = 0;
+        for (auto It = Value.begin(); It != Value.end(); ++It, ++Index)
+        {
+            if (std::optional<FNonFinite> Inner = FindNonFinite(It.value()))
+            {
+                const std::string Here = Value.is_object() ? It.key() : std::to_string(Index);
+                Inner->Where = Inner->Where.empty() ? Here : Here + "/" + Inner->Where;
+                return Inner;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// EditCondition "bEnabled" or "!bEnabled" naming a bool property of the same object.
+bool EditConditionHolds(const UObject* Object, const FProperty& Property, std::string& Error)
+{
+    std::string Condition = Property.GetMetadata("EditCondition");
+    if (Condition.empty())
+    {
+        return true;
+    }
+    const bool bNegated = Condition[0] == '!';
+    if (bNegated)
+    {
+        Condition.erase(0, 1);
+    }
+    const FProperty* Flag = Object->GetClass()->FindProperty(Condition);
+    if (!Flag || Flag->Type->Kind != EPropertyKind::Bool)
+    {
+        return true; // a condition the panel cannot evaluate does not block the edit
+    }
+    const bool bValue =
+        *static_cast<const bool*>(Flag->ContainerPtrToValuePtr(static_cast<const void*>(Object)));
+    if (bValue == bNegated)
+    {
+        Error = "'" + Property.Name + "' cannot be edited while '" + Condition + "' is " +
+                (bNegated ? "true" : "false");
+        return false;
+    }
+    return true;
+}
+
+class FTemporary
+{
+  public:
+    explicit FTemporary(const FPropertyType* InType) : Type(InType)
+    {
+        Memory = ::operator new(std::max<size_t>(Type->Size, 1),
+                                std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+        Type->Construct(Memory);
+    }
+    ~FTemporary()
+    {
+        Type->Destroy(Memory);
+        ::operator delete(Memory, std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+    }
+    void* Get() const { return Memory; }
+
+  private:
+    const FPropertyType* Type;
+    void* Memory;
+};
+} // namespace
+
+namespace FPropertyEdit
+{
+nlohmann::json ClampToMetadata(const FProperty& Property, const nlohmann::json& Value)
+{
+    const std::optional<double> Min = Property.GetNumericMetadata("ClampMin");
+    const std::optional<double> Max = Property.GetNumericMetadata("ClampMax");
+    if (!Min && !Max)
+    {
+        return Value;
+    }
+    const FPropertyType* Type = Property.Type;
+    while (Type && Type->Kind == EPropertyKind::Array)
+    {
+        Type = Type->Inner;
+    }
+    return ClampNumbers(Value, Min, Max, Type && Type->IsInteger());
+}
+
+FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,
+                             EPropertyEditSource Source)
+{
+    if (!IsValid(Object))
+    {
+        return Fail("the object no longer exists");
+    }
+    FResolvedPath Resolved = Resolve(Object, Path);
+    if (!Resolved.Member)
+    {
+        return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
+    }
+    const FProperty& Member = *Resolved.Member;
+    const FProperty& Leaf = *Resolved.Leaf;
+    if (Source == EPropertyEditSource::Script && !Member.IsScriptWritable())
+    {
+        return Fail("Property '" + Member.Name + "' for attribute '" + std::string(Path) + "' on '" +
+                    Object->GetClass()->GetName() + "' is read-only and cannot be set");
+    }
+    if (Source == EPropertyEditSource::DetailsPanel)
+    {
+        std::string Error;
+        if (!Member.IsEditable() || !Object->CanEditChange(&Member))
+        {
+            return Fail("'" + Member.Name + "' cannot be edited in the details panel");
+        }
+        if (!EditConditionHolds(Object, Member, Error))
+        {
+            return Fail(Error);
+        }
+    }
+
+    // Refused before clamping, which would otherwise turn infinity into a limit: a saved file cannot hold it.
+    if (const std::optional<FNonFinite> Found = FindNonFinite(Value))
+    {
+        return Fail("Property '" + Leaf.Name + "': " + (Found->Where.empty() ? "" : Found->Where + ": ") +
+                    "expected a finite number, got " + Found->What);
+    }
+
+    // Parse into a copy first, so that a bad value changes nothing and notifies no one.
+    nlohmann::json Clamped = ClampToMetadata(Leaf, Value);
+    if (&Leaf != &Member)
+    {
+        Clamped = ClampToMetadata(Member, Clamped);
+    }
+    FTemporary Parsed(Leaf.Type);
+    Leaf.Type->Copy(Parsed.Get(), Resolved.Value);
+    std::string Error;
+    if (!Leaf.Type->FromValue(Clamped, Parsed.Get(), Error))
+    {
+        return Fail("Property '" + Leaf.Name + "': " + Error);
+    }
+
+    Object->Modify();
+    Object->PreEditChange(&Member);
+    Leaf.Type->Copy(Resolved.Value, Parsed.Get());
+    FPropertyChangedEvent Event(&Leaf, EPropertyChangeType::ValueSet, &Member);
+    Object->PostEditChangeProperty(Event);
+    FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
+    return FPropertyEditResult{true, ""};
+}
+
+FPropertyEditResult GetValue(const UObject* Object, std::string_view Path, nlohmann::json& OutValue)
+{
+    if (!IsValid(Object))
+    {
+        return Fail("the object no longer exists");
+    }
+    const FResolvedPath Resolved = Resolve(Object, Path);
+    if (!Resolved.Member)
+    {
+        return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
+    }
+    OutValue = Resolved.Leaf->Type->ToValue(Resolved.Value);
+    return FPropertyEditResult{true, ""};
+}
+
+void NotifyAround(UObject* Object, const FProperty* Property, const std::function<void()>& Change)
+{
+    Object->Modify();
+    Object->PreEditChange(Property);
+    Change();
+    FPropertyChangedEvent Event(Property, EPropertyChangeType::ValueSet);
+    Object->PostEditChangeProperty(Event);
+    FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
+}
+} // namespace FPropertyEdit

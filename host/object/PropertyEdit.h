@@ -2,7 +2,8 @@
 
 // The one edit pipeline: Modify -> PreEditChange -> write -> PostEditChangeProperty -> the global
 // OnObjectPropertyChanged. Edits from scripts and the details panel honour ClampMin/ClampMax and read-only
-// flags; native code writes members directly and is never clamped. Loading uses its own path (no notifications).
+// flags; native code writes members directly and is never clamped. Loading uses its own path (no
+// notifications).
 
 #include <functional>
 #include <string>
@@ -15,16 +16,17 @@ struct FProperty;
 
 enum class EPropertyEditSource
 {
-    Script,         // set_editor_property from Python
-    DetailsPanel,   // an edit in the details panel
+    Script,       // set_editor_property from Python
+    DetailsPanel, // an edit in the details panel
 };
 
-// Why an edit or a read failed: scripts raise AttributeError for a name that is not there, ValueError otherwise.
+// Why an edit or a read failed: scripts raise AttributeError for a name that is not there, ValueError
+// otherwise.
 enum class EPropertyEditFailure
 {
     None,
-    NotFound,   // no such property, or no such member of a struct property
-    Refused,    // read-only, not editable, a value that does not parse, a destroyed object
+    NotFound, // no such property, or no such member of a struct property
+    Refused,  // read-only, not editable, a value that does not parse, a destroyed object
 };
 
 struct FPropertyEditResult
@@ -37,15 +39,15 @@ struct FPropertyEditResult
 
 namespace FPropertyEdit
 {
-    // Path: a property ("BoxSizeMeters", or its script name "box_size_meters"), or a member of a struct property
-    // ("BoxSizeMeters.X"). Value in the value form. Nothing changes and no notification is sent on failure.
-    FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,
-                                 EPropertyEditSource Source = EPropertyEditSource::Script);
-    // Reads a property or struct member in the value form.
-    FPropertyEditResult GetValue(const UObject* Object, std::string_view Path, nlohmann::json& OutValue);
-    // Applies ClampMin/ClampMax of Property to numbers inside Value (struct members and array elements too).
-    nlohmann::json ClampToMetadata(const FProperty& Property, const nlohmann::json& Value);
-    // Sends the pre/post notifications around a native change made by Change (e.g. an editor operation that sets
-    // several members), recording the object for undo.
-    void NotifyAround(UObject* Object, const FProperty* Property, const std::function<void()>& Change);
-}
+// Path: a property ("BoxSizeMeters", or its script name "box_size_meters"), or a member of a struct property
+// ("BoxSizeMeters.X"). Value in the value form. Nothing changes and no notification is sent on failure.
+FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,
+                             EPropertyEditSource Source = EPropertyEditSource::Script);
+// Reads a property or struct member in the value form.
+FPropertyEditResult GetValue(const UObject* Object, std::string_view Path, nlohmann::json& OutValue);
+// Applies ClampMin/ClampMax of Property to numbers inside Value (struct members and array elements too).
+nlohmann::json ClampToMetadata(const FProperty& Property, const nlohmann::json& Value);
+// Sends the pre/post notifications around a native change made by Change (e.g. an editor operation that sets
+// several members), recording the object for undo.
+void NotifyAround(UObject* Object, const FProperty* Property, const std::function<void()>& Change);
+} // namespace FPropertyEdit

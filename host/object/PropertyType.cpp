@@ -18,22 +18,38 @@ std::string FPropertyType::GetDisplayName() const
 {
     switch (Kind)
     {
-    case EPropertyKind::Bool: return "bool";
-    case EPropertyKind::Int8: return "int8";
-    case EPropertyKind::Int16: return "int16";
-    case EPropertyKind::Int32: return "int32";
-    case EPropertyKind::Int64: return "int64";
-    case EPropertyKind::UInt8: return "uint8";
-    case EPropertyKind::UInt16: return "uint16";
-    case EPropertyKind::UInt32: return "uint32";
-    case EPropertyKind::UInt64: return "uint64";
-    case EPropertyKind::Float: return "float";
-    case EPropertyKind::Double: return "double";
-    case EPropertyKind::String: return "FString";
-    case EPropertyKind::Name: return "FName";
-    case EPropertyKind::Array: return "TArray<" + Inner->GetDisplayName() + ">";
-    case EPropertyKind::Map: return "TMap<" + Key->GetDisplayName() + "," + Inner->GetDisplayName() + ">";
-    default: return GetLeafDisplayName();
+    case EPropertyKind::Bool:
+        return "bool";
+    case EPropertyKind::Int8:
+        return "int8";
+    case EPropertyKind::Int16:
+        return "int16";
+    case EPropertyKind::Int32:
+        return "int32";
+    case EPropertyKind::Int64:
+        return "int64";
+    case EPropertyKind::UInt8:
+        return "uint8";
+    case EPropertyKind::UInt16:
+        return "uint16";
+    case EPropertyKind::UInt32:
+        return "uint32";
+    case EPropertyKind::UInt64:
+        return "uint64";
+    case EPropertyKind::Float:
+        return "float";
+    case EPropertyKind::Double:
+        return "double";
+    case EPropertyKind::String:
+        return "FString";
+    case EPropertyKind::Name:
+        return "FName";
+    case EPropertyKind::Array:
+        return "TArray<" + Inner->GetDisplayName() + ">";
+    case EPropertyKind::Map:
+        return "TMap<" + Key->GetDisplayName() + "," + Inner->GetDisplayName() + ">";
+    default:
+        return GetLeafDisplayName();
     }
 }
 
@@ -54,7 +70,10 @@ std::string FProperty::GetScriptName() const
     return ScriptNames::ToSnakeCase(Name, Type && Type->Kind == EPropertyKind::Bool);
 }
 
-std::string FPropertyChangedEvent::GetPropertyName() const { return Property ? Property->Name : std::string(); }
+std::string FPropertyChangedEvent::GetPropertyName() const
+{
+    return Property ? Property->Name : std::string();
+}
 std::string FPropertyChangedEvent::GetMemberPropertyName() const
 {
     return MemberProperty ? MemberProperty->Name : std::string();
@@ -66,412 +85,420 @@ TMulticastDelegate<> FCoreUObjectDelegates::OnUndoRedo;
 
 namespace TypeDetail
 {
-    UScriptStruct* StructOfType(std::type_index Type) { return UScriptStruct::FindByType(Type); }
-    UEnum* EnumOfType(std::type_index Type) { return UEnum::FindByType(Type); }
+UScriptStruct* StructOfType(std::type_index Type)
+{
+    return UScriptStruct::FindByType(Type);
+}
+UEnum* EnumOfType(std::type_index Type)
+{
+    return UEnum::FindByType(Type);
+}
 
-    std::string TypeNameOf(std::type_index Type, char Prefix)
+std::string TypeNameOf(std::type_index Type, char Prefix)
+{
+    if (const UClass* Class = UClass::FindByType(Type))
     {
-        if (const UClass* Class = UClass::FindByType(Type))
-        {
-            return Class->GetCppName();
-        }
-        if (const UScriptStruct* Struct = UScriptStruct::FindByType(Type))
-        {
-            return Struct->GetCppName();
-        }
-        if (const UEnum* Enum = UEnum::FindByType(Type))
-        {
-            return Enum->GetCppName();
-        }
-        return std::string(1, Prefix) + "Unregistered";
+        return Class->GetCppName();
     }
-
-    bool SoftPathFromValue(const nlohmann::json& Form, const UClass* Required, FSoftObjectPath& Out, std::string& Error)
+    if (const UScriptStruct* Struct = UScriptStruct::FindByType(Type))
     {
-        if (Form.is_null())
-        {
-            Out = FSoftObjectPath();
-            return true;
-        }
-        if (Form.is_object() && (Form.contains("$object") || Form.contains("$id")))
-        {
-            UObject* Object = nullptr;
-            if (!ObjectFromValue(Form, Required, Object, Error))
-            {
-                return false;
-            }
-            Out = FSoftObjectPath(Object);
-            return true;
-        }
-        if (!Form.is_string())
-        {
-            Error = "expected an object path";
-            return false;
-        }
-        Out = FSoftObjectPath(Form.get<std::string>());
+        return Struct->GetCppName();
+    }
+    if (const UEnum* Enum = UEnum::FindByType(Type))
+    {
+        return Enum->GetCppName();
+    }
+    return std::string(1, Prefix) + "Unregistered";
+}
+
+bool SoftPathFromValue(const nlohmann::json& Form, const UClass* Required, FSoftObjectPath& Out,
+                       std::string& Error)
+{
+    if (Form.is_null())
+    {
+        Out = FSoftObjectPath();
         return true;
     }
-
-    std::string NotFiniteMessage(double Number, double Largest)
+    if (Form.is_object() && (Form.contains("$object") || Form.contains("$id")))
     {
-        char Text[96];
-        if (std::isnan(Number))
+        UObject* Object = nullptr;
+        if (!ObjectFromValue(Form, Required, Object, Error))
         {
-            return "expected a finite number, got nan";
+            return false;
         }
-        if (std::isinf(Number))
-        {
-            return Number > 0 ? "expected a finite number, got inf" : "expected a finite number, got -inf";
-        }
-        std::snprintf(Text, sizeof(Text), "%.17g is beyond the largest value this number can hold (%.9g)", Number,
-                      Largest);
-        return Text;
+        Out = FSoftObjectPath(Object);
+        return true;
     }
-
-    double ShortestFloat(float Value)
+    if (!Form.is_string())
     {
-        if (!std::isfinite(Value))
-        {
-            return static_cast<double>(Value);
-        }
-        char Text[32];
-        for (int Digits = 6; Digits < 9; ++Digits)
-        {
-            std::snprintf(Text, sizeof(Text), "%.*g", Digits, static_cast<double>(Value));
-            if (std::strtof(Text, nullptr) == Value)
-            {
-                return std::strtod(Text, nullptr);
-            }
-        }
+        Error = "expected an object path";
+        return false;
+    }
+    Out = FSoftObjectPath(Form.get<std::string>());
+    return true;
+}
+
+std::string NotFiniteMessage(double Number, double Largest)
+{
+    char Text[96];
+    if (std::isnan(Number))
+    {
+        return "expected a finite number, got nan";
+    }
+    if (std::isinf(Number))
+    {
+        return Number > 0 ? "expected a finite number, got inf" : "expected a finite number, got -inf";
+    }
+    std::snprintf(Text, sizeof(Text), "%.17g is beyond the largest value this number can hold (%.9g)", Number,
+                  Largest);
+    return Text;
+}
+
+double ShortestFloat(float Value)
+{
+    if (!std::isfinite(Value))
+    {
         return static_cast<double>(Value);
     }
-
-    nlohmann::json ObjectToValue(const UObject* Object, EValueFormOptions Options)
+    char Text[32];
+    for (int Digits = 6; Digits < 9; ++Digits)
     {
-        if (!IsValid(Object))
+        std::snprintf(Text, sizeof(Text), "%.*g", Digits, static_cast<double>(Value));
+        if (std::strtof(Text, nullptr) == Value)
         {
-            return nullptr;
+            return std::strtod(Text, nullptr);
         }
-        if (static_cast<uint32_t>(Options) & static_cast<uint32_t>(EValueFormOptions::ObjectsAsPaths))
-        {
-            return Object->GetPathName();
-        }
-        return nlohmann::json{{"$object", Object->GetPathName()},
-                              {"$class", Object->GetClass()->GetName()},
-                              {"$id", FWeakObjectHandle::Of(Object).Pack()}};
     }
+    return static_cast<double>(Value);
+}
 
-    bool ObjectFromValue(const nlohmann::json& Form, const UClass* Required, UObject*& Out, std::string& Error)
+nlohmann::json ObjectToValue(const UObject* Object, EValueFormOptions Options)
+{
+    if (!IsValid(Object))
     {
-        Out = nullptr;
-        if (Form.is_null())
-        {
-            return true;
-        }
-        UObject* Found = nullptr;
-        if (Form.is_object() && Form.contains("$id") && Form["$id"].is_number_integer())
-        {
-            Found = FWeakObjectHandle::Unpack(Form["$id"].get<int64_t>()).Resolve();
-            if (!Found)
-            {
-                Error = "the object no longer exists";
-                return false;
-            }
-        }
-        else
-        {
-            const nlohmann::json* Path = Form.is_string() ? &Form
-                                         : (Form.is_object() && Form.contains("$object")) ? &Form["$object"]
-                                                                                          : nullptr;
-            if (!Path || !Path->is_string())
-            {
-                Error = "expected an object (a path name)";
-                return false;
-            }
-            Found = FSoftObjectPath(Path->get<std::string>()).TryLoad(&Error);
-            if (!Found)
-            {
-                if (Error.empty())
-                {
-                    Error = "no object named " + StringConv::ShownInMessage(Path->get<std::string>());
-                }
-                return false;
-            }
-        }
-        if (Required && !Found->IsA(Required))
-        {
-            Error = Found->GetPathName() + " is a " + Found->GetClass()->GetCppName() + ", not a " +
-                    Required->GetCppName();
-            return false;
-        }
-        Out = Found;
+        return nullptr;
+    }
+    if (static_cast<uint32_t>(Options) & static_cast<uint32_t>(EValueFormOptions::ObjectsAsPaths))
+    {
+        return Object->GetPathName();
+    }
+    return nlohmann::json{{"$object", Object->GetPathName()},
+                          {"$class", Object->GetClass()->GetName()},
+                          {"$id", FWeakObjectHandle::Of(Object).Pack()}};
+}
+
+bool ObjectFromValue(const nlohmann::json& Form, const UClass* Required, UObject*& Out, std::string& Error)
+{
+    Out = nullptr;
+    if (Form.is_null())
+    {
         return true;
     }
-
-    nlohmann::json ClassToValue(const UClass* Class, EValueFormOptions Options)
+    UObject* Found = nullptr;
+    if (Form.is_object() && Form.contains("$id") && Form["$id"].is_number_integer())
     {
-        if (!Class)
+        Found = FWeakObjectHandle::Unpack(Form["$id"].get<int64_t>()).Resolve();
+        if (!Found)
         {
-            return nullptr;
+            Error = "the object no longer exists";
+            return false;
         }
-        if (static_cast<uint32_t>(Options) & static_cast<uint32_t>(EValueFormOptions::ObjectsAsPaths))
-        {
-            return Class->GetName();
-        }
-        return nlohmann::json{{"$class", Class->GetName()}};
     }
-
-    bool ClassFromValue(const nlohmann::json& Form, const UClass* Required, UClass*& Out, std::string& Error)
+    else
     {
-        Out = nullptr;
-        if (Form.is_null())
+        const nlohmann::json* Path = Form.is_string()                                 ? &Form
+                                     : (Form.is_object() && Form.contains("$object")) ? &Form["$object"]
+                                                                                      : nullptr;
+        if (!Path || !Path->is_string())
         {
-            return true;
-        }
-        const nlohmann::json* Name = Form.is_string() ? &Form
-                                     : (Form.is_object() && Form.contains("$class")) ? &Form["$class"]
-                                                                                     : nullptr;
-        if (!Name || !Name->is_string())
-        {
-            Error = "expected a class";
+            Error = "expected an object (a path name)";
             return false;
         }
-        UClass* Class = UClass::Find(Name->get<std::string>());
-        if (!Class)
+        Found = FSoftObjectPath(Path->get<std::string>()).TryLoad(&Error);
+        if (!Found)
         {
-            Error = "no class named " + StringConv::ShownInMessage(Name->get<std::string>());
-            return false;
-        }
-        if (Required && !Class->IsChildOf(Required))
-        {
-            Error = Class->GetCppName() + " is not a " + Required->GetCppName();
-            return false;
-        }
-        Out = Class;
-        return true;
-    }
-
-    nlohmann::json StructToValue(const UScriptStruct* Struct, const void* Value, EValueFormOptions Options)
-    {
-        if (!Struct)
-        {
-            return nullptr;
-        }
-        nlohmann::json Object = nlohmann::json::object();
-        for (const FProperty* Field : Struct->GetProperties())
-        {
-            Object[Field->Name] = Field->Type->ToValue(Field->ContainerPtrToValuePtr(Value), Options);
-        }
-        return Object;
-    }
-
-    bool StructFromValue(const UScriptStruct* Struct, const nlohmann::json& Form, void* Value, std::string& Error)
-    {
-        if (!Form.is_object())
-        {
-            Error = "expected an object with the members of " + Struct->GetCppName();
-            return false;
-        }
-        for (auto It = Form.begin(); It != Form.end(); ++It)
-        {
-            const FProperty* Field = Struct->FindProperty(It.key());
-            if (!Field)
+            if (Error.empty())
             {
-                Error = Struct->GetCppName() + " has no member " + StringConv::ShownInMessage(It.key());
-                return false;
+                Error = "no object named " + StringConv::ShownInMessage(Path->get<std::string>());
             }
-            if (!Field->Type->FromValue(It.value(), Field->ContainerPtrToValuePtr(Value), Error))
-            {
-                Error = "." + Field->Name + ": " + Error;
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool StructIdentical(const UScriptStruct* Struct, const void* A, const void* B)
-    {
-        if (!Struct)
-        {
             return false;
         }
-        for (const FProperty* Field : Struct->GetProperties())
-        {
-            if (!Field->Type->Identical(Field->ContainerPtrToValuePtr(A), Field->ContainerPtrToValuePtr(B)))
-            {
-                return false;
-            }
-        }
-        return true;
     }
-
-    void StructVisitReferences(const UScriptStruct* Struct, void* Value, const FReferenceVisitor& Visitor)
+    if (Required && !Found->IsA(Required))
     {
-        if (!Struct)
-        {
-            return;
-        }
-        for (const FProperty* Field : Struct->GetProperties())
-        {
-            if (Field->Type->HasStrongReferences())
-            {
-                Field->Type->VisitReferences(Field->ContainerPtrToValuePtr(Value), Visitor);
-            }
-        }
-    }
-
-    bool StructHasStrongReferences(const UScriptStruct* Struct)
-    {
-        if (!Struct)
-        {
-            return false;
-        }
-        for (const FProperty* Field : Struct->GetProperties())
-        {
-            if (Field->Type->HasStrongReferences())
-            {
-                return true;
-            }
-        }
+        Error = Found->GetPathName() + " is a " + Found->GetClass()->GetCppName() + ", not a " +
+                Required->GetCppName();
         return false;
     }
+    Out = Found;
+    return true;
+}
 
-    nlohmann::json EnumToValue(const UEnum* Enum, int64_t Value)
+nlohmann::json ClassToValue(const UClass* Class, EValueFormOptions Options)
+{
+    if (!Class)
     {
-        if (Enum)
-        {
-            const std::string Name = Enum->GetNameByValue(Value);
-            if (!Name.empty())
-            {
-                return Name;
-            }
-        }
-        return Value;
+        return nullptr;
     }
-
-    bool EnumFromValue(const UEnum* Enum, const nlohmann::json& Form, int64_t& Out, std::string& Error)
+    if (static_cast<uint32_t>(Options) & static_cast<uint32_t>(EValueFormOptions::ObjectsAsPaths))
     {
-        if (Form.is_string())
-        {
-            const std::optional<int64_t> Value = Enum ? Enum->GetValueByName(Form.get<std::string>()) : std::nullopt;
-            if (!Value)
-            {
-                Error = StringConv::ShownInMessage(Form.get<std::string>()) + " is not a value of " +
-                        (Enum ? Enum->GetCppName() : std::string("this enumeration"));
-                return false;
-            }
-            Out = *Value;
-            return true;
-        }
-        if (Form.is_number_integer())
-        {
-            const int64_t Value = Form.get<int64_t>();
-            if (Enum && Enum->GetNameByValue(Value).empty())
-            {
-                Error = std::to_string(Value) + " is not a value of " + Enum->GetCppName();
-                return false;
-            }
-            Out = Value;
-            return true;
-        }
-        Error = "expected the name of a value of " + (Enum ? Enum->GetCppName() : std::string("the enumeration"));
+        return Class->GetName();
+    }
+    return nlohmann::json{{"$class", Class->GetName()}};
+}
+
+bool ClassFromValue(const nlohmann::json& Form, const UClass* Required, UClass*& Out, std::string& Error)
+{
+    Out = nullptr;
+    if (Form.is_null())
+    {
+        return true;
+    }
+    const nlohmann::json* Name = Form.is_string()                                ? &Form
+                                 : (Form.is_object() && Form.contains("$class")) ? &Form["$class"]
+                                                                                 : nullptr;
+    if (!Name || !Name->is_string())
+    {
+        Error = "expected a class";
         return false;
     }
-
-    // "300 is out of range for this integer (0 to 255)".
-    std::string OutOfRange(const std::string& Value, int64_t Min, uint64_t Max, bool bSigned)
+    UClass* Class = UClass::Find(Name->get<std::string>());
+    if (!Class)
     {
-        return Value + " is out of range for this integer (" + (bSigned ? std::to_string(Min) : std::string("0")) +
-               " to " + std::to_string(Max) + ")";
+        Error = "no class named " + StringConv::ShownInMessage(Name->get<std::string>());
+        return false;
     }
-
-    bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, bool bSigned, int64_t& OutSigned,
-                          uint64_t& OutUnsigned, std::string& Error)
+    if (Required && !Class->IsChildOf(Required))
     {
-        if (Form.is_number_unsigned())
+        Error = Class->GetCppName() + " is not a " + Required->GetCppName();
+        return false;
+    }
+    Out = Class;
+    return true;
+}
+
+nlohmann::json StructToValue(const UScriptStruct* Struct, const void* Value, EValueFormOptions Options)
+{
+    if (!Struct)
+    {
+        return nullptr;
+    }
+    nlohmann::json Object = nlohmann::json::object();
+    for (const FProperty* Field : Struct->GetProperties())
+    {
+        Object[Field->Name] = Field->Type->ToValue(Field->ContainerPtrToValuePtr(Value), Options);
+    }
+    return Object;
+}
+
+bool StructFromValue(const UScriptStruct* Struct, const nlohmann::json& Form, void* Value, std::string& Error)
+{
+    if (!Form.is_object())
+    {
+        Error = "expected an object with the members of " + Struct->GetCppName();
+        return false;
+    }
+    for (auto It = Form.begin(); It != Form.end(); ++It)
+    {
+        const FProperty* Field = Struct->FindProperty(It.key());
+        if (!Field)
         {
-            const uint64_t Raw = Form.get<uint64_t>();
-            if (Raw > Max)
-            {
-                Error = OutOfRange(std::to_string(Raw), Min, Max, bSigned);
-                return false;
-            }
-            OutUnsigned = Raw;
+            Error = Struct->GetCppName() + " has no member " + StringConv::ShownInMessage(It.key());
+            return false;
+        }
+        if (!Field->Type->FromValue(It.value(), Field->ContainerPtrToValuePtr(Value), Error))
+        {
+            Error = "." + Field->Name + ": " + Error;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StructIdentical(const UScriptStruct* Struct, const void* A, const void* B)
+{
+    if (!Struct)
+    {
+        return false;
+    }
+    for (const FProperty* Field : Struct->GetProperties())
+    {
+        if (!Field->Type->Identical(Field->ContainerPtrToValuePtr(A), Field->ContainerPtrToValuePtr(B)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void StructVisitReferences(const UScriptStruct* Struct, void* Value, const FReferenceVisitor& Visitor)
+{
+    if (!Struct)
+    {
+        return;
+    }
+    for (const FProperty* Field : Struct->GetProperties())
+    {
+        if (Field->Type->HasStrongReferences())
+        {
+            Field->Type->VisitReferences(Field->ContainerPtrToValuePtr(Value), Visitor);
+        }
+    }
+}
+
+bool StructHasStrongReferences(const UScriptStruct* Struct)
+{
+    if (!Struct)
+    {
+        return false;
+    }
+    for (const FProperty* Field : Struct->GetProperties())
+    {
+        if (Field->Type->HasStrongReferences())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+nlohmann::json EnumToValue(const UEnum* Enum, int64_t Value)
+{
+    if (Enum)
+    {
+        const std::string Name = Enum->GetNameByValue(Value);
+        if (!Name.empty())
+        {
+            return Name;
+        }
+    }
+    return Value;
+}
+
+bool EnumFromValue(const UEnum* Enum, const nlohmann::json& Form, int64_t& Out, std::string& Error)
+{
+    if (Form.is_string())
+    {
+        const std::optional<int64_t> Value =
+            Enum ? Enum->GetValueByName(Form.get<std::string>()) : std::nullopt;
+        if (!Value)
+        {
+            Error = StringConv::ShownInMessage(Form.get<std::string>()) + " is not a value of " +
+                    (Enum ? Enum->GetCppName() : std::string("this enumeration"));
+            return false;
+        }
+        Out = *Value;
+        return true;
+    }
+    if (Form.is_number_integer())
+    {
+        const int64_t Value = Form.get<int64_t>();
+        if (Enum && Enum->GetNameByValue(Value).empty())
+        {
+            Error = std::to_string(Value) + " is not a value of " + Enum->GetCppName();
+            return false;
+        }
+        Out = Value;
+        return true;
+    }
+    Error = "expected the name of a value of " + (Enum ? Enum->GetCppName() : std::string("the enumeration"));
+    return false;
+}
+
+// "300 is out of range for this integer (0 to 255)".
+std::string OutOfRange(const std::string& Value, int64_t Min, uint64_t Max, bool bSigned)
+{
+    return Value + " is out of range for this integer (" +
+           (bSigned ? std::to_string(Min) : std::string("0")) + " to " + std::to_string(Max) + ")";
+}
+
+bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, bool bSigned, int64_t& OutSigned,
+                      uint64_t& OutUnsigned, std::string& Error)
+{
+    if (Form.is_number_unsigned())
+    {
+        const uint64_t Raw = Form.get<uint64_t>();
+        if (Raw > Max)
+        {
+            Error = OutOfRange(std::to_string(Raw), Min, Max, bSigned);
+            return false;
+        }
+        OutUnsigned = Raw;
+        OutSigned = static_cast<int64_t>(Raw);
+        return true;
+    }
+    if (Form.is_number_integer())
+    {
+        const int64_t Raw = Form.get<int64_t>();
+        if (Raw < Min || (!bSigned && Raw < 0) || (Raw > 0 && static_cast<uint64_t>(Raw) > Max))
+        {
+            Error = OutOfRange(std::to_string(Raw), Min, Max, bSigned);
+            return false;
+        }
+        OutSigned = Raw;
+        OutUnsigned = static_cast<uint64_t>(Raw);
+        return true;
+    }
+    if (Form.is_number_float())
+    {
+        const double Raw = Form.get<double>();
+        if (std::isfinite(Raw) && std::trunc(Raw) == Raw && Raw >= static_cast<double>(Min) &&
+            Raw <= static_cast<double>(Max))
+        {
             OutSigned = static_cast<int64_t>(Raw);
+            OutUnsigned = Raw < 0 ? 0 : static_cast<uint64_t>(Raw);
             return true;
-        }
-        if (Form.is_number_integer())
-        {
-            const int64_t Raw = Form.get<int64_t>();
-            if (Raw < Min || (!bSigned && Raw < 0) || (Raw > 0 && static_cast<uint64_t>(Raw) > Max))
-            {
-                Error = OutOfRange(std::to_string(Raw), Min, Max, bSigned);
-                return false;
-            }
-            OutSigned = Raw;
-            OutUnsigned = static_cast<uint64_t>(Raw);
-            return true;
-        }
-        if (Form.is_number_float())
-        {
-            const double Raw = Form.get<double>();
-            if (std::isfinite(Raw) && std::trunc(Raw) == Raw && Raw >= static_cast<double>(Min) &&
-                Raw <= static_cast<double>(Max))
-            {
-                OutSigned = static_cast<int64_t>(Raw);
-                OutUnsigned = Raw < 0 ? 0 : static_cast<uint64_t>(Raw);
-                return true;
-            }
-            Error = "expected an integer";
-            return false;
         }
         Error = "expected an integer";
         return false;
     }
+    Error = "expected an integer";
+    return false;
 }
+} // namespace TypeDetail
 
 // ---------------------------------------------------------------------------------------------------------------
 // Class references and soft paths
 
 namespace
 {
-    class FClassType : public TypeDetail::TTypeBase<UClass*>
+class FClassType : public TypeDetail::TTypeBase<UClass*>
+{
+  public:
+    FClassType() : TTypeBase(EPropertyKind::Class) {}
+    UClass* GetClass() const override { return UObject::StaticClass(); }
+    nlohmann::json ToValue(const void* Value, EValueFormOptions Options) const override
     {
-    public:
-        FClassType() : TTypeBase(EPropertyKind::Class) {}
-        UClass* GetClass() const override { return UObject::StaticClass(); }
-        nlohmann::json ToValue(const void* Value, EValueFormOptions Options) const override
-        {
-            return TypeDetail::ClassToValue(*static_cast<UClass* const*>(Value), Options);
-        }
-        bool FromValue(const nlohmann::json& Form, void* Value, std::string& Error) const override
-        {
-            return TypeDetail::ClassFromValue(Form, nullptr, *static_cast<UClass**>(Value), Error);
-        }
-
-    protected:
-        std::string GetLeafDisplayName() const override { return "UClass*"; }
-    };
-
-    class FSoftPathType : public TypeDetail::TTypeBase<FSoftObjectPath>
+        return TypeDetail::ClassToValue(*static_cast<UClass* const*>(Value), Options);
+    }
+    bool FromValue(const nlohmann::json& Form, void* Value, std::string& Error) const override
     {
-    public:
-        FSoftPathType() : TTypeBase(EPropertyKind::SoftObject) {}
-        UClass* GetClass() const override { return UObject::StaticClass(); }
-        nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
-        {
-            const FSoftObjectPath& Path = *static_cast<const FSoftObjectPath*>(Value);
-            return Path.IsNull() ? nlohmann::json() : nlohmann::json(Path.ToString());
-        }
-        bool FromValue(const nlohmann::json& Form, void* Value, std::string& Error) const override
-        {
-            return TypeDetail::SoftPathFromValue(Form, nullptr, *static_cast<FSoftObjectPath*>(Value), Error);
-        }
+        return TypeDetail::ClassFromValue(Form, nullptr, *static_cast<UClass**>(Value), Error);
+    }
 
-    protected:
-        std::string GetLeafDisplayName() const override { return "FSoftObjectPath"; }
-    };
-}
+  protected:
+    std::string GetLeafDisplayName() const override { return "UClass*"; }
+};
+
+class FSoftPathType : public TypeDetail::TTypeBase<FSoftObjectPath>
+{
+  public:
+    FSoftPathType() : TTypeBase(EPropertyKind::SoftObject) {}
+    UClass* GetClass() const override { return UObject::StaticClass(); }
+    nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
+    {
+        const FSoftObjectPath& Path = *static_cast<const FSoftObjectPath*>(Value);
+        return Path.IsNull() ? nlohmann::json() : nlohmann::json(Path.ToString());
+    }
+    bool FromValue(const nlohmann::json& Form, void* Value, std::string& Error) const override
+    {
+        return TypeDetail::SoftPathFromValue(Form, nullptr, *static_cast<FSoftObjectPath*>(Value), Error);
+    }
+
+  protected:
+    std::string GetLeafDisplayName() const override { return "FSoftObjectPath"; }
+};
+} // namespace
 
 const FPropertyType* TTypeOf<UClass*>::Get()
 {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Type descriptors: what kind of value a property holds, built once per C++ type (object/TypeOf.h). They read,
-// write, copy, compare and trace values in memory, and convert them to and from the value form (JSON, as level
-// files, scripts and function calls carry them). Consumers look at Kind and the inner types, never at names.
+// Type descriptors: what kind of value a property holds, built once per C++ type (object/TypeOf.h). They
+// read, write, copy, compare and trace values in memory, and convert them to and from the value form (JSON,
+// as level files, scripts and function calls carry them). Consumers look at Kind and the inner types, never
+// at names.
 
 #include <cstddef>
 #include <functional>
@@ -17,8 +18,28 @@ class UEnum;
 
 enum class EPropertyKind : uint8_t
 {
-    Bool, Int8, Int16, Int32, Int64, UInt8, UInt16, UInt32, UInt64, Float, Double,
-    String, Name, Enum, Struct, Object, WeakObject, SoftObject, Class, Array, Map, Json,
+    Bool,
+    Int8,
+    Int16,
+    Int32,
+    Int64,
+    UInt8,
+    UInt16,
+    UInt32,
+    UInt64,
+    Float,
+    Double,
+    String,
+    Name,
+    Enum,
+    Struct,
+    Object,
+    WeakObject,
+    SoftObject,
+    Class,
+    Array,
+    Map,
+    Json,
 };
 
 // How a value form conversion treats object references.
@@ -34,14 +55,14 @@ using FReferenceVisitor = std::function<void(UObject*& Reference)>;
 
 class FPropertyType
 {
-public:
+  public:
     virtual ~FPropertyType() = default;
 
     EPropertyKind Kind = EPropertyKind::Json;
     size_t Size = 0;
     size_t Alignment = 1;
-    const FPropertyType* Inner = nullptr;   // element of an array, value of a map
-    const FPropertyType* Key = nullptr;     // key of a map
+    const FPropertyType* Inner = nullptr; // element of an array, value of a map
+    const FPropertyType* Key = nullptr;   // key of a map
 
     // The class an object, weak, soft or class reference names; the struct or enum of a struct or enum value.
     virtual UClass* GetClass() const { return nullptr; }
@@ -52,7 +73,8 @@ public:
     bool IsInteger() const { return Kind >= EPropertyKind::Int8 && Kind <= EPropertyKind::UInt64; }
     bool IsObjectReference() const
     {
-        return Kind == EPropertyKind::Object || Kind == EPropertyKind::WeakObject || Kind == EPropertyKind::SoftObject;
+        return Kind == EPropertyKind::Object || Kind == EPropertyKind::WeakObject ||
+               Kind == EPropertyKind::SoftObject;
     }
     // For people: "int32", "FString", "FName", "TArray<FVector>", "TMap<int32,FVector>", "UStaticMesh*",
     // "TWeakObjectPtr<AActor>", "TSoftObjectPtr<UStaticMesh>", "TSubclassOf<UActorComponent>", "EBlendMode".
@@ -63,7 +85,8 @@ public:
     virtual void Copy(void* Destination, const void* Source) const = 0;
     virtual bool Identical(const void* A, const void* B) const = 0;
 
-    virtual nlohmann::json ToValue(const void* Value, EValueFormOptions Options = EValueFormOptions::None) const = 0;
+    virtual nlohmann::json ToValue(const void* Value,
+                                   EValueFormOptions Options = EValueFormOptions::None) const = 0;
     // False with a message naming what was expected; Value is left unchanged then.
     virtual bool FromValue(const nlohmann::json& Form, void* Value, std::string& Error) const = 0;
 
@@ -73,9 +96,13 @@ public:
 
     // Strong object references inside the value (objects, arrays, maps and struct fields); weak and soft
     // references are not visited.
-    virtual void VisitReferences(void* Value, const FReferenceVisitor& Visitor) const { (void)Value; (void)Visitor; }
+    virtual void VisitReferences(void* Value, const FReferenceVisitor& Visitor) const
+    {
+        (void)Value;
+        (void)Visitor;
+    }
     virtual bool HasStrongReferences() const { return false; }
 
-protected:
+  protected:
     virtual std::string GetLeafDisplayName() const { return "JsonValue"; }
 };

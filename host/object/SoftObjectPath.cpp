@@ -6,17 +6,22 @@
 
 namespace
 {
-    std::mutex GLoaderMutex;
-    FSoftObjectPath::FLoader& Loader()
-    {
-        static FSoftObjectPath::FLoader Instance;
-        return Instance;
-    }
+std::mutex GLoaderMutex;
+FSoftObjectPath::FLoader& Loader()
+{
+    static FSoftObjectPath::FLoader Instance;
+    return Instance;
+}
+} // namespace
+
+FSoftObjectPath::FSoftObjectPath(const UObject* Object) : Path(Object ? Object->GetPathName() : std::string())
+{
 }
 
-FSoftObjectPath::FSoftObjectPath(const UObject* Object) : Path(Object ? Object->GetPathName() : std::string()) {}
-
-std::string FSoftObjectPath::GetLongPackageName() const { return Path.substr(0, Path.find_first_of(".:")); }
+std::string FSoftObjectPath::GetLongPackageName() const
+{
+    return Path.substr(0, Path.find_first_of(".:"));
+}
 
 std::string FSoftObjectPath::GetAssetName() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Soft references: an object's path name, resolved by finding the object or, failing that, by loading the asset
-// that holds it (through the loader the asset room installs).
+// Soft references: an object's path name, resolved by finding the object or, failing that, by loading the
+// asset that holds it (through the loader the asset room installs).
 
 #include <functional>
 #include <string>
@@ -19,11 +19,11 @@ struct FSoftObjectPath
     const std::string& ToString() const { return Path; }
     bool IsNull() const { return Path.empty(); }
     bool IsValid() const { return !Path.empty(); }
-    std::string GetLongPackageName() const;   // "/Game/Meshes/Cube" of "/Game/Meshes/Cube.Cube"
-    std::string GetAssetName() const;         // "Cube"
+    std::string GetLongPackageName() const; // "/Game/Meshes/Cube" of "/Game/Meshes/Cube.Cube"
+    std::string GetAssetName() const;       // "Cube"
 
-    UObject* ResolveObject() const;           // a live object of that path, or null
-    UObject* TryLoad(std::string* OutError = nullptr) const;   // find, else load; null with a message
+    UObject* ResolveObject() const;                          // a live object of that path, or null
+    UObject* TryLoad(std::string* OutError = nullptr) const; // find, else load; null with a message
 
     bool operator==(const FSoftObjectPath& Other) const { return Path == Other.Path; }
 
@@ -36,7 +36,7 @@ struct FSoftObjectPath
 
 template <class T> class TSoftObjectPtr
 {
-public:
+  public:
     TSoftObjectPtr() = default;
     TSoftObjectPtr(const T* Object) : SoftPath(Object) {}
     TSoftObjectPtr(FSoftObjectPath InPath) : SoftPath(std::move(InPath)) {}

@@ -7,7 +7,7 @@
 
 template <class T> class TStrongObjectPtr
 {
-public:
+  public:
     TStrongObjectPtr() = default;
     explicit TStrongObjectPtr(T* Object) { Reset(Object); }
     TStrongObjectPtr(const TStrongObjectPtr& Other) { Reset(Other.Get()); }
@@ -34,6 +34,6 @@ public:
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
 
-private:
+  private:
     TWeakObjectPtr<T> Weak;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// UStruct: a reflected type with properties (classes and script structs); UScriptStruct: a registered value type
-// (FVector, FTransform, the product's own structs) whose fields are reachable by name.
+// UStruct: a reflected type with properties (classes and script structs); UScriptStruct: a registered value
+// type (FVector, FTransform, the product's own structs) whose fields are reachable by name.
 
 #include "object/Property.h"
 
@@ -17,12 +17,12 @@ class FPropertyType;
 
 class UStruct
 {
-public:
+  public:
     virtual ~UStruct() = default;
 
-    const std::string& GetName() const { return Name; }           // "Vector", "TarvixBridge"
-    const std::string& GetCppName() const { return CppName; }     // "FVector", "UTarvixBridge"
-    const std::string& GetPackageName() const { return PackageName; }   // "/Script/CoreUObject"
+    const std::string& GetName() const { return Name; }               // "Vector", "TarvixBridge"
+    const std::string& GetCppName() const { return CppName; }         // "FVector", "UTarvixBridge"
+    const std::string& GetPackageName() const { return PackageName; } // "/Script/CoreUObject"
     std::string GetPathName() const { return PackageName + "." + Name; }
     std::type_index GetTypeIndex() const { return Type; }
 
@@ -44,12 +44,13 @@ public:
 
     virtual const UStruct* GetSuperStruct() const { return nullptr; }
 
-    // "UTarvixBridge" -> "TarvixBridge", "AActor" -> "Actor", "FVector" -> "Vector", "EBlendMode" -> "BlendMode".
+    // "UTarvixBridge" -> "TarvixBridge", "AActor" -> "Actor", "FVector" -> "Vector", "EBlendMode" ->
+    // "BlendMode".
     static std::string StripPrefix(std::string_view CppName);
 
-protected:
+  protected:
     UStruct(std::string InCppName, std::string InPackageName, std::type_index InType);
-    void ResetRecords();   // on re-registration: properties move to the graveyard, metadata clears
+    void ResetRecords(); // on re-registration: properties move to the graveyard, metadata clears
 
     std::string Name;
     std::string CppName;
@@ -62,28 +63,33 @@ protected:
 // A registered value type. Fields are properties whose container is the struct value itself.
 class UScriptStruct : public UStruct
 {
-public:
+  public:
     size_t GetStructureSize() const { return Size; }
     size_t GetMinAlignment() const { return Alignment; }
     // The descriptor of the struct's own C++ type (construct, copy, convert whole values).
     const FPropertyType* GetValueType() const { return ValueType; }
     void SetValueType(const FPropertyType* InType) { ValueType = InType; }
-    // The positional arguments of the script constructor, as reflected field names in the order of the struct's
-    // documented constructor (unreal.Rotator(roll, pitch, yaw) while the fields are Pitch, Yaw, Roll); empty when
-    // the constructor takes every field in declaration order. Fields left out are keyword-only.
+    // The positional arguments of the script constructor, as reflected field names in the order of the
+    // struct's documented constructor (unreal.Rotator(roll, pitch, yaw) while the fields are Pitch, Yaw,
+    // Roll); empty when the constructor takes every field in declaration order. Fields left out are
+    // keyword-only.
     const std::vector<std::string>& GetScriptConstructorFields() const { return ScriptConstructorFields; }
-    void SetScriptConstructorFields(std::vector<std::string> Fields) { ScriptConstructorFields = std::move(Fields); }
+    void SetScriptConstructorFields(std::vector<std::string> Fields)
+    {
+        ScriptConstructorFields = std::move(Fields);
+    }
 
-    // Finds the struct of C++ type T (registering the engine's own math structs on first use); null when unknown.
+    // Finds the struct of C++ type T (registering the engine's own math structs on first use); null when
+    // unknown.
     static UScriptStruct* FindByType(std::type_index InType);
-    static UScriptStruct* Find(std::string_view Name);   // "Vector", "FVector" or its script name
+    static UScriptStruct* Find(std::string_view Name); // "Vector", "FVector" or its script name
     static std::vector<UScriptStruct*> GetAllStructs();
 
     // Used by TStructBuilder (object/ClassBuilder.h).
     static UScriptStruct* RegisterStruct(std::string CppName, std::string PackageName, std::type_index Type,
                                          size_t Size, size_t Alignment);
 
-private:
+  private:
     using UStruct::UStruct;
     size_t Size = 0;
     size_t Alignment = 1;

@@ -6,7 +6,7 @@ class UClass;
 
 template <class T> class TSubclassOf
 {
-public:
+  public:
     TSubclassOf() = default;
     TSubclassOf(UClass* InClass) : Class(InClass) {}
     UClass* Get() const { return Class; }
@@ -14,6 +14,6 @@ public:
     UClass* operator->() const { return Class; }
     bool operator==(const TSubclassOf& Other) const { return Class == Other.Class; }
 
-private:
+  private:
     UClass* Class = nullptr;
 };

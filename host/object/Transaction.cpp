@@ -13,61 +13,62 @@
 
 namespace
 {
-    // One property value copied out of an object (constructed and destroyed through its type descriptor).
-    class FStoredValue
+// One property value copied out of an object (constructed and destroyed through its type descriptor).
+class FStoredValue
+{
+  public:
+    FStoredValue(const FPropertyType* InType, const void* Source) : Type(InType)
     {
-    public:
-        FStoredValue(const FPropertyType* InType, const void* Source) : Type(InType)
-        {
-            Memory = ::operator new(std::max<size_t>(Type->Size, 1), std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
-            Type->Construct(Memory);
-            Type->Copy(Memory, Source);
-        }
-        ~FStoredValue()
-        {
-            Type->Destroy(Memory);
-            ::operator delete(Memory, std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
-        }
-        FStoredValue(const FStoredValue&) = delete;
-        FStoredValue& operator=(const FStoredValue&) = delete;
-        void CopyTo(void* Destination) const { Type->Copy(Destination, Memory); }
-        void* Get() const { return Memory; }
-
-    private:
-        const FPropertyType* Type;
-        void* Memory = nullptr;
-    };
-
-    struct FSavedProperty
-    {
-        const FProperty* Property = nullptr;
-        std::unique_ptr<FStoredValue> Before;
-        std::unique_ptr<FStoredValue> After;
-    };
-
-    struct FRecord
-    {
-        UObject* Object = nullptr;
-        bool bCreated = false;
-        bool bGarbageBefore = false;
-        bool bGarbageAfter = false;
-        std::vector<FSavedProperty> Values;
-    };
-
-    struct FTransaction
-    {
-        std::string Description;
-        std::vector<FRecord> Records;
-        std::unordered_map<const UObject*, size_t> Index;
-    };
-
-    bool IsRecorded(const FProperty& Property)
-    {
-        return !Property.HasAnyPropertyFlags(CPF_Transient | CPF_NonTransactional) && Property.Type;
+        Memory = ::operator new(std::max<size_t>(Type->Size, 1),
+                                std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+        Type->Construct(Memory);
+        Type->Copy(Memory, Source);
     }
+    ~FStoredValue()
+    {
+        Type->Destroy(Memory);
+        ::operator delete(Memory, std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+    }
+    FStoredValue(const FStoredValue&) = delete;
+    FStoredValue& operator=(const FStoredValue&) = delete;
+    void CopyTo(void* Destination) const { Type->Copy(Destination, Memory); }
+    void* Get() const { return Memory; }
 
-    constexpr size_t MaxQueueLength = 512;
+  private:
+    const FPropertyType* Type;
+    void* Memory = nullptr;
+};
+
+struct FSavedProperty
+{
+    const FProperty* Property = nullptr;
+    std::unique_ptr<FStoredValue> Before;
+    std::unique_ptr<FStoredValue> After;
+};
+
+struct FRecord
+{
+    UObject* Object = nullptr;
+    bool bCreated = false;
+    bool bGarbageBefore = false;
+    bool bGarbageAfter = false;
+    std::vector<FSavedProperty> Values;
+};
+
+struct FTransaction
+{
+    std::string Description;
+    std::vector<FRecord> Records;
+    std::unordered_map<const UObject*, size_t> Index;
+};
+
+bool IsRecorded(const FProperty& Property)
+{
+    return !Property.HasAnyPropertyFlags(CPF_Transient | CPF_NonTransactional) && Property.Type;
 }
+
+constexpr size_t MaxQueueLength = 512;
+} // namespace
 
 struct FTransactionBuffer::FImpl : FGCObject
 {
@@ -79,7 +80,8 @@ struct FTransactionBuffer::FImpl : FGCObject
 
     void AddReferencedObjects(FReferenceCollector& Collector) override
     {
-        auto Keep = [&](const FTransaction& Transaction) {
+        auto Keep = [&](const FTransaction& Transaction)
+        {
             for (const FRecord& Record : Transaction.Records)
             {
                 Collector.AddReferencedObject(Record.Object, true);
@@ -134,7 +136,8 @@ struct FTransactionBuffer::FImpl : FGCObject
         for (FSavedProperty& Saved : Record.Values)
         {
             Saved.After = std::make_unique<FStoredValue>(
-                Saved.Property->Type, Saved.Property->ContainerPtrToValuePtr(static_cast<void*>(Record.Object)));
+                Saved.Property->Type,
+                Saved.Property->ContainerPtrToValuePtr(static_cast<void*>(Record.Object)));
         }
     }
 
@@ -142,7 +145,8 @@ struct FTransactionBuffer::FImpl : FGCObject
     {
         bRestoring = true;
         std::vector<UObject*> Touched;
-        auto Apply = [&](const FRecord& Record) {
+        auto Apply = [&](const FRecord& Record)
+        {
             for (const FSavedProperty& Saved : Record.Values)
             {
                 const FStoredValue* Value = bToBefore ? Saved.Before.get() : Saved.After.get();
@@ -247,15 +251,24 @@ void FTransactionBuffer::Cancel()
     Impl->Restore(*Abandoned, true);
 }
 
-bool FTransactionBuffer::IsActive() const { return Impl->Depth > 0; }
-bool FTransactionBuffer::IsRestoring() const { return Impl->bRestoring; }
+bool FTransactionBuffer::IsActive() const
+{
+    return Impl->Depth > 0;
+}
+bool FTransactionBuffer::IsRestoring() const
+{
+    return Impl->bRestoring;
+}
 
 bool FTransactionBuffer::CanUndo() const
 {
     return Impl->Depth == 0 && static_cast<size_t>(Impl->UndoCount) < Impl->Queue.size();
 }
 
-bool FTransactionBuffer::CanRedo() const { return Impl->Depth == 0 && Impl->UndoCount > 0; }
+bool FTransactionBuffer::CanRedo() const
+{
+    return Impl->Depth == 0 && Impl->UndoCount > 0;
+}
 
 bool FTransactionBuffer::Undo()
 {
@@ -281,16 +294,24 @@ bool FTransactionBuffer::Redo()
 
 std::string FTransactionBuffer::GetUndoDescription() const
 {
-    return CanUndo() ? Impl->Queue[Impl->Queue.size() - 1 - static_cast<size_t>(Impl->UndoCount)]->Description : "";
+    return CanUndo() ? Impl->Queue[Impl->Queue.size() - 1 - static_cast<size_t>(Impl->UndoCount)]->Description
+                     : "";
 }
 
 std::string FTransactionBuffer::GetRedoDescription() const
 {
-    return CanRedo() ? Impl->Queue[Impl->Queue.size() - static_cast<size_t>(Impl->UndoCount)]->Description : "";
+    return CanRedo() ? Impl->Queue[Impl->Queue.size() - static_cast<size_t>(Impl->UndoCount)]->Description
+                     : "";
 }
 
-int FTransactionBuffer::GetQueueLength() const { return static_cast<int>(Impl->Queue.size()); }
-int FTransactionBuffer::GetUndoCount() const { return Impl->UndoCount; }
+int FTransactionBuffer::GetQueueLength() const
+{
+    return static_cast<int>(Impl->Queue.size());
+}
+int FTransactionBuffer::GetUndoCount() const
+{
+    return Impl->UndoCount;
+}
 
 void FTransactionBuffer::Reset(std::string_view)
 {

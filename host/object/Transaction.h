@@ -1,9 +1,9 @@
 #pragma once
 
 // Undo and redo. While a transaction is open, Modify records an object's reflected state once; creation and
-// destruction (garbage marking) of transactional objects are recorded too. Undo restores each recorded object's
-// state from before the transaction and its garbage state, redo the state after it; both call PostEditUndo and
-// send OnUndoRedo. Transactions nest: only the outermost one ends the record.
+// destruction (garbage marking) of transactional objects are recorded too. Undo restores each recorded
+// object's state from before the transaction and its garbage state, redo the state after it; both call
+// PostEditUndo and send OnUndoRedo. Transactions nest: only the outermost one ends the record.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,7 @@ class UObject;
 
 class FTransactionBuffer
 {
-public:
+  public:
     static FTransactionBuffer& Get();
 
     // Opens a transaction (or joins the open one); returns its nesting depth.
@@ -32,7 +32,7 @@ public:
     std::string GetUndoDescription() const;
     std::string GetRedoDescription() const;
     int GetQueueLength() const;
-    int GetUndoCount() const;   // transactions undone and not redone
+    int GetUndoCount() const; // transactions undone and not redone
     void Reset(std::string_view Reason);
 
     // Called by the object system.
@@ -44,7 +44,7 @@ public:
     FTransactionBuffer();
     ~FTransactionBuffer();
 
-private:
+  private:
     struct FImpl;
     std::unique_ptr<FImpl> Impl;
 };
@@ -52,7 +52,7 @@ private:
 // Opens a transaction for the scope. bShouldActuallyTransact false makes it a no-op.
 class FScopedTransaction
 {
-public:
+  public:
     explicit FScopedTransaction(std::string_view Description, bool bShouldActuallyTransact = true);
     ~FScopedTransaction();
     FScopedTransaction(const FScopedTransaction&) = delete;
@@ -61,6 +61,6 @@ public:
     void Cancel();
     bool IsOutstanding() const { return bActive; }
 
-private:
+  private:
     bool bActive = false;
 };

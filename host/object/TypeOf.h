@@ -27,100 +27,127 @@ class UObject;
 class UClass;
 
 template <class T, class Enable = void> struct TTypeOf;
-template <class T> const FPropertyType* TypeOf() { return TTypeOf<std::remove_cv_t<T>>::Get(); }
+template <class T> const FPropertyType* TypeOf()
+{
+    return TTypeOf<std::remove_cv_t<T>>::Get();
+}
 
 namespace TypeDetail
 {
-    // Shared conversions, implemented once in PropertyType.cpp.
-    nlohmann::json ObjectToValue(const UObject* Object, EValueFormOptions Options);
-    // null, {"$id"}, {"$object"} or a path name (found, else loaded); checks the class.
-    bool ObjectFromValue(const nlohmann::json& Form, const UClass* Required, UObject*& Out, std::string& Error);
-    nlohmann::json ClassToValue(const UClass* Class, EValueFormOptions Options);
-    bool ClassFromValue(const nlohmann::json& Form, const UClass* Required, UClass*& Out, std::string& Error);
-    UScriptStruct* StructOfType(std::type_index Type);
-    UEnum* EnumOfType(std::type_index Type);
-    nlohmann::json StructToValue(const UScriptStruct* Struct, const void* Value, EValueFormOptions Options);
-    bool StructFromValue(const UScriptStruct* Struct, const nlohmann::json& Form, void* Value, std::string& Error);
-    bool StructIdentical(const UScriptStruct* Struct, const void* A, const void* B);
-    void StructVisitReferences(const UScriptStruct* Struct, void* Value, const FReferenceVisitor& Visitor);
-    bool StructHasStrongReferences(const UScriptStruct* Struct);
-    nlohmann::json EnumToValue(const UEnum* Enum, int64_t Value);
-    bool EnumFromValue(const UEnum* Enum, const nlohmann::json& Form, int64_t& Out, std::string& Error);
-    bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, bool bSigned, int64_t& OutSigned,
-                          uint64_t& OutUnsigned, std::string& Error);
-    std::string TypeNameOf(std::type_index Type, char Prefix);
-    // null, a path name, or an object reference ({"$object"} or {"$id"}, which must be a Required).
-    bool SoftPathFromValue(const nlohmann::json& Form, const UClass* Required, FSoftObjectPath& Out, std::string& Error);
-    // The double with the fewest digits that still reads back as exactly this float.
-    double ShortestFloat(float Value);
-    // Why a number cannot be stored: NaN, infinity, or beyond Largest (a double too large for a float).
-    std::string NotFiniteMessage(double Number, double Largest);
+// Shared conversions, implemented once in PropertyType.cpp.
+nlohmann::json ObjectToValue(const UObject* Object, EValueFormOptions Options);
+// null, {"$id"}, {"$object"} or a path name (found, else loaded); checks the class.
+bool ObjectFromValue(const nlohmann::json& Form, const UClass* Required, UObject*& Out, std::string& Error);
+nlohmann::json ClassToValue(const UClass* Class, EValueFormOptions Options);
+bool ClassFromValue(const nlohmann::json& Form, const UClass* Required, UClass*& Out, std::string& Error);
+UScriptStruct* StructOfType(std::type_index Type);
+UEnum* EnumOfType(std::type_index Type);
+nlohmann::json StructToValue(const UScriptStruct* Struct, const void* Value, EValueFormOptions Options);
+bool StructFromValue(const UScriptStruct* Struct, const nlohmann::json& Form, void* Value,
+                     std::string& Error);
+bool StructIdentical(const UScriptStruct* Struct, const void* A, const void* B);
+void StructVisitReferences(const UScriptStruct* Struct, void* Value, const FReferenceVisitor& Visitor);
+bool StructHasStrongReferences(const UScriptStruct* Struct);
+nlohmann::json EnumToValue(const UEnum* Enum, int64_t Value);
+bool EnumFromValue(const UEnum* Enum, const nlohmann::json& Form, int64_t& Out, std::string& Error);
+bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, bool bSigned, int64_t& OutSigned,
+                      uint64_t& OutUnsigned, std::string& Error);
+std::string TypeNameOf(std::type_index Type, char Prefix);
+// null, a path name, or an object reference ({"$object"} or {"$id"}, which must be a Required).
+bool SoftPathFromValue(const nlohmann::json& Form, const UClass* Required, FSoftObjectPath& Out,
+                       std::string& Error);
+// The double with the fewest digits that still reads back as exactly this float.
+double ShortestFloat(float Value);
+// Why a number cannot be stored: NaN, infinity, or beyond Largest (a double too large for a float).
+std::string NotFiniteMessage(double Number, double Largest);
 
-    // The class of C++ type T (object/Object.h: registered, or registering itself on first use).
-    template <class T> UClass* ClassOf() { return ObjectDetail::ClassOf<T>(); }
+// The class of C++ type T (object/Object.h: registered, or registering itself on first use).
+template <class T> UClass* ClassOf()
+{
+    return ObjectDetail::ClassOf<T>();
+}
 
-    // Class templates with descriptors of their own; every other class type is a struct.
-    template <class T> struct TIsWrapper : std::false_type {};
-    template <class T> struct TIsWrapper<std::vector<T>> : std::true_type {};
-    template <class K, class V> struct TIsWrapper<std::map<K, V>> : std::true_type {};
-    template <class T> struct TIsWrapper<TWeakObjectPtr<T>> : std::true_type {};
-    template <class T> struct TIsWrapper<TSoftObjectPtr<T>> : std::true_type {};
-    template <class T> struct TIsWrapper<TSubclassOf<T>> : std::true_type {};
+// Class templates with descriptors of their own; every other class type is a struct.
+template <class T> struct TIsWrapper : std::false_type
+{
+};
+template <class T> struct TIsWrapper<std::vector<T>> : std::true_type
+{
+};
+template <class K, class V> struct TIsWrapper<std::map<K, V>> : std::true_type
+{
+};
+template <class T> struct TIsWrapper<TWeakObjectPtr<T>> : std::true_type
+{
+};
+template <class T> struct TIsWrapper<TSoftObjectPtr<T>> : std::true_type
+{
+};
+template <class T> struct TIsWrapper<TSubclassOf<T>> : std::true_type
+{
+};
 
-    template <class T> class TTypeBase : public FPropertyType
+template <class T> class TTypeBase : public FPropertyType
+{
+  public:
+    TTypeBase(EPropertyKind InKind)
     {
-    public:
-        TTypeBase(EPropertyKind InKind)
-        {
-            Kind = InKind;
-            Size = sizeof(T);
-            Alignment = alignof(T);
-        }
-        void Construct(void* Value) const override { new (Value) T(); }
-        void Destroy(void* Value) const override { static_cast<T*>(Value)->~T(); }
-        void Copy(void* Destination, const void* Source) const override
-        {
-            *static_cast<T*>(Destination) = *static_cast<const T*>(Source);
-        }
-        bool Identical(const void* A, const void* B) const override
-        {
-            if constexpr (std::equality_comparable<T> && !TIsWrapper<T>::value)
-            {
-                return *static_cast<const T*>(A) == *static_cast<const T*>(B);
-            }
-            else
-            {
-                return this->ToValue(A, EValueFormOptions::None) == this->ToValue(B, EValueFormOptions::None);
-            }
-        }
-    };
-
-    template <class T> constexpr EPropertyKind NumericKind()
+        Kind = InKind;
+        Size = sizeof(T);
+        Alignment = alignof(T);
+    }
+    void Construct(void* Value) const override { new (Value) T(); }
+    void Destroy(void* Value) const override { static_cast<T*>(Value)->~T(); }
+    void Copy(void* Destination, const void* Source) const override
     {
-        if constexpr (std::is_floating_point_v<T>)
+        *static_cast<T*>(Destination) = *static_cast<const T*>(Source);
+    }
+    bool Identical(const void* A, const void* B) const override
+    {
+        if constexpr (std::equality_comparable<T> && !TIsWrapper<T>::value)
         {
-            return sizeof(T) == 4 ? EPropertyKind::Float : EPropertyKind::Double;
-        }
-        else if constexpr (std::is_signed_v<T>)
-        {
-            return sizeof(T) == 1 ? EPropertyKind::Int8 : sizeof(T) == 2 ? EPropertyKind::Int16
-                   : sizeof(T) == 4 ? EPropertyKind::Int32 : EPropertyKind::Int64;
+            return *static_cast<const T*>(A) == *static_cast<const T*>(B);
         }
         else
         {
-            return sizeof(T) == 1 ? EPropertyKind::UInt8 : sizeof(T) == 2 ? EPropertyKind::UInt16
-                   : sizeof(T) == 4 ? EPropertyKind::UInt32 : EPropertyKind::UInt64;
+            return this->ToValue(A, EValueFormOptions::None) == this->ToValue(B, EValueFormOptions::None);
         }
     }
+};
+
+template <class T> constexpr EPropertyKind NumericKind()
+{
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        return sizeof(T) == 4 ? EPropertyKind::Float : EPropertyKind::Double;
+    }
+    else if constexpr (std::is_signed_v<T>)
+    {
+        return sizeof(T) == 1   ? EPropertyKind::Int8
+               : sizeof(T) == 2 ? EPropertyKind::Int16
+               : sizeof(T) == 4 ? EPropertyKind::Int32
+                                : EPropertyKind::Int64;
+    }
+    else
+    {
+        return sizeof(T) == 1   ? EPropertyKind::UInt8
+               : sizeof(T) == 2 ? EPropertyKind::UInt16
+               : sizeof(T) == 4 ? EPropertyKind::UInt32
+                                : EPropertyKind::UInt64;
+    }
 }
+} // namespace TypeDetail
 
 template <> struct TTypeOf<bool>
 {
     class FType : public TypeDetail::TTypeBase<bool>
     {
-    public:
+      public:
         FType() : TTypeBase(EPropertyKind::Bool) {}
-        nlohmann::json ToValue(const void* Value, EValueFormOptions) const override { return *static_cast<const bool*>(Value); }
+        nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
+        {
+            return *static_cast<const bool*>(Value);
+        }
         bool FromValue(const nlohmann::json& Form, void* Value, std::string& Error) const override
         {
             if (!Form.is_boolean())
@@ -147,21 +174,25 @@ template <> struct TTypeOf<bool>
             return true;
         }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <class T> struct TTypeOf<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>>
 {
     class FType : public TypeDetail::TTypeBase<T>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<T>(TypeDetail::NumericKind<T>()) {}
         nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
         {
             const T Number = *static_cast<const T*>(Value);
             if constexpr (std::is_same_v<T, float>)
             {
-                return TypeDetail::ShortestFloat(Number);   // 0.6f reads as 0.6, not 0.6000000238418579
+                return TypeDetail::ShortestFloat(Number); // 0.6f reads as 0.6, not 0.6000000238418579
             }
             else if constexpr (std::is_floating_point_v<T>)
             {
@@ -181,15 +212,16 @@ template <class T> struct TTypeOf<T, std::enable_if_t<std::is_arithmetic_v<T> &&
                     Error = "expected a number";
                     return false;
                 }
-                // A stored number must survive a save: files cannot hold NaN or infinity, and a double beyond the
-                // range of T would become infinity.
+                // A stored number must survive a save: files cannot hold NaN or infinity, and a double beyond
+                // the range of T would become infinity.
                 const double Number = Form.get<double>();
-                // Below Largest plus half a unit in the last place a double still rounds to T's largest value.
+                // Below Largest plus half a unit in the last place a double still rounds to T's largest
+                // value.
                 constexpr double Largest = static_cast<double>(std::numeric_limits<T>::max());
-                const double Limit =
-                    sizeof(T) < sizeof(double)
-                        ? Largest + std::ldexp(1.0, std::numeric_limits<T>::max_exponent - std::numeric_limits<T>::digits - 1)
-                        : INFINITY;
+                const double Limit = sizeof(T) < sizeof(double)
+                                         ? Largest + std::ldexp(1.0, std::numeric_limits<T>::max_exponent -
+                                                                         std::numeric_limits<T>::digits - 1)
+                                         : INFINITY;
                 if (!std::isfinite(Number) || std::fabs(Number) >= Limit)
                 {
                     Error = TypeDetail::NotFiniteMessage(Number, std::numeric_limits<T>::max());
@@ -208,7 +240,8 @@ template <class T> struct TTypeOf<T, std::enable_if_t<std::is_arithmetic_v<T> &&
                 {
                     return false;
                 }
-                *static_cast<T*>(Value) = std::is_signed_v<T> ? static_cast<T>(Signed) : static_cast<T>(Unsigned);
+                *static_cast<T*>(Value) =
+                    std::is_signed_v<T> ? static_cast<T>(Signed) : static_cast<T>(Unsigned);
                 return true;
             }
         }
@@ -228,14 +261,18 @@ template <class T> struct TTypeOf<T, std::enable_if_t<std::is_arithmetic_v<T> &&
             return FromValue(Parsed, Value, Error);
         }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <> struct TTypeOf<std::string>
 {
     class FType : public TypeDetail::TTypeBase<std::string>
     {
-    public:
+      public:
         FType() : TTypeBase(EPropertyKind::String) {}
         nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
         {
@@ -262,14 +299,18 @@ template <> struct TTypeOf<std::string>
             return true;
         }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <> struct TTypeOf<FName>
 {
     class FType : public TypeDetail::TTypeBase<FName>
     {
-    public:
+      public:
         FType() : TTypeBase(EPropertyKind::Name) {}
         nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
         {
@@ -296,14 +337,18 @@ template <> struct TTypeOf<FName>
             return true;
         }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <> struct TTypeOf<nlohmann::json>
 {
     class FType : public TypeDetail::TTypeBase<nlohmann::json>
     {
-    public:
+      public:
         FType() : TTypeBase(EPropertyKind::Json) {}
         nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
         {
@@ -315,14 +360,18 @@ template <> struct TTypeOf<nlohmann::json>
             return true;
         }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <class T> struct TTypeOf<T, std::enable_if_t<std::is_enum_v<T>>>
 {
     class FType : public TypeDetail::TTypeBase<T>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<T>(EPropertyKind::Enum) {}
         UEnum* GetEnum() const override { return TypeDetail::EnumOfType(typeid(T)); }
         nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
@@ -350,10 +399,14 @@ template <class T> struct TTypeOf<T, std::enable_if_t<std::is_enum_v<T>>>
             return FromValue(nlohmann::json(Text), Value, Error);
         }
 
-    protected:
+      protected:
         std::string GetLeafDisplayName() const override { return TypeDetail::TypeNameOf(typeid(T), 'E'); }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 // Object pointers (strong references).
@@ -361,7 +414,7 @@ template <class T> struct TTypeOf<T*, std::enable_if_t<std::is_base_of_v<UObject
 {
     class FType : public TypeDetail::TTypeBase<T*>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<T*>(EPropertyKind::Object) {}
         UClass* GetClass() const override { return TypeDetail::ClassOf<T>(); }
         nlohmann::json ToValue(const void* Value, EValueFormOptions Options) const override
@@ -393,17 +446,24 @@ template <class T> struct TTypeOf<T*, std::enable_if_t<std::is_base_of_v<UObject
         }
         bool HasStrongReferences() const override { return true; }
 
-    protected:
-        std::string GetLeafDisplayName() const override { return TypeDetail::TypeNameOf(typeid(T), 'U') + "*"; }
+      protected:
+        std::string GetLeafDisplayName() const override
+        {
+            return TypeDetail::TypeNameOf(typeid(T), 'U') + "*";
+        }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <class T> struct TTypeOf<TWeakObjectPtr<T>>
 {
     class FType : public TypeDetail::TTypeBase<TWeakObjectPtr<T>>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<TWeakObjectPtr<T>>(EPropertyKind::WeakObject) {}
         UClass* GetClass() const override { return TypeDetail::ClassOf<T>(); }
         nlohmann::json ToValue(const void* Value, EValueFormOptions Options) const override
@@ -421,20 +481,24 @@ template <class T> struct TTypeOf<TWeakObjectPtr<T>>
             return true;
         }
 
-    protected:
+      protected:
         std::string GetLeafDisplayName() const override
         {
             return "TWeakObjectPtr<" + TypeDetail::TypeNameOf(typeid(T), 'U') + ">";
         }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <class T> struct TTypeOf<TSoftObjectPtr<T>>
 {
     class FType : public TypeDetail::TTypeBase<TSoftObjectPtr<T>>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<TSoftObjectPtr<T>>(EPropertyKind::SoftObject) {}
         UClass* GetClass() const override { return TypeDetail::ClassOf<T>(); }
         nlohmann::json ToValue(const void* Value, EValueFormOptions) const override
@@ -453,13 +517,17 @@ template <class T> struct TTypeOf<TSoftObjectPtr<T>>
             return true;
         }
 
-    protected:
+      protected:
         std::string GetLeafDisplayName() const override
         {
             return "TSoftObjectPtr<" + TypeDetail::TypeNameOf(typeid(T), 'U') + ">";
         }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <> struct TTypeOf<FSoftObjectPath>
@@ -476,7 +544,7 @@ template <class T> struct TTypeOf<TSubclassOf<T>>
 {
     class FType : public TypeDetail::TTypeBase<TSubclassOf<T>>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<TSubclassOf<T>>(EPropertyKind::Class) {}
         UClass* GetClass() const override { return TypeDetail::ClassOf<T>(); }
         nlohmann::json ToValue(const void* Value, EValueFormOptions Options) const override
@@ -494,20 +562,24 @@ template <class T> struct TTypeOf<TSubclassOf<T>>
             return true;
         }
 
-    protected:
+      protected:
         std::string GetLeafDisplayName() const override
         {
             return "TSubclassOf<" + TypeDetail::TypeNameOf(typeid(T), 'U') + ">";
         }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <class T> struct TTypeOf<std::vector<T>>
 {
     class FType : public TypeDetail::TTypeBase<std::vector<T>>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<std::vector<T>>(EPropertyKind::Array) { this->Inner = TypeOf<T>(); }
         nlohmann::json ToValue(const void* Value, EValueFormOptions Options) const override
         {
@@ -586,14 +658,18 @@ template <class T> struct TTypeOf<std::vector<T>>
         }
         bool HasStrongReferences() const override { return this->Inner->HasStrongReferences(); }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 template <class K, class V> struct TTypeOf<std::map<K, V>>
 {
     class FType : public TypeDetail::TTypeBase<std::map<K, V>>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<std::map<K, V>>(EPropertyKind::Map)
         {
             this->Key = TypeOf<K>();
@@ -622,7 +698,8 @@ template <class K, class V> struct TTypeOf<std::map<K, V>>
             {
                 K MapKey{};
                 V Element{};
-                if (!this->Key->FromText(It.key(), &MapKey, Error) || !this->Inner->FromValue(It.value(), &Element, Error))
+                if (!this->Key->FromText(It.key(), &MapKey, Error) ||
+                    !this->Inner->FromValue(It.value(), &Element, Error))
                 {
                     Error = "[\"" + It.key() + "\"]: " + Error;
                     return false;
@@ -642,7 +719,8 @@ template <class K, class V> struct TTypeOf<std::map<K, V>>
             }
             for (auto L = Left.begin(), R = Right.begin(); L != Left.end(); ++L, ++R)
             {
-                if (!this->Key->Identical(&L->first, &R->first) || !this->Inner->Identical(&L->second, &R->second))
+                if (!this->Key->Identical(&L->first, &R->first) ||
+                    !this->Inner->Identical(&L->second, &R->second))
                 {
                     return false;
                 }
@@ -661,7 +739,11 @@ template <class K, class V> struct TTypeOf<std::map<K, V>>
         }
         bool HasStrongReferences() const override { return this->Inner->HasStrongReferences(); }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 // Fixed-size C arrays (FMatrix::M): an array of exactly N elements.
@@ -669,7 +751,7 @@ template <class T, size_t N> struct TTypeOf<T[N]>
 {
     class FType : public FPropertyType
     {
-    public:
+      public:
         FType()
         {
             Kind = EPropertyKind::Array;
@@ -702,7 +784,8 @@ template <class T, size_t N> struct TTypeOf<T[N]>
         {
             for (size_t Index = 0; Index < N; ++Index)
             {
-                if (!Inner->Identical(Element(const_cast<void*>(A), Index), Element(const_cast<void*>(B), Index)))
+                if (!Inner->Identical(Element(const_cast<void*>(A), Index),
+                                      Element(const_cast<void*>(B), Index)))
                 {
                     return false;
                 }
@@ -747,21 +830,25 @@ template <class T, size_t N> struct TTypeOf<T[N]>
         }
         bool HasStrongReferences() const override { return Inner->HasStrongReferences(); }
 
-    private:
+      private:
         static void* Element(void* Value, size_t Index) { return static_cast<T*>(Value) + Index; }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };
 
 // Any other class type is a struct: registered with UScriptStruct::Register (or one of the engine's own).
 template <class T>
-struct TTypeOf<T, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, FName> &&
-                                   !std::is_same_v<T, nlohmann::json> && !std::is_same_v<T, FSoftObjectPath> &&
-                                   !TypeDetail::TIsWrapper<T>::value>>
+struct TTypeOf<T, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<T, std::string> &&
+                                   !std::is_same_v<T, FName> && !std::is_same_v<T, nlohmann::json> &&
+                                   !std::is_same_v<T, FSoftObjectPath> && !TypeDetail::TIsWrapper<T>::value>>
 {
     class FType : public TypeDetail::TTypeBase<T>
     {
-    public:
+      public:
         FType() : TypeDetail::TTypeBase<T>(EPropertyKind::Struct) {}
         UScriptStruct* GetStruct() const override { return TypeDetail::StructOfType(typeid(T)); }
         nlohmann::json ToValue(const void* Value, EValueFormOptions Options) const override
@@ -775,7 +862,7 @@ struct TTypeOf<T, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<T, std:
                 Error = "the struct " + this->GetDisplayName() + " is not registered";
                 return false;
             }
-            T Parsed = *static_cast<const T*>(Value);   // members the form leaves out keep their values
+            T Parsed = *static_cast<const T*>(Value); // members the form leaves out keep their values
             if (!TypeDetail::StructFromValue(GetStruct(), Form, &Parsed, Error))
             {
                 return false;
@@ -798,10 +885,17 @@ struct TTypeOf<T, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<T, std:
         {
             TypeDetail::StructVisitReferences(GetStruct(), Value, Visitor);
         }
-        bool HasStrongReferences() const override { return TypeDetail::StructHasStrongReferences(GetStruct()); }
+        bool HasStrongReferences() const override
+        {
+            return TypeDetail::StructHasStrongReferences(GetStruct());
+        }
 
-    protected:
+      protected:
         std::string GetLeafDisplayName() const override { return TypeDetail::TypeNameOf(typeid(T), 'F'); }
     };
-    static const FPropertyType* Get() { static const FType Type; return &Type; }
+    static const FPropertyType* Get()
+    {
+        static const FType Type;
+        return &Type;
+    }
 };

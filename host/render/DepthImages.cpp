@@ -13,20 +13,21 @@
 
 namespace
 {
-    bool SizeMatches(int32_t Width, int32_t Height, size_t Count, std::string& OutError)
+bool SizeMatches(int32_t Width, int32_t Height, size_t Count, std::string& OutError)
+{
+    if (Width <= 0 || Height <= 0 || Count != static_cast<size_t>(Width) * static_cast<size_t>(Height))
     {
-        if (Width <= 0 || Height <= 0 || Count != static_cast<size_t>(Width) * static_cast<size_t>(Height))
-        {
-            OutError = std::to_string(Count) + " values do not make an image of " + std::to_string(Width) + " x " +
-                       std::to_string(Height);
-            return false;
-        }
-        return true;
+        OutError = std::to_string(Count) + " values do not make an image of " + std::to_string(Width) +
+                   " x " + std::to_string(Height);
+        return false;
     }
+    return true;
 }
+} // namespace
 
-bool DepthImages::WriteFloatEXR(const std::string& Path, int32_t Width, int32_t Height, const std::vector<float>& Values,
-                                std::string& OutError, const char* ChannelName)
+bool DepthImages::WriteFloatEXR(const std::string& Path, int32_t Width, int32_t Height,
+                                const std::vector<float>& Values, std::string& OutError,
+                                const char* ChannelName)
 {
     if (!SizeMatches(Width, Height, Values.size(), OutError))
     {
@@ -39,8 +40,9 @@ bool DepthImages::WriteFloatEXR(const std::string& Path, int32_t Width, int32_t 
         Header.channels().insert(ChannelName, Imf::Channel(Imf::FLOAT));
         Imf::OutputFile File(Path.c_str(), Header);
         Imf::FrameBuffer Frame;
-        Frame.insert(ChannelName, Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(Values.data())),
-                                             sizeof(float), sizeof(float) * static_cast<size_t>(Width)));
+        Frame.insert(ChannelName,
+                     Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(Values.data())),
+                                sizeof(float), sizeof(float) * static_cast<size_t>(Width)));
         File.setFrameBuffer(Frame);
         File.writePixels(Height);
     }
@@ -78,11 +80,12 @@ bool DepthImages::EncodeGray16PNG(int32_t Width, int32_t Height, const std::vect
         OutPng.clear();
         return false;
     }
-    return EncodePng(Width, Height, EPngLayout::Gray16, Values.data(), static_cast<size_t>(Width) * 2, OutPng, OutError);
+    return EncodePng(Width, Height, EPngLayout::Gray16, Values.data(), static_cast<size_t>(Width) * 2, OutPng,
+                     OutError);
 }
 
-bool DepthImages::WriteGray16PNG(const std::string& Path, int32_t Width, int32_t Height, const std::vector<uint16_t>& Values,
-                                 std::string& OutError)
+bool DepthImages::WriteGray16PNG(const std::string& Path, int32_t Width, int32_t Height,
+                                 const std::vector<uint16_t>& Values, std::string& OutError)
 {
     std::vector<uint8_t> Png;
     if (!EncodeGray16PNG(Width, Height, Values, Png, OutError))

@@ -10,10 +10,11 @@
 bool ImageFiles::WriteRgbaEXR(const std::string& Path, int32_t Width, int32_t Height,
                               const std::vector<FLinearColor>& Pixels, std::string& OutError)
 {
-    if (Width <= 0 || Height <= 0 || Pixels.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height))
+    if (Width <= 0 || Height <= 0 ||
+        Pixels.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height))
     {
-        OutError = std::to_string(Pixels.size()) + " pixels do not make an image of " + std::to_string(Width) + " x " +
-                   std::to_string(Height);
+        OutError = std::to_string(Pixels.size()) + " pixels do not make an image of " +
+                   std::to_string(Width) + " x " + std::to_string(Height);
         return false;
     }
     static_assert(sizeof(FLinearColor) == 4 * sizeof(float), "FLinearColor is four packed floats");
@@ -28,7 +29,8 @@ bool ImageFiles::WriteRgbaEXR(const std::string& Path, int32_t Width, int32_t He
         for (int Channel = 0; Channel < 4; ++Channel)
         {
             Header.channels().insert(Names[Channel], Imf::Channel(Imf::FLOAT));
-            Frame.insert(Names[Channel], Imf::Slice(Imf::FLOAT, Base + Channel * sizeof(float), sizeof(FLinearColor), Row));
+            Frame.insert(Names[Channel],
+                         Imf::Slice(Imf::FLOAT, Base + Channel * sizeof(float), sizeof(FLinearColor), Row));
         }
         Imf::OutputFile File(Path.c_str(), Header);
         File.setFrameBuffer(Frame);

@@ -18,56 +18,56 @@ DEFINE_LOG_CATEGORY_STATIC(LogImageWrite, Log, All);
 
 namespace
 {
-    bool RegisterImageWriteTypes()
-    {
-        RegisterEnum<EDesiredImageFormat>("EDesiredImageFormat", "/Script/ImageWriteQueue")
-            .Value("PNG", EDesiredImageFormat::PNG)
-            .Value("JPG", EDesiredImageFormat::JPG)
-            .Value("BMP", EDesiredImageFormat::BMP)
-            .Value("EXR", EDesiredImageFormat::EXR);
-        RegisterStruct<FImageWriteOptions>("FImageWriteOptions", "/Script/ImageWriteQueue")
-            .Property("Format", &FImageWriteOptions::Format)
-            .Property("CompressionQuality", &FImageWriteOptions::CompressionQuality)
-            .Property("bOverwriteFile", &FImageWriteOptions::bOverwriteFile)
-            .Property("bAsync", &FImageWriteOptions::bAsync);
-        return true;
-    }
-    const bool bImageWriteTypes = RegisterImageWriteTypes();
-
-    bool IsSingleChannel(const UTextureRenderTarget2D* Target)
-    {
-        return Target->RenderTargetFormat == RTF_R8 || Target->RenderTargetFormat == RTF_R16f ||
-               Target->RenderTargetFormat == RTF_R32f;
-    }
-
-    bool IsFloat(EPixelFormat Format)
-    {
-        return Format == PF_R32_FLOAT || Format == PF_FloatRGBA || Format == PF_A32B32G32R32F;
-    }
-
-    // A preview of one float channel: the nearest to the farthest finite value short of the sky, in 16 bits.
-    bool WriteGrayPreview(const std::string& Filename, int32_t Width, int32_t Height, const std::vector<float>& Values,
-                          std::string& OutError)
-    {
-        float Near = INFINITY;
-        float Far = -INFINITY;
-        for (const float Value : Values)
-        {
-            if (std::isfinite(Value) && Value < FRayTracedSceneRenderer::SkyDepth)
-            {
-                Near = std::min(Near, Value);
-                Far = std::max(Far, Value);
-            }
-        }
-        if (!(Near < Far))
-        {
-            Near = 0.0f;
-            Far = std::isfinite(Far) && Far > 0.0f ? Far : 1.0f;
-        }
-        return DepthImages::WriteGray16PNG(Filename, Width, Height, DepthImages::DepthToGray16(Values, Near, Far),
-                                           OutError);
-    }
+bool RegisterImageWriteTypes()
+{
+    RegisterEnum<EDesiredImageFormat>("EDesiredImageFormat", "/Script/ImageWriteQueue")
+        .Value("PNG", EDesiredImageFormat::PNG)
+        .Value("JPG", EDesiredImageFormat::JPG)
+        .Value("BMP", EDesiredImageFormat::BMP)
+        .Value("EXR", EDesiredImageFormat::EXR);
+    RegisterStruct<FImageWriteOptions>("FImageWriteOptions", "/Script/ImageWriteQueue")
+        .Property("Format", &FImageWriteOptions::Format)
+        .Property("CompressionQuality", &FImageWriteOptions::CompressionQuality)
+        .Property("bOverwriteFile", &FImageWriteOptions::bOverwriteFile)
+        .Property("bAsync", &FImageWriteOptions::bAsync);
+    return true;
 }
+const bool bImageWriteTypes = RegisterImageWriteTypes();
+
+bool IsSingleChannel(const UTextureRenderTarget2D* Target)
+{
+    return Target->RenderTargetFormat == RTF_R8 || Target->RenderTargetFormat == RTF_R16f ||
+           Target->RenderTargetFormat == RTF_R32f;
+}
+
+bool IsFloat(EPixelFormat Format)
+{
+    return Format == PF_R32_FLOAT || Format == PF_FloatRGBA || Format == PF_A32B32G32R32F;
+}
+
+// A preview of one float channel: the nearest to the farthest finite value short of the sky, in 16 bits.
+bool WriteGrayPreview(const std::string& Filename, int32_t Width, int32_t Height,
+                      const std::vector<float>& Values, std::string& OutError)
+{
+    float Near = INFINITY;
+    float Far = -INFINITY;
+    for (const float Value : Values)
+    {
+        if (std::isfinite(Value) && Value < FRayTracedSceneRenderer::SkyDepth)
+        {
+            Near = std::min(Near, Value);
+            Far = std::max(Far, Value);
+        }
+    }
+    if (!(Near < Far))
+    {
+        Near = 0.0f;
+        Far = std::isfinite(Far) && Far > 0.0f ? Far : 1.0f;
+    }
+    return DepthImages::WriteGray16PNG(Filename, Width, Height, DepthImages::DepthToGray16(Values, Near, Far),
+                                       OutError);
+}
+} // namespace
 
 TARVIX_IMPLEMENT_CLASS(UImageWriteBlueprintLibrary, "/Script/ImageWriteQueue")
 {
@@ -118,7 +118,8 @@ bool UImageWriteBlueprintLibrary::WriteTexture(UTexture* Texture, const std::str
         if (bOneChannel)
         {
             std::vector<float> Values(Linear.size());
-            std::transform(Linear.begin(), Linear.end(), Values.begin(), [](const FLinearColor& C) { return C.R; });
+            std::transform(Linear.begin(), Linear.end(), Values.begin(),
+                           [](const FLinearColor& C) { return C.R; });
             return DepthImages::WriteFloatEXR(Filename, Mip.SizeX, Mip.SizeY, Values, OutError);
         }
         return ImageFiles::WriteRgbaEXR(Filename, Mip.SizeX, Mip.SizeY, Linear, OutError);
@@ -128,7 +129,8 @@ bool UImageWriteBlueprintLibrary::WriteTexture(UTexture* Texture, const std::str
     if (Target && IsFloat(Format) && bOneChannel)
     {
         std::vector<float> Values(Linear.size());
-        std::transform(Linear.begin(), Linear.end(), Values.begin(), [](const FLinearColor& C) { return C.R; });
+        std::transform(Linear.begin(), Linear.end(), Values.begin(),
+                       [](const FLinearColor& C) { return C.R; });
         return WriteGrayPreview(Filename, Mip.SizeX, Mip.SizeY, Values, OutError);
     }
     std::vector<FColor> Pixels(static_cast<size_t>(Mip.SizeX) * Mip.SizeY);

@@ -17,9 +17,10 @@ TARVIX_IMPLEMENT_CLASS(UObjectMaskCaptureLibrary, "/Script/Renderer")
     Builder.Super<UObject>().Function(
         "CaptureObjectMask", &UObjectMaskCaptureLibrary::CaptureObjectMask,
         {Param("Capture"), Param("ImagePath"), Param("LegendPath")}, Callable,
-        Meta("Rendering|SceneCapture",
-             "Renders which component each pixel of the capture shows, as an image and a JSON legend; \"\" on "
-             "success, else why not."));
+        Meta(
+            "Rendering|SceneCapture",
+            "Renders which component each pixel of the capture shows, as an image and a JSON legend; \"\" on "
+            "success, else why not."));
 }
 
 FColor UObjectMaskCaptureLibrary::MaskColor(uint32_t Id)
@@ -34,18 +35,37 @@ FColor UObjectMaskCaptureLibrary::MaskColor(uint32_t Id)
     double R = 0, G = 0, B = 0;
     switch (static_cast<int>(Hue))
     {
-    case 0: R = 1; G = X; break;
-    case 1: R = X; G = 1; break;
-    case 2: G = 1; B = X; break;
-    case 3: G = X; B = 1; break;
-    case 4: R = X; B = 1; break;
-    default: R = 1; B = X; break;
+    case 0:
+        R = 1;
+        G = X;
+        break;
+    case 1:
+        R = X;
+        G = 1;
+        break;
+    case 2:
+        G = 1;
+        B = X;
+        break;
+    case 3:
+        G = X;
+        B = 1;
+        break;
+    case 4:
+        R = X;
+        B = 1;
+        break;
+    default:
+        R = 1;
+        B = X;
+        break;
     }
     const auto Byte = [](double V) { return static_cast<uint8_t>(std::lround(40 + V * 215)); };
     return FColor(Byte(R), Byte(G), Byte(B), 255);
 }
 
-std::string UObjectMaskCaptureLibrary::CaptureObjectMask(USceneCaptureComponent2D* Capture, const std::string& ImagePath,
+std::string UObjectMaskCaptureLibrary::CaptureObjectMask(USceneCaptureComponent2D* Capture,
+                                                         const std::string& ImagePath,
                                                          const std::string& LegendPath)
 {
     if (!IsValid(Capture))
@@ -62,7 +82,8 @@ std::string UObjectMaskCaptureLibrary::CaptureObjectMask(USceneCaptureComponent2
     FSceneRenderImage Image;
     if (!Renderer || !Renderer->Render(View, ESceneRenderPass::ObjectId, Image, Error))
     {
-        return "The object mask cannot be rendered: " + (Renderer ? Error : std::string("no renderer is loaded")) + ".";
+        return "The object mask cannot be rendered: " +
+               (Renderer ? Error : std::string("no renderer is loaded")) + ".";
     }
     std::vector<FColor> Pixels(Image.Ids.size());
     uint64_t Sky = 0;
@@ -96,7 +117,8 @@ std::string UObjectMaskCaptureLibrary::CaptureObjectMask(USceneCaptureComponent2
     {
         return "Cannot write " + ImagePath;
     }
-    if (!FFileHelper::SaveStringToFile(FJsonSerializer::Serialize(Legend, EJsonPrintPolicy::Pretty), LegendPath))
+    if (!FFileHelper::SaveStringToFile(FJsonSerializer::Serialize(Legend, EJsonPrintPolicy::Pretty),
+                                       LegendPath))
     {
         return "Cannot write " + LegendPath;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-// UObjectMaskCaptureLibrary ("unreal.ObjectMaskCaptureLibrary"): which components a capture's frame contains. A
-// capability of this editor's renderer: the capture's view rendered with one id per component, written as a PNG
-// (a distinct colour per id, black for the sky) and a JSON legend:
+// UObjectMaskCaptureLibrary ("unreal.ObjectMaskCaptureLibrary"): which components a capture's frame contains.
+// A capability of this editor's renderer: the capture's view rendered with one id per component, written as a
+// PNG (a distinct colour per id, black for the sky) and a JSON legend:
 //   {"width": W, "height": H, "components": [{"id": 1, "component": "<path>", "pixel_count": n}, ...],
 //    "sky_pixel_count": n}
 // in which the pixel counts add up to W x H.

@@ -12,111 +12,121 @@ static_assert(sizeof(std::array<uint32_t, 3>) == 12, "Embree reads triangles as 
 
 namespace
 {
-    // One Embree device for the process; Embree's own threads build the scenes.
-    struct FDevice
-    {
-        RTCDevice Device = nullptr;
-        std::string Error;
-        std::atomic<int64_t> Bytes{0};
+// One Embree device for the process; Embree's own threads build the scenes.
+struct FDevice
+{
+    RTCDevice Device = nullptr;
+    std::string Error;
+    std::atomic<int64_t> Bytes{0};
 
-        FDevice()
+    FDevice()
+    {
+        Device = rtcNewDevice(nullptr);
+        if (!Device)
         {
-            Device = rtcNewDevice(nullptr);
-            if (!Device)
+            Error =
+                "Embree could not make a device (error " + std::to_string(rtcGetDeviceError(nullptr)) + ")";
+            return;
+        }
+        rtcSetDeviceMemoryMonitorFunction(
+            Device,
+            [](void* User, ssize_t Change, bool)
             {
-                Error = "Embree could not make a device (error " + std::to_string(rtcGetDeviceError(nullptr)) + ")";
-                return;
-            }
-            rtcSetDeviceMemoryMonitorFunction(
-                Device,
-                [](void* User, ssize_t Change, bool) {
-                    static_cast<std::atomic<int64_t>*>(User)->fetch_add(Change, std::memory_order_relaxed);
-                    return true;
-                },
-                &Bytes);
-        }
-        ~FDevice()
-        {
-            if (Device)
-            {
-                rtcReleaseDevice(Device);
-            }
-        }
-    };
-
-    FDevice& SharedDevice()
-    {
-        static FDevice Device;
-        return Device;
+                static_cast<std::atomic<int64_t>*>(User)->fetch_add(Change, std::memory_order_relaxed);
+                return true;
+            },
+            &Bytes);
     }
-
-    const char* ErrorText(RTCError Code)
+    ~FDevice()
     {
-        switch (Code)
+        if (Device)
         {
-        case RTC_ERROR_NONE: return "no error";
-        case RTC_ERROR_INVALID_ARGUMENT: return "an invalid argument";
-        case RTC_ERROR_INVALID_OPERATION: return "an invalid operation";
-        case RTC_ERROR_OUT_OF_MEMORY: return "out of memory";
-        case RTC_ERROR_UNSUPPORTED_CPU: return "the processor is not supported";
-        case RTC_ERROR_CANCELLED: return "the build was cancelled";
-        default: return "an unknown error";
+            rtcReleaseDevice(Device);
         }
     }
+};
 
-    // The query context: Embree's, followed by the primitives to skip.
-    struct FQueryContext
-    {
-        RTCIntersectContext Context;
-        const uint8_t* Excluded = nullptr;
-        uint32_t NumExcluded = 0;
-    };
-
-    void SkipExcluded(const RTCFilterFunctionNArguments* Args)
-    {
-        const auto* Query = reinterpret_cast<const FQueryContext*>(Args->context);
-        for (unsigned int Lane = 0; Lane < Args->N; ++Lane)
-        {
-            if (Args->valid[Lane] == 0)
-            {
-                continue;
-            }
-            const unsigned int Geometry = RTCHitN_geomID(Args->hit, Args->N, Lane);
-            if (Geometry < Query->NumExcluded && Query->Excluded[Geometry])
-            {
-                Args->valid[Lane] = 0;
-            }
-        }
-    }
-
-    void InitContext(FQueryContext& Query, const FPrimitiveExclusion* Excluded, bool bCoherent)
-    {
-        rtcInitIntersectContext(&Query.Context);
-        Query.Context.flags = bCoherent ? RTC_INTERSECT_CONTEXT_FLAG_COHERENT : RTC_INTERSECT_CONTEXT_FLAG_INCOHERENT;
-        if (Excluded && std::any_of(Excluded->begin(), Excluded->end(), [](uint8_t E) { return E != 0; }))
-        {
-            Query.Context.filter = &SkipExcluded;
-            Query.Excluded = Excluded->data();
-            Query.NumExcluded = static_cast<uint32_t>(Excluded->size());
-        }
-    }
-
-    FVector3f FacingUnit(float NX, float NY, float NZ, const FVector3f& Direction)
-    {
-        float Length = std::sqrt(NX * NX + NY * NY + NZ * NZ);
-        if (!(Length > 0.0f))
-        {
-            return FVector3f(0.0f, 0.0f, 1.0f);
-        }
-        if (NX * Direction.X + NY * Direction.Y + NZ * Direction.Z > 0.0f)
-        {
-            Length = -Length;
-        }
-        return FVector3f(NX / Length, NY / Length, NZ / Length);
-    }
-
-    constexpr int PacketSize = 16;
+FDevice& SharedDevice()
+{
+    static FDevice Device;
+    return Device;
 }
+
+const char* ErrorText(RTCError Code)
+{
+    switch (Code)
+    {
+    case RTC_ERROR_NONE:
+        return "no error";
+    case RTC_ERROR_INVALID_ARGUMENT:
+        return "an invalid argument";
+    case RTC_ERROR_INVALID_OPERATION:
+        return "an invalid operation";
+    case RTC_ERROR_OUT_OF_MEMORY:
+        return "out of memory";
+    case RTC_ERROR_UNSUPPORTED_CPU:
+        return "the processor is not supported";
+    case RTC_ERROR_CANCELLED:
+        return "the build was cancelled";
+    default:
+        return "an unknown error";
+    }
+}
+
+// The query context: Embree's, followed by the primitives to skip.
+struct FQueryContext
+{
+    RTCIntersectContext Context;
+    const uint8_t* Excluded = nullptr;
+    uint32_t NumExcluded = 0;
+};
+
+void SkipExcluded(const RTCFilterFunctionNArguments* Args)
+{
+    const auto* Query = reinterpret_cast<const FQueryContext*>(Args->context);
+    for (unsigned int Lane = 0; Lane < Args->N; ++Lane)
+    {
+        if (Args->valid[Lane] == 0)
+        {
+            continue;
+        }
+        const unsigned int Geometry = RTCHitN_geomID(Args->hit, Args->N, Lane);
+        if (Geometry < Query->NumExcluded && Query->Excluded[Geometry])
+        {
+            Args->valid[Lane] = 0;
+        }
+    }
+}
+
+void InitContext(FQueryContext& Query, const FPrimitiveExclusion* Excluded, bool bCoherent)
+{
+    rtcInitIntersectContext(&Query.Context);
+    Query.Context.flags =
+        bCoherent ? RTC_INTERSECT_CONTEXT_FLAG_COHERENT : RTC_INTERSECT_CONTEXT_FLAG_INCOHERENT;
+    if (Excluded && std::any_of(Excluded->begin(), Excluded->end(), [](uint8_t E) { return E != 0; }))
+    {
+        Query.Context.filter = &SkipExcluded;
+        Query.Excluded = Excluded->data();
+        Query.NumExcluded = static_cast<uint32_t>(Excluded->size());
+    }
+}
+
+FVector3f FacingUnit(float NX, float NY, float NZ, const FVector3f& Direction)
+{
+    float Length = std::sqrt(NX * NX + NY * NY + NZ * NZ);
+    if (!(Length > 0.0f))
+    {
+        return FVector3f(0.0f, 0.0f, 1.0f);
+    }
+    if (NX * Direction.X + NY * Direction.Y + NZ * Direction.Z > 0.0f)
+    {
+        Length = -Length;
+    }
+    return FVector3f(NX / Length, NY / Length, NZ / Length);
+}
+
+constexpr int PacketSize = 16;
+} // namespace
 
 struct FRayScene::FEmbree
 {
@@ -137,7 +147,10 @@ bool FRayDevice::IsAvailable(std::string& OutError)
     return Device.Device != nullptr;
 }
 
-int64_t FRayDevice::GetEmbreeBytes() { return SharedDevice().Bytes.load(std::memory_order_relaxed); }
+int64_t FRayDevice::GetEmbreeBytes()
+{
+    return SharedDevice().Bytes.load(std::memory_order_relaxed);
+}
 
 std::unique_ptr<FRayScene> FRayScene::Build(std::vector<FPrimitiveGeometry> Geometry, uint64_t Revision,
                                             std::string& OutError)
@@ -155,7 +168,8 @@ std::unique_ptr<FRayScene> FRayScene::Build(std::vector<FPrimitiveGeometry> Geom
     RTCScene Scene = rtcNewScene(Device.Device);
     if (!Scene)
     {
-        OutError = std::string("Embree could not make a scene: ") + ErrorText(rtcGetDeviceError(Device.Device));
+        OutError =
+            std::string("Embree could not make a scene: ") + ErrorText(rtcGetDeviceError(Device.Device));
         return nullptr;
     }
     Result->Embree->Scene = Scene;
@@ -165,13 +179,15 @@ std::unique_ptr<FRayScene> FRayScene::Build(std::vector<FPrimitiveGeometry> Geom
         FPrimitiveGeometry& Primitive = Result->Primitives[Index];
         if (Primitive.Positions.capacity() < Primitive.Positions.size() + 1)
         {
-            Primitive.Positions.reserve(Primitive.Positions.size() + 1);   // Embree reads 4 bytes past the last
+            Primitive.Positions.reserve(Primitive.Positions.size() + 1); // Embree reads 4 bytes past the last
         }
         RTCGeometry Mesh = rtcNewGeometry(Device.Device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        rtcSetSharedGeometryBuffer(Mesh, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, Primitive.Positions.data(), 0,
-                                   sizeof(FVector3f), Primitive.Positions.size());
-        rtcSetSharedGeometryBuffer(Mesh, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, Primitive.Triangles.data(), 0,
-                                   sizeof(std::array<uint32_t, 3>), Primitive.Triangles.size());
+        rtcSetSharedGeometryBuffer(Mesh, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                   Primitive.Positions.data(), 0, sizeof(FVector3f),
+                                   Primitive.Positions.size());
+        rtcSetSharedGeometryBuffer(Mesh, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                   Primitive.Triangles.data(), 0, sizeof(std::array<uint32_t, 3>),
+                                   Primitive.Triangles.size());
         rtcSetGeometryMask(Mesh, RayMask::Kind(Primitive.Kind) |
                                      (Primitive.bCastShadow ? RayMask::ShadowCaster(Primitive.Kind) : 0u));
         rtcCommitGeometry(Mesh);
@@ -179,7 +195,8 @@ std::unique_ptr<FRayScene> FRayScene::Build(std::vector<FPrimitiveGeometry> Geom
         rtcReleaseGeometry(Mesh);
         Result->NumTriangles += Primitive.Triangles.size();
         const auto Highest = std::max_element(Primitive.TriangleSlots.begin(), Primitive.TriangleSlots.end());
-        Result->SlotCounts.push_back(Highest == Primitive.TriangleSlots.end() ? 0 : std::max(0, *Highest) + 1);
+        Result->SlotCounts.push_back(Highest == Primitive.TriangleSlots.end() ? 0
+                                                                              : std::max(0, *Highest) + 1);
     }
     rtcCommitScene(Scene);
     const RTCError Error = rtcGetDeviceError(Device.Device);
@@ -199,8 +216,8 @@ bool FRayScene::Intersect(const FRay& Ray, FRayHit& OutHit, const FPrimitiveExcl
     return OutHit.bHit;
 }
 
-void FRayScene::IntersectBatch(const FRay* Rays, FRayHit* OutHits, size_t Count, const FPrimitiveExclusion* Excluded,
-                               bool bCoherent) const
+void FRayScene::IntersectBatch(const FRay* Rays, FRayHit* OutHits, size_t Count,
+                               const FPrimitiveExclusion* Excluded, bool bCoherent) const
 {
     FQueryContext Query;
     InitContext(Query, Excluded, bCoherent);
@@ -208,8 +225,18 @@ void FRayScene::IntersectBatch(const FRay* Rays, FRayHit* OutHits, size_t Count,
     {
         const FRay& Ray = Rays[0];
         RTCRayHit RayHit;
-        RayHit.ray = {Ray.Origin.X, Ray.Origin.Y, Ray.Origin.Z, Ray.TNear, Ray.Direction.X, Ray.Direction.Y,
-                      Ray.Direction.Z, 0.0f, Ray.TFar, Ray.Mask, 0, 0};
+        RayHit.ray = {Ray.Origin.X,
+                      Ray.Origin.Y,
+                      Ray.Origin.Z,
+                      Ray.TNear,
+                      Ray.Direction.X,
+                      Ray.Direction.Y,
+                      Ray.Direction.Z,
+                      0.0f,
+                      Ray.TFar,
+                      Ray.Mask,
+                      0,
+                      0};
         RayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         RayHit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(Embree->Scene, &Query.Context, &RayHit);
@@ -290,10 +317,11 @@ void FRayScene::OccludedBatch(const FRay* Rays, uint8_t* OutOccluded, size_t Cou
     if (Count == 1)
     {
         const FRay& R = Rays[0];
-        RTCRay Ray = {R.Origin.X, R.Origin.Y, R.Origin.Z, R.TNear, R.Direction.X, R.Direction.Y, R.Direction.Z,
-                      0.0f, R.TFar, R.Mask, 0, 0};
+        RTCRay Ray = {
+            R.Origin.X, R.Origin.Y, R.Origin.Z, R.TNear, R.Direction.X, R.Direction.Y, R.Direction.Z, 0.0f,
+            R.TFar,     R.Mask,     0,          0};
         rtcOccluded1(Embree->Scene, &Query.Context, &Ray);
-        OutOccluded[0] = Ray.tfar < 0.0f ? 1 : 0;   // Embree marks a blocked ray with tfar = -inf
+        OutOccluded[0] = Ray.tfar < 0.0f ? 1 : 0; // Embree marks a blocked ray with tfar = -inf
         return;
     }
     alignas(64) RTCRay16 Packet;

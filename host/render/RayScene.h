@@ -1,9 +1,9 @@
 #pragma once
 
-// FRayScene: one Embree scene of a world's drawn triangles (world/PrimitiveGeometry.h), and the ray queries the
-// renderer and the collision traces share: one ray or a batch, nearest hit or any hit. Immutable once built, so
-// any number of threads may query it at once; a changed world gets a new scene (RenderSceneCache.h) while
-// queries on the old one finish.
+// FRayScene: one Embree scene of a world's drawn triangles (world/PrimitiveGeometry.h), and the ray queries
+// the renderer and the collision traces share: one ray or a batch, nearest hit or any hit. Immutable once
+// built, so any number of threads may query it at once; a changed world gets a new scene (RenderSceneCache.h)
+// while queries on the old one finish.
 
 #include "core/Math/Vector.h"
 #include "core/Math/Vector2D.h"
@@ -22,17 +22,23 @@ class UPrimitiveComponent;
 // the bit of its kind, and (when it casts shadows) the shadow bit of its kind.
 namespace RayMask
 {
-    constexpr uint32_t Kind(EPrimitiveGeometryKind K) { return 1u << static_cast<uint32_t>(K); }
-    constexpr uint32_t ShadowCaster(EPrimitiveGeometryKind K) { return 1u << (4u + static_cast<uint32_t>(K)); }
-    inline constexpr uint32_t AllKinds = 0x0Fu;
-    inline constexpr uint32_t AllShadowCasters = 0xF0u;
-    inline constexpr uint32_t All = 0xFFFFFFFFu;
+constexpr uint32_t Kind(EPrimitiveGeometryKind K)
+{
+    return 1u << static_cast<uint32_t>(K);
 }
+constexpr uint32_t ShadowCaster(EPrimitiveGeometryKind K)
+{
+    return 1u << (4u + static_cast<uint32_t>(K));
+}
+inline constexpr uint32_t AllKinds = 0x0Fu;
+inline constexpr uint32_t AllShadowCasters = 0xF0u;
+inline constexpr uint32_t All = 0xFFFFFFFFu;
+} // namespace RayMask
 
 struct FRay
 {
     FVector3f Origin;
-    FVector3f Direction;   // need not be unit length: distances are in units of its length
+    FVector3f Direction; // need not be unit length: distances are in units of its length
     float TNear = 0.0f;
     float TFar = std::numeric_limits<float>::infinity();
     uint32_t Mask = RayMask::All;
@@ -41,15 +47,16 @@ struct FRay
 struct FRayHit
 {
     bool bHit = false;
-    float Distance = 0.0f;       // along the ray, in units of the direction's length
-    uint32_t Primitive = 0;      // index into the scene's primitives
-    uint32_t Triangle = 0;       // triangle of that primitive
-    float U = 0.0f, V = 0.0f;    // barycentrics: the hit is (1 - U - V) * corner 0 + U * corner 1 + V * corner 2
-    FVector3f Normal;            // the triangle's unit normal in world space, turned against the ray
+    float Distance = 0.0f;    // along the ray, in units of the direction's length
+    uint32_t Primitive = 0;   // index into the scene's primitives
+    uint32_t Triangle = 0;    // triangle of that primitive
+    float U = 0.0f, V = 0.0f; // barycentrics: the hit is (1 - U - V) * corner 0 + U * corner 1 + V * corner 2
+    FVector3f Normal;         // the triangle's unit normal in world space, turned against the ray
     const UPrimitiveComponent* Component = nullptr;
 };
 
-// Primitives a query skips, by index (non-zero: skipped); shorter than the primitive count means the rest count.
+// Primitives a query skips, by index (non-zero: skipped); shorter than the primitive count means the rest
+// count.
 using FPrimitiveExclusion = std::vector<uint8_t>;
 
 class FRayScene
@@ -66,8 +73,8 @@ class FRayScene
     bool Intersect(const FRay& Ray, FRayHit& OutHit, const FPrimitiveExclusion* Excluded = nullptr) const;
     // The nearest hits of Count rays into OutHits. bCoherent: the rays start together and point alike (camera
     // rays), which Embree traces faster in packets.
-    void IntersectBatch(const FRay* Rays, FRayHit* OutHits, size_t Count, const FPrimitiveExclusion* Excluded = nullptr,
-                        bool bCoherent = false) const;
+    void IntersectBatch(const FRay* Rays, FRayHit* OutHits, size_t Count,
+                        const FPrimitiveExclusion* Excluded = nullptr, bool bCoherent = false) const;
     // Whether anything lies on the ray between TNear and TFar (cheaper than the nearest hit).
     bool Occluded(const FRay& Ray, const FPrimitiveExclusion* Excluded = nullptr) const;
     // OutOccluded[i] is 1 when ray i is blocked, else 0.
@@ -80,8 +87,8 @@ class FRayScene
     int32_t GetSlotCount(size_t Primitive) const { return SlotCounts[Primitive]; }
     // The world render-state revision the scene was built from.
     uint64_t GetRevision() const { return Revision; }
-    // The interpolated shading normal (unit, world; the triangle's normal when the mesh has none) and channel-0
-    // texture coordinate (zero when none) at a hit.
+    // The interpolated shading normal (unit, world; the triangle's normal when the mesh has none) and
+    // channel-0 texture coordinate (zero when none) at a hit.
     FVector3f ShadingNormal(const FRayHit& Hit) const;
     FVector2f TextureCoordinate(const FRayHit& Hit) const;
 
@@ -97,8 +104,8 @@ class FRayScene
 
 namespace FRayDevice
 {
-    // Whether the shared Embree device could be made; false with Embree's message.
-    bool IsAvailable(std::string& OutError);
-    // The bytes Embree holds for every scene alive now (its hierarchies and build memory).
-    int64_t GetEmbreeBytes();
-}
+// Whether the shared Embree device could be made; false with Embree's message.
+bool IsAvailable(std::string& OutError);
+// The bytes Embree holds for every scene alive now (its hierarchies and build memory).
+int64_t GetEmbreeBytes();
+} // namespace FRayDevice

@@ -25,7 +25,10 @@ FRenderSceneCache& FRenderSceneCache::Get()
     return Cache;
 }
 
-void FRenderSceneCache::Reset() { Entries.clear(); }
+void FRenderSceneCache::Reset()
+{
+    Entries.clear();
+}
 
 std::shared_ptr<const FRayScene> FRenderSceneCache::Acquire(const UWorld* World, std::string& OutError)
 {
@@ -35,9 +38,11 @@ std::shared_ptr<const FRayScene> FRenderSceneCache::Acquire(const UWorld* World,
         return nullptr;
     }
     // Worlds that went away take their scenes with them.
-    Entries.erase(std::remove_if(Entries.begin(), Entries.end(), [](const FEntry& Entry) { return !Entry.World.IsValid(); }),
+    Entries.erase(std::remove_if(Entries.begin(), Entries.end(),
+                                 [](const FEntry& Entry) { return !Entry.World.IsValid(); }),
                   Entries.end());
-    auto Found = std::find_if(Entries.begin(), Entries.end(), [&](const FEntry& Entry) { return Entry.World.Get() == World; });
+    auto Found = std::find_if(Entries.begin(), Entries.end(),
+                              [&](const FEntry& Entry) { return Entry.World.Get() == World; });
     const uint64_t Revision = FWorldRenderState::GetRevision(World);
     if (Found != Entries.end() && Found->Scene && Found->Scene->GetRevision() == Revision)
     {

@@ -8,27 +8,27 @@
 
 namespace
 {
-    // Registers the renderer when the library loads and takes it away when it unloads.
-    struct FRegistrar
-    {
-        FRegistrar() { FSceneRendererRegistry::Register(&FRayTracedSceneRenderer::Get()); }
-        ~FRegistrar() { FSceneRendererRegistry::Unregister(&FRayTracedSceneRenderer::Get()); }
-    };
-    const FRegistrar Registrar;
+// Registers the renderer when the library loads and takes it away when it unloads.
+struct FRegistrar
+{
+    FRegistrar() { FSceneRendererRegistry::Register(&FRayTracedSceneRenderer::Get()); }
+    ~FRegistrar() { FSceneRendererRegistry::Unregister(&FRayTracedSceneRenderer::Get()); }
+};
+const FRegistrar Registrar;
 
-    class FRendererModule : public IModuleInterface
+class FRendererModule : public IModuleInterface
+{
+  public:
+    void StartupModule() override
     {
-      public:
-        void StartupModule() override
+        if (!FSceneRendererRegistry::Get())
         {
-            if (!FSceneRendererRegistry::Get())
-            {
-                FSceneRendererRegistry::Register(&FRayTracedSceneRenderer::Get());
-            }
+            FSceneRendererRegistry::Register(&FRayTracedSceneRenderer::Get());
         }
-        void ShutdownModule() override { FRenderSceneCache::Get().Reset(); }
-    };
-}
+    }
+    void ShutdownModule() override { FRenderSceneCache::Get().Reset(); }
+};
+} // namespace
 
 void RegisterRendererModule()
 {
@@ -38,4 +38,7 @@ void RegisterRendererModule()
     }
 }
 
-bool IsRendererRegistered() { return FSceneRendererRegistry::Get() == &FRayTracedSceneRenderer::Get(); }
+bool IsRendererRegistered()
+{
+    return FSceneRendererRegistry::Get() == &FRayTracedSceneRenderer::Get();
+}

@@ -23,7 +23,8 @@ SurfaceShading::FSurface SurfaceShading::ResolveSurface(const UPrimitiveComponen
     if (Texture && Texture->HasPixels() && Texture->GetPixelFormat() == PF_B8G8R8A8)
     {
         const auto& Mips = Texture->GetMips();
-        Surface.Texture = &Mips[static_cast<size_t>(std::clamp<int32_t>(Texture->LODBias, 0, static_cast<int32_t>(Mips.size()) - 1))];
+        Surface.Texture = &Mips[static_cast<size_t>(
+            std::clamp<int32_t>(Texture->LODBias, 0, static_cast<int32_t>(Mips.size()) - 1))];
         Surface.bSRGB = Texture->SRGB;
     }
     return Surface;
@@ -34,7 +35,8 @@ FLinearColor SurfaceShading::SampleBaseColor(const FSurface& Surface, const FVec
     FLinearColor Color = Surface.Color;
     if (Surface.Texture)
     {
-        const FLinearColor Texel = TextureSampling::SampleBilinearWrap(*Surface.Texture, UV.X, UV.Y, Surface.bSRGB);
+        const FLinearColor Texel =
+            TextureSampling::SampleBilinearWrap(*Surface.Texture, UV.X, UV.Y, Surface.bSRGB);
         Color.R *= Texel.R;
         Color.G *= Texel.G;
         Color.B *= Texel.B;
@@ -42,7 +44,8 @@ FLinearColor SurfaceShading::SampleBaseColor(const FSurface& Surface, const FVec
     return Color;
 }
 
-FLinearColor SurfaceShading::GetBaseColor(const UPrimitiveComponent* Component, int32_t Slot, const FVector2f& UV)
+FLinearColor SurfaceShading::GetBaseColor(const UPrimitiveComponent* Component, int32_t Slot,
+                                          const FVector2f& UV)
 {
     return SampleBaseColor(ResolveSurface(Component, Slot), UV);
 }

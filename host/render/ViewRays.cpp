@@ -5,15 +5,15 @@
 
 namespace
 {
-    bool IsFiniteMatrix(const FMatrix& M)
-    {
-        for (int Row = 0; Row < 4; ++Row)
-            for (int Col = 0; Col < 4; ++Col)
-                if (!std::isfinite(M.M[Row][Col]))
-                    return false;
-        return true;
-    }
+bool IsFiniteMatrix(const FMatrix& M)
+{
+    for (int Row = 0; Row < 4; ++Row)
+        for (int Col = 0; Col < 4; ++Col)
+            if (!std::isfinite(M.M[Row][Col]))
+                return false;
+    return true;
 }
+} // namespace
 
 bool FViewRays::Unproject(double NX, double NY, double Z, FVector& OutPoint) const
 {
@@ -36,8 +36,8 @@ bool FViewRays::Init(const FSceneRenderView& View, std::string& OutError)
 {
     if (View.Width <= 0 || View.Height <= 0 || View.Width > 32768 || View.Height > 32768)
     {
-        OutError = "a render needs a size of 1 to 32768 pixels a side, not " + std::to_string(View.Width) + " x " +
-                   std::to_string(View.Height);
+        OutError = "a render needs a size of 1 to 32768 pixels a side, not " + std::to_string(View.Width) +
+                   " x " + std::to_string(View.Height);
         return false;
     }
     if (!IsFiniteMatrix(View.ProjectionMatrix))
@@ -73,7 +73,8 @@ bool FViewRays::Init(const FSceneRenderView& View, std::string& OutError)
         }
     }
 
-    const double NearPlane = std::isfinite(View.NearClippingPlane) ? std::max(0.0, double(View.NearClippingPlane)) : 0.0;
+    const double NearPlane =
+        std::isfinite(View.NearClippingPlane) ? std::max(0.0, double(View.NearClippingPlane)) : 0.0;
     const double Z22 = M.M[2][2], Z32 = M.M[3][2];
     if (bPerspective)
     {
@@ -91,7 +92,8 @@ bool FViewRays::Init(const FSceneRenderView& View, std::string& OutError)
             std::swap(NearDepth, FarDepth);
         }
     }
-    MaxDistance = View.MaxViewDistance > 0.0f && std::isfinite(View.MaxViewDistance) ? View.MaxViewDistance : 0.0;
+    MaxDistance =
+        View.MaxViewDistance > 0.0f && std::isfinite(View.MaxViewDistance) ? View.MaxViewDistance : 0.0;
     bAffine = M.M[0][3] == 0.0 && M.M[1][3] == 0.0;
     if (bAffine)
     {
@@ -125,7 +127,7 @@ void FViewRays::ViewRay(int32_t X, int32_t Y, FVector& OutOrigin, FVector& OutDi
     }
     if (bPerspective)
     {
-        OutOrigin = FVector::ZeroVector;   // every ray leaves the view's place
+        OutOrigin = FVector::ZeroVector; // every ray leaves the view's place
     }
     OutDirection = Far - OutOrigin;
     OutDirection.Z = 1.0;
@@ -141,7 +143,8 @@ void FViewRays::WorldRay(int32_t X, int32_t Y, FVector& OutOrigin, FVector& OutD
     if (MaxDistance > 0.0)
     {
         // |Origin + t Direction| = MaxDistance, the farther root.
-        const double A = Direction | Direction, B = 2.0 * (Origin | Direction), C = (Origin | Origin) - MaxDistance * MaxDistance;
+        const double A = Direction | Direction, B = 2.0 * (Origin | Direction),
+                     C = (Origin | Origin) - MaxDistance * MaxDistance;
         const double Discriminant = B * B - 4.0 * A * C;
         OutTFar = Discriminant < 0.0 ? -1.0 : std::min(OutTFar, (-B + std::sqrt(Discriminant)) / (2.0 * A));
     }
@@ -149,7 +152,10 @@ void FViewRays::WorldRay(int32_t X, int32_t Y, FVector& OutOrigin, FVector& OutD
     OutDirection = Forward * Direction.Z + Right * Direction.X + Up * Direction.Y;
 }
 
-FVector FViewRays::ViewToWorld(const FVector& P) const { return Location + Forward * P.Z + Right * P.X + Up * P.Y; }
+FVector FViewRays::ViewToWorld(const FVector& P) const
+{
+    return Location + Forward * P.Z + Right * P.X + Up * P.Y;
+}
 
 FVector FViewRays::WorldToView(const FVector& WorldPoint) const
 {

@@ -47,6 +47,6 @@ class FViewRays
     FVector NearBase, NearStepX, NearStepY, FarBase, FarStepX, FarStepY;
     FVector Location, Forward, Right, Up;
     bool bPerspective = true;
-    double NearDepth = 0.0, FarDepth = 0.0;   // view-space z limits
-    double MaxDistance = 0.0;                 // from the view's place; 0: none
+    double NearDepth = 0.0, FarDepth = 0.0; // view-space z limits
+    double MaxDistance = 0.0;               // from the view's place; 0: none
 };

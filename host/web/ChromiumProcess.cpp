@@ -17,45 +17,45 @@ extern char** environ;
 
 namespace
 {
-    // The browser expects its DevTools pipe on these descriptors.
-    constexpr int BrowserReadsFd = 3;
-    constexpr int BrowserWritesFd = 4;
-    // Our descriptors are moved above this so that they never sit on 3 or 4 when the child is set up.
-    constexpr int FirstHighFd = 10;
+// The browser expects its DevTools pipe on these descriptors.
+constexpr int BrowserReadsFd = 3;
+constexpr int BrowserWritesFd = 4;
+// Our descriptors are moved above this so that they never sit on 3 or 4 when the child is set up.
+constexpr int FirstHighFd = 10;
 
-    int MoveHigh(int Fd)
+int MoveHigh(int Fd)
+{
+    if (Fd < 0)
     {
-        if (Fd < 0)
-        {
-            return Fd;
-        }
-        const int High = ::fcntl(Fd, F_DUPFD_CLOEXEC, FirstHighFd);
+        return Fd;
+    }
+    const int High = ::fcntl(Fd, F_DUPFD_CLOEXEC, FirstHighFd);
+    ::close(Fd);
+    return High;
+}
+
+void CloseFd(int& Fd)
+{
+    if (Fd >= 0)
+    {
         ::close(Fd);
-        return High;
-    }
-
-    void CloseFd(int& Fd)
-    {
-        if (Fd >= 0)
-        {
-            ::close(Fd);
-            Fd = -1;
-        }
-    }
-
-    // A connected pair of stream sockets with close-on-exec set, both above FirstHighFd.
-    bool MakePair(int& OutA, int& OutB)
-    {
-        int Pair[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pair) != 0)
-        {
-            return false;
-        }
-        OutA = MoveHigh(Pair[0]);
-        OutB = MoveHigh(Pair[1]);
-        return OutA >= 0 && OutB >= 0;
+        Fd = -1;
     }
 }
+
+// A connected pair of stream sockets with close-on-exec set, both above FirstHighFd.
+bool MakePair(int& OutA, int& OutB)
+{
+    int Pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pair) != 0)
+    {
+        return false;
+    }
+    OutA = MoveHigh(Pair[0]);
+    OutB = MoveHigh(Pair[1]);
+    return OutA >= 0 && OutB >= 0;
+}
+} // namespace
 
 FChromiumProcess::~FChromiumProcess()
 {
@@ -85,14 +85,15 @@ bool FChromiumProcess::Launch(const std::string& Executable, const std::vector<s
 {
     if (::access(Executable.c_str(), X_OK) != 0)
     {
-        OutError = "the browser executable " + Executable + " was not found (install chromium or set TARVIX_CHROMIUM)";
+        OutError = "the browser executable " + Executable +
+                   " was not found (install chromium or set TARVIX_CHROMIUM)";
         return false;
     }
 
-    int ToBrowser = -1;     // our end: we write commands
-    int BrowserIn = -1;     // becomes the browser's descriptor 3
-    int FromBrowser = -1;   // our end: we read messages
-    int BrowserOut = -1;    // becomes the browser's descriptor 4
+    int ToBrowser = -1;   // our end: we write commands
+    int BrowserIn = -1;   // becomes the browser's descriptor 3
+    int FromBrowser = -1; // our end: we read messages
+    int BrowserOut = -1;  // becomes the browser's descriptor 4
     if (!MakePair(ToBrowser, BrowserIn) || !MakePair(FromBrowser, BrowserOut))
     {
         OutError = std::string("cannot create the DevTools pipe: ") + std::strerror(errno);
@@ -129,7 +130,8 @@ bool FChromiumProcess::Launch(const std::string& Executable, const std::vector<s
     posix_spawnattr_setsigdefault(&Attributes, &Defaults);
     posix_spawnattr_setsigmask(&Attributes, &Unblocked);
     posix_spawnattr_setpgroup(&Attributes, 0);
-    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&Attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> Argv;
     Argv.push_back(const_cast<char*>(Executable.c_str()));
@@ -167,12 +169,14 @@ bool FChromiumProcess::WaitForExit(int TimeoutMs)
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     for (;;)
     {
-        // WNOWAIT leaves the browser unreaped, so its process group cannot be reused before Terminate ends it.
+        // WNOWAIT leaves the browser unreaped, so its process group cannot be reused before Terminate ends
+        // it.
         siginfo_t Info{};
         const int Result = ::waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG | WNOWAIT);
         if ((Result == 0 && Info.si_pid == Pid) || (Result < 0 && errno == ECHILD))
         {
-            // ECHILD: the process was reaped already (a program that ignores SIGCHLD has its children reaped).
+            // ECHILD: the process was reaped already (a program that ignores SIGCHLD has its children
+            // reaped).
             return true;
         }
         if (std::chrono::steady_clock::now() >= Deadline)

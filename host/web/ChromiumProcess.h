@@ -4,12 +4,12 @@
 #include <sys/types.h>
 #include <vector>
 
-// One Chromium process with its DevTools pipe (the browser reads commands on its descriptor 3 and writes messages
-// on its descriptor 4) and a throwaway profile folder. The process runs in a process group of its own, so that
-// closing it also ends its helper processes.
+// One Chromium process with its DevTools pipe (the browser reads commands on its descriptor 3 and writes
+// messages on its descriptor 4) and a throwaway profile folder. The process runs in a process group of its
+// own, so that closing it also ends its helper processes.
 class FChromiumProcess
 {
-public:
+  public:
     FChromiumProcess() = default;
     FChromiumProcess(const FChromiumProcess&) = delete;
     FChromiumProcess& operator=(const FChromiumProcess&) = delete;
@@ -23,8 +23,8 @@ public:
     // A fresh temporary folder for the browser profile; "" (with a message) when none can be made.
     static std::string CreateProfileDir(std::string& OutError);
 
-    // Our ends of the pipe: commands go to WriteFd, messages come from ReadFd (sockets, so a write to a browser
-    // that is gone fails instead of raising SIGPIPE).
+    // Our ends of the pipe: commands go to WriteFd, messages come from ReadFd (sockets, so a write to a
+    // browser that is gone fails instead of raising SIGPIPE).
     int GetWriteFd() const { return WriteFd; }
     int GetReadFd() const { return ReadFd; }
     pid_t GetPid() const { return Pid; }
@@ -41,7 +41,7 @@ public:
     void TakeProfileDir(std::string Dir) { ProfileDir = std::move(Dir); }
     void RemoveProfileDir();
 
-private:
+  private:
     pid_t Pid = -1;
     int WriteFd = -1;
     int ReadFd = -1;

@@ -58,8 +58,8 @@ void FDevToolsConnection::Start(FEventHandler InOnEvent, FClosedHandler InOnClos
     Reader = std::thread([this] { ReadLoop(); });
 }
 
-bool FDevToolsConnection::Send(std::string_view Method, const nlohmann::json& Params, const std::string& SessionId,
-                               FResponseHandler OnResponse)
+bool FDevToolsConnection::Send(std::string_view Method, const nlohmann::json& Params,
+                               const std::string& SessionId, FResponseHandler OnResponse)
 {
     if (bClosed)
     {
@@ -178,7 +178,8 @@ void FDevToolsConnection::Dispatch(const std::string& Text)
         {
             const auto Result = Message.find("result");
             const auto Error = Message.find("error");
-            Handler(Result != Message.end() ? *Result : Empty, Error != Message.end() ? *Error : nlohmann::json());
+            Handler(Result != Message.end() ? *Result : Empty,
+                    Error != Message.end() ? *Error : nlohmann::json());
         }
         return;
     }

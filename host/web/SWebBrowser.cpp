@@ -26,75 +26,76 @@ using FJson = nlohmann::json;
 
 namespace
 {
-    // The native function the page-side runtime calls; documents outside the folder may see it, but the host
-    // refuses every call they make.
-    constexpr const char* ChannelName = "__tarvixHostCall";
+// The native function the page-side runtime calls; documents outside the folder may see it, but the host
+// refuses every call they make.
+constexpr const char* ChannelName = "__tarvixHostCall";
 
-    SWebBrowser::FFactory& FactoryForTests()
-    {
-        static SWebBrowser::FFactory Factory;
-        return Factory;
-    }
-
-    // Every view Create made, oldest first, for FindLatestLiveView.
-    struct FOpenedViews
-    {
-        std::mutex Mutex;
-        std::vector<std::weak_ptr<SWebBrowser>> Views;
-    };
-
-    FOpenedViews& OpenedViews()
-    {
-        static FOpenedViews Instance;
-        return Instance;
-    }
-
-    void RememberView(const std::shared_ptr<SWebBrowser>& View)
-    {
-        std::lock_guard Lock(OpenedViews().Mutex);
-        auto& Views = OpenedViews().Views;
-        std::erase_if(Views, [](const std::weak_ptr<SWebBrowser>& Weak) { return Weak.expired(); });
-        Views.push_back(View);
-    }
-
-    // Width and height from a PNG's header chunk; false when the bytes are no PNG.
-    bool ReadPngSize(const std::vector<uint8_t>& Png, int32_t& OutWidth, int32_t& OutHeight)
-    {
-        static constexpr uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        if (Png.size() < 24 || !std::equal(std::begin(Signature), std::end(Signature), Png.begin()) ||
-            std::string_view(reinterpret_cast<const char*>(Png.data()) + 12, 4) != "IHDR")
-        {
-            return false;
-        }
-        const auto BigEndian = [&Png](size_t At) {
-            return static_cast<int32_t>((uint32_t(Png[At]) << 24) | (uint32_t(Png[At + 1]) << 16) |
-                                        (uint32_t(Png[At + 2]) << 8) | uint32_t(Png[At + 3]));
-        };
-        OutWidth = BigEndian(16);
-        OutHeight = BigEndian(20);
-        return OutWidth > 0 && OutHeight > 0;
-    }
-
-    std::string StringField(const FJson& Object, const char* Key)
-    {
-        const auto Found = Object.find(Key);
-        return Found != Object.end() && Found->is_string() ? Found->get<std::string>() : std::string();
-    }
-
-    int32_t OneBasedLine(const FJson& Object, const char* Key)
-    {
-        const auto Found = Object.find(Key);
-        return Found != Object.end() && Found->is_number_integer() ? Found->get<int32_t>() + 1 : 0;
-    }
-
-    // A command to send once the lock that decided it is released.
-    struct FCommand
-    {
-        std::string Method;
-        FJson Params;
-        FDevToolsConnection::FResponseHandler OnResponse;
-    };
+SWebBrowser::FFactory& FactoryForTests()
+{
+    static SWebBrowser::FFactory Factory;
+    return Factory;
 }
+
+// Every view Create made, oldest first, for FindLatestLiveView.
+struct FOpenedViews
+{
+    std::mutex Mutex;
+    std::vector<std::weak_ptr<SWebBrowser>> Views;
+};
+
+FOpenedViews& OpenedViews()
+{
+    static FOpenedViews Instance;
+    return Instance;
+}
+
+void RememberView(const std::shared_ptr<SWebBrowser>& View)
+{
+    std::lock_guard Lock(OpenedViews().Mutex);
+    auto& Views = OpenedViews().Views;
+    std::erase_if(Views, [](const std::weak_ptr<SWebBrowser>& Weak) { return Weak.expired(); });
+    Views.push_back(View);
+}
+
+// Width and height from a PNG's header chunk; false when the bytes are no PNG.
+bool ReadPngSize(const std::vector<uint8_t>& Png, int32_t& OutWidth, int32_t& OutHeight)
+{
+    static constexpr uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (Png.size() < 24 || !std::equal(std::begin(Signature), std::end(Signature), Png.begin()) ||
+        std::string_view(reinterpret_cast<const char*>(Png.data()) + 12, 4) != "IHDR")
+    {
+        return false;
+    }
+    const auto BigEndian = [&Png](size_t At)
+    {
+        return static_cast<int32_t>((uint32_t(Png[At]) << 24) | (uint32_t(Png[At + 1]) << 16) |
+                                    (uint32_t(Png[At + 2]) << 8) | uint32_t(Png[At + 3]));
+    };
+    OutWidth = BigEndian(16);
+    OutHeight = BigEndian(20);
+    return OutWidth > 0 && OutHeight > 0;
+}
+
+std::string StringField(const FJson& Object, const char* Key)
+{
+    const auto Found = Object.find(Key);
+    return Found != Object.end() && Found->is_string() ? Found->get<std::string>() : std::string();
+}
+
+int32_t OneBasedLine(const FJson& Object, const char* Key)
+{
+    const auto Found = Object.find(Key);
+    return Found != Object.end() && Found->is_number_integer() ? Found->get<int32_t>() + 1 : 0;
+}
+
+// A command to send once the lock that decided it is released.
+struct FCommand
+{
+    std::string Method;
+    FJson Params;
+    FDevToolsConnection::FResponseHandler OnResponse;
+};
+} // namespace
 
 struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FImpl>
 {
@@ -103,7 +104,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     {
         std::string UniqueId;
         std::string FrameId;
-        std::string Url;   // the document's address when the realm was made, kept current for same-document moves
+        std::string
+            Url; // the document's address when the realm was made, kept current for same-document moves
         bool bDefault = false;
     };
 
@@ -111,17 +113,18 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     {
         std::vector<FWebBoundFunction> Functions;
         bool bPermanent = true;
-        std::optional<FWeakObjectHandle> Object;   // the bound UObject, for UnbindUObject
+        std::optional<FWeakObjectHandle> Object; // the bound UObject, for UnbindUObject
         uint64_t Generation = 0;
-        std::string ScriptId;                      // its new-document script, once the browser named it
-        bool bAwaitingHome = false;                // non-permanent, waiting for the next document
-        std::string HomeContext;                   // non-permanent: the one document it is offered to
+        std::string ScriptId;       // its new-document script, once the browser named it
+        bool bAwaitingHome = false; // non-permanent, waiting for the next document
+        std::string HomeContext;    // non-permanent: the one document it is offered to
     };
 
     explicit FImpl(const FArguments& InArgs) : Args(InArgs) {}
     ~FImpl() { Close(); }
 
-    // ---- Lifetime ---------------------------------------------------------------------------------------------
+    // ---- Lifetime
+    // ---------------------------------------------------------------------------------------------
 
     bool Start()
     {
@@ -152,8 +155,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
 
         Connection = std::make_unique<FDevToolsConnection>(Process.GetReadFd(), Process.GetWriteFd());
         StartDeadline = std::chrono::steady_clock::now() + StartTimeout;
-        Connection->Start([this](const std::string& Method, const FJson& Params,
-                                 const std::string& Session) { OnEvent(Method, Params, Session); },
+        Connection->Start([this](const std::string& Method, const FJson& Params, const std::string& Session)
+                          { OnEvent(Method, Params, Session); },
                           [this] { OnConnectionClosed(); }, [this] { OnQuiet(); });
         ListTargets(1);
         return true;
@@ -206,32 +209,39 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     // Runs Fn on the game thread, unless the view has closed by then.
     void Post(std::function<void(FImpl&)> Fn)
     {
-        AsyncTask(ENamedThreads::GameThread, [Weak = weak_from_this(), Fn = std::move(Fn)] {
-            if (const std::shared_ptr<FImpl> Self = Weak.lock(); Self && !Self->IsClosing())
-            {
-                Fn(*Self);
-            }
-        });
+        AsyncTask(ENamedThreads::GameThread,
+                  [Weak = weak_from_this(), Fn = std::move(Fn)]
+                  {
+                      if (const std::shared_ptr<FImpl> Self = Weak.lock(); Self && !Self->IsClosing())
+                      {
+                          Fn(*Self);
+                      }
+                  });
     }
 
     void PostLoadError()
     {
-        Post([](FImpl& Self) {
-            if (Self.Args.OnLoadError)
+        Post(
+            [](FImpl& Self)
             {
-                Self.Args.OnLoadError();
-            }
-        });
+                if (Self.Args.OnLoadError)
+                {
+                    Self.Args.OnLoadError();
+                }
+            });
     }
 
-    void PostConsole(std::string Message, std::string Source, int32_t Line, EWebBrowserConsoleLogSeverity Severity)
+    void PostConsole(std::string Message, std::string Source, int32_t Line,
+                     EWebBrowserConsoleLogSeverity Severity)
     {
-        Post([Message = std::move(Message), Source = std::move(Source), Line, Severity](FImpl& Self) {
-            if (Self.Args.OnConsoleMessage)
+        Post(
+            [Message = std::move(Message), Source = std::move(Source), Line, Severity](FImpl& Self)
             {
-                Self.Args.OnConsoleMessage(Message, Source, Line, Severity);
-            }
-        });
+                if (Self.Args.OnConsoleMessage)
+                {
+                    Self.Args.OnConsoleMessage(Message, Source, Line, Severity);
+                }
+            });
     }
 
     void Send(std::vector<FCommand> Commands)
@@ -271,15 +281,15 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         Send(std::move(Commands));
     }
 
-    // ---- Session set-up (reader thread) ------------------------------------------------------------------------
+    // ---- Session set-up (reader thread)
+    // ------------------------------------------------------------------------
 
     // Finds the page to drive and attaches to it; Attempt counts the tries (see Attach).
     void ListTargets(int Attempt)
     {
         Connection->Send("Target.getTargets", FJson::object(), {},
-                         [this, Attempt](const FJson& Result, const FJson& ResponseError) {
-                             OnTargets(Result, ResponseError, Attempt);
-                         });
+                         [this, Attempt](const FJson& Result, const FJson& ResponseError)
+                         { OnTargets(Result, ResponseError, Attempt); });
     }
 
     void OnTargets(const FJson& Result, const FJson& Error, int Attempt)
@@ -290,16 +300,19 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         }
         if (!Error.is_null())
         {
-            UE_LOG(LogWebBrowser, Error, "The browser did not list its pages: %s", WebPageRules::JsonText(Error).c_str());
+            UE_LOG(LogWebBrowser, Error, "The browser did not list its pages: %s",
+                   WebPageRules::JsonText(Error).c_str());
         }
-        if (const std::string Page = WebPageRules::ChooseStartPage(Result.value("targetInfos", FJson::array()), StartUrl);
+        if (const std::string Page =
+                WebPageRules::ChooseStartPage(Result.value("targetInfos", FJson::array()), StartUrl);
             !Page.empty())
         {
             Attach(Page, Attempt);
             return;
         }
         Connection->Send("Target.createTarget", {{"url", StartUrl}}, {},
-                         [this, Attempt](const FJson& Created, const FJson& CreateError) {
+                         [this, Attempt](const FJson& Created, const FJson& CreateError)
+                         {
                              if (IsClosing())
                              {
                                  return;
@@ -315,13 +328,15 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
                          });
     }
 
-    // A page listed a moment ago may be gone when the attach arrives (a windowed browser replaces pages of its own
-    // while it starts): the targets are listed again, a few times, before the view gives up.
+    // A page listed a moment ago may be gone when the attach arrives (a windowed browser replaces pages of
+    // its own while it starts): the targets are listed again, a few times, before the view gives up.
     void Attach(const std::string& TargetId, int Attempt)
     {
         Connection->Send("Target.attachToTarget", {{"targetId", TargetId}, {"flatten", true}}, {},
-                         [this, TargetId, Attempt](const FJson& Result, const FJson& Error) {
-                             // A view that closed the browser meanwhile was not refused a page: nothing to report.
+                         [this, TargetId, Attempt](const FJson& Result, const FJson& Error)
+                         {
+                             // A view that closed the browser meanwhile was not refused a page: nothing to
+                             // report.
                              if (IsClosing())
                              {
                                  return;
@@ -334,13 +349,16 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
                              }
                              if (Attempt < MaxAttachAttempts)
                              {
-                                 UE_LOG(LogWebBrowser, Log, "The browser's page %s went away before the view attached "
-                                        "(%s); looking again.", TargetId.c_str(), WebPageRules::JsonText(Error).c_str());
+                                 UE_LOG(LogWebBrowser, Log,
+                                        "The browser's page %s went away before the view attached "
+                                        "(%s); looking again.",
+                                        TargetId.c_str(), WebPageRules::JsonText(Error).c_str());
                                  ListTargets(Attempt + 1);
                                  return;
                              }
-                             UE_LOG(LogWebBrowser, Error, "Could not attach to the browser's page after %d tries: %s",
-                                    Attempt, WebPageRules::JsonText(Error).c_str());
+                             UE_LOG(LogWebBrowser, Error,
+                                    "Could not attach to the browser's page after %d tries: %s", Attempt,
+                                    WebPageRules::JsonText(Error).c_str());
                              PostLoadError();
                          });
     }
@@ -357,7 +375,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
             Commands.push_back({"Runtime.enable", FJson::object(), {}});
             Commands.push_back({"Log.enable", FJson::object(), {}});
             Commands.push_back({"Page.addScriptToEvaluateOnNewDocument",
-                                {{"source", WebPageRules::RuntimeScript(ChannelName, Folder)}}, {}});
+                                {{"source", WebPageRules::RuntimeScript(ChannelName, Folder)}},
+                                {}});
             for (auto& [Name, Binding] : Bindings)
             {
                 AppendInstall(Name, Binding, Commands);
@@ -369,10 +388,12 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         for (FCommand& Command : Commands)
         {
             Command.OnResponse = [this, Remaining, Inner = std::move(Command.OnResponse),
-                                  Method = Command.Method](const FJson& Result, const FJson& Error) {
+                                  Method = Command.Method](const FJson& Result, const FJson& Error)
+            {
                 if (!Error.is_null())
                 {
-                    UE_LOG(LogWebBrowser, Warning, "%s failed: %s", Method.c_str(), WebPageRules::JsonText(Error).c_str());
+                    UE_LOG(LogWebBrowser, Warning, "%s failed: %s", Method.c_str(),
+                           WebPageRules::JsonText(Error).c_str());
                 }
                 if (Inner)
                 {
@@ -398,7 +419,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         Send(std::move(Commands));
     }
 
-    // ---- Bindings ----------------------------------------------------------------------------------------------
+    // ---- Bindings
+    // ----------------------------------------------------------------------------------------------
 
     const FContext* MainContext() const
     {
@@ -414,16 +436,17 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
 
     FCommand EvaluateIn(const std::string& UniqueContextId, std::string Expression)
     {
-        return {"Runtime.evaluate", {{"expression", std::move(Expression)}, {"uniqueContextId", UniqueContextId}}, {}};
+        return {"Runtime.evaluate",
+                {{"expression", std::move(Expression)}, {"uniqueContextId", UniqueContextId}},
+                {}};
     }
 
     FCommand AddNewDocumentScript(const std::string& Name, uint64_t Generation, std::string Source)
     {
         return {"Page.addScriptToEvaluateOnNewDocument",
                 {{"source", std::move(Source)}},
-                [this, Name, Generation](const FJson& Result, const FJson&) {
-                    OnScriptRegistered(Name, Generation, StringField(Result, "identifier"));
-                }};
+                [this, Name, Generation](const FJson& Result, const FJson&)
+                { OnScriptRegistered(Name, Generation, StringField(Result, "identifier")); }};
     }
 
     // Offers the binding to the documents it belongs to (lock held; the page session exists).
@@ -513,7 +536,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         }
         if (!Binding.ScriptId.empty())
         {
-            Out.push_back({"Page.removeScriptToEvaluateOnNewDocument", {{"identifier", Binding.ScriptId}}, {}});
+            Out.push_back(
+                {"Page.removeScriptToEvaluateOnNewDocument", {{"identifier", Binding.ScriptId}}, {}});
         }
         for (const auto& [Id, Context] : Contexts)
         {
@@ -557,7 +581,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
                 Binding.HomeContext = Context.UniqueId;
                 if (!Binding.ScriptId.empty())
                 {
-                    Out.push_back({"Page.removeScriptToEvaluateOnNewDocument", {{"identifier", Binding.ScriptId}}, {}});
+                    Out.push_back(
+                        {"Page.removeScriptToEvaluateOnNewDocument", {{"identifier", Binding.ScriptId}}, {}});
                     Binding.ScriptId.clear();
                 }
                 ++It;
@@ -581,7 +606,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         {
             return;
         }
-        const std::optional<WebPageRules::FBoundCall> Call = WebPageRules::ParseBoundCall(StringField(Params, "payload"));
+        const std::optional<WebPageRules::FBoundCall> Call =
+            WebPageRules::ParseBoundCall(StringField(Params, "payload"));
         const auto ContextId = Params.find("executionContextId");
         std::string Url;
         std::string UniqueId;
@@ -608,13 +634,14 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         }
         if (!Call)
         {
-            UE_LOG(LogWebBrowser, Warning, "Ignored a malformed call from %s", Url.empty() ? "an unknown document" : Url.c_str());
+            UE_LOG(LogWebBrowser, Warning, "Ignored a malformed call from %s",
+                   Url.empty() ? "an unknown document" : Url.c_str());
             return;
         }
         if (!bAllowed)
         {
-            UE_LOG(LogWebBrowser, Warning, "Refused call to %s.%s from %s", Call->Object.c_str(), Call->Function.c_str(),
-                   Url.empty() ? "an unknown document" : Url.c_str());
+            UE_LOG(LogWebBrowser, Warning, "Refused call to %s.%s from %s", Call->Object.c_str(),
+                   Call->Function.c_str(), Url.empty() ? "an unknown document" : Url.c_str());
             return;
         }
         Post([Call = *Call, UniqueId](FImpl& Self) { Self.RunBoundCall(Call, UniqueId); });
@@ -631,7 +658,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
             if (const auto Binding = Bindings.find(Call.Object); Binding != Bindings.end())
             {
                 bBound = true;
-                if (const FWebBoundFunction* Found = WebPageRules::FindBoundFunction(Binding->second.Functions, Call.Function))
+                if (const FWebBoundFunction* Found =
+                        WebPageRules::FindBoundFunction(Binding->second.Functions, Call.Function))
                 {
                     Function = *Found;
                     bFound = true;
@@ -667,7 +695,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         Send({EvaluateIn(UniqueId, Script)});
     }
 
-    // ---- Events (reader thread) --------------------------------------------------------------------------------
+    // ---- Events (reader thread)
+    // --------------------------------------------------------------------------------
 
     void OnEvent(const std::string& Method, const FJson& Params, const std::string& Session)
     {
@@ -721,7 +750,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         else if (Method == "Runtime.executionContextDestroyed")
         {
             std::lock_guard Lock(Mutex);
-            if (const auto Id = Params.find("executionContextId"); Id != Params.end() && Id->is_number_integer())
+            if (const auto Id = Params.find("executionContextId");
+                Id != Params.end() && Id->is_number_integer())
             {
                 Contexts.erase(Id->get<int64_t>());
             }
@@ -746,7 +776,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         else if (Method == "Log.entryAdded")
         {
             const FJson Entry = Params.value("entry", FJson::object());
-            PostConsole(StringField(Entry, "text"), StringField(Entry, "url"), OneBasedLine(Entry, "lineNumber"),
+            PostConsole(StringField(Entry, "text"), StringField(Entry, "url"),
+                        OneBasedLine(Entry, "lineNumber"),
                         WebPageRules::SeverityOfLogEntry(StringField(Entry, "level")));
         }
         else if (Method == "Inspector.targetCrashed")
@@ -774,8 +805,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
             {
                 return;
             }
-            // A window opens on its blank start page, which may commit only after set-up: that is not the document
-            // the view was asked for, so it neither counts as loaded nor gets the bindings.
+            // A window opens on its blank start page, which may commit only after set-up: that is not the
+            // document the view was asked for, so it neither counts as loaded nor gets the bindings.
             if (!bMainCommitted && Url == StartUrl && CurrentUrl != StartUrl)
             {
                 return;
@@ -827,12 +858,14 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
             }
             bLoaded = true;
         }
-        Post([](FImpl& Self) {
-            if (Self.Args.OnLoadCompleted)
+        Post(
+            [](FImpl& Self)
             {
-                Self.Args.OnLoadCompleted();
-            }
-        });
+                if (Self.Args.OnLoadCompleted)
+                {
+                    Self.Args.OnLoadCompleted();
+                }
+            });
     }
 
     void OnContextCreated(const FJson& Description)
@@ -880,7 +913,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         int32_t Line = 0;
         if (const auto Stack = Params.find("stackTrace"); Stack != Params.end() && Stack->is_object())
         {
-            if (const auto Frames = Stack->find("callFrames"); Frames != Stack->end() && Frames->is_array() && !Frames->empty())
+            if (const auto Frames = Stack->find("callFrames");
+                Frames != Stack->end() && Frames->is_array() && !Frames->empty())
             {
                 Source = StringField((*Frames)[0], "url");
                 Line = OneBasedLine((*Frames)[0], "lineNumber");
@@ -890,7 +924,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         {
             Source = ContextUrl(Params);
         }
-        PostConsole(WebPageRules::FormatConsoleArguments(Params.value("args", FJson::array())), std::move(Source), Line,
+        PostConsole(WebPageRules::FormatConsoleArguments(Params.value("args", FJson::array())),
+                    std::move(Source), Line,
                     WebPageRules::SeverityOfConsoleCall(StringField(Params, "type")));
     }
 
@@ -901,8 +936,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         {
             Source = ContextUrl(Details);
         }
-        PostConsole(WebPageRules::FormatException(Details), std::move(Source), OneBasedLine(Details, "lineNumber"),
-                    EWebBrowserConsoleLogSeverity::Error);
+        PostConsole(WebPageRules::FormatException(Details), std::move(Source),
+                    OneBasedLine(Details, "lineNumber"), EWebBrowserConsoleLogSeverity::Error);
     }
 
     // A browser that never gets its page ready would leave the view blank without a word.
@@ -949,7 +984,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         }
     }
 
-    // ---- Navigation and scripts ----------------------------------------------------------------------------------
+    // ---- Navigation and scripts
+    // ----------------------------------------------------------------------------------
 
     void LoadURL(const std::string& Url)
     {
@@ -976,7 +1012,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
 
     void OnNavigateAnswered(const std::string& Url, const FJson& Result, const FJson& Error)
     {
-        const std::string ErrorText = Error.is_null() ? StringField(Result, "errorText") : StringField(Error, "message");
+        const std::string ErrorText =
+            Error.is_null() ? StringField(Result, "errorText") : StringField(Error, "message");
         // An aborted navigation was replaced by another one, which reports for itself.
         if (ErrorText.empty() || ErrorText == "net::ERR_ABORTED")
         {
@@ -997,7 +1034,10 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
 
     void ExecuteJavascript(const std::string& Script)
     {
-        SendWhenReady({"Runtime.evaluate", {{"expression", Script}}, [this](const FJson& Result, const FJson&) {
+        SendWhenReady({"Runtime.evaluate",
+                       {{"expression", Script}},
+                       [this](const FJson& Result, const FJson&)
+                       {
                            if (const auto Details = Result.find("exceptionDetails");
                                Details != Result.end() && Details->is_object())
                            {
@@ -1018,8 +1058,8 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         return !bDead && !bClosing;
     }
 
-    // Waits (polling: the state changes on the reader thread) until Done holds, the view is no longer live or the
-    // deadline passes; true when Done held.
+    // Waits (polling: the state changes on the reader thread) until Done holds, the view is no longer live or
+    // the deadline passes; true when Done held.
     template <class FDone> bool WaitFor(FDone Done, std::chrono::steady_clock::time_point Deadline) const
     {
         for (;;)
@@ -1040,10 +1080,13 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     {
         const auto Deadline = std::chrono::steady_clock::now() + Timeout;
         const auto Seconds = [&Timeout] { return std::to_string((Timeout.count() + 999) / 1000); };
-        const bool bLoadedInTime = WaitFor([this] {
-            std::lock_guard Lock(Mutex);
-            return bLoaded;
-        }, Deadline);
+        const bool bLoadedInTime = WaitFor(
+            [this]
+            {
+                std::lock_guard Lock(Mutex);
+                return bLoaded;
+            },
+            Deadline);
         if (!IsLive())
         {
             OutError = "the page is no longer open";
@@ -1064,16 +1107,22 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
             std::string Error;
         };
         const auto Answer = std::make_shared<FAnswer>();
-        SendWhenReady({"Page.captureScreenshot", {{"format", "png"}}, [Answer](const FJson& Result, const FJson& Error) {
+        SendWhenReady({"Page.captureScreenshot",
+                       {{"format", "png"}},
+                       [Answer](const FJson& Result, const FJson& Error)
+                       {
                            std::lock_guard Lock(Answer->Mutex);
                            Answer->Data = StringField(Result, "data");
                            Answer->Error = Error.is_null() ? std::string() : WebPageRules::JsonText(Error);
                            Answer->bDone = true;
                        }});
-        if (!WaitFor([&Answer] {
-                std::lock_guard Lock(Answer->Mutex);
-                return Answer->bDone;
-            }, Deadline))
+        if (!WaitFor(
+                [&Answer]
+                {
+                    std::lock_guard Lock(Answer->Mutex);
+                    return Answer->bDone;
+                },
+                Deadline))
         {
             OutError = IsLive() ? "the browser did not draw the page within " + Seconds() + " s"
                                 : "the page closed before it was captured";
@@ -1096,39 +1145,38 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     }
 
     FArguments Args;
-    std::string Folder;   // local path of the folder whose documents may use the bindings ("" for none)
+    std::string Folder; // local path of the folder whose documents may use the bindings ("" for none)
     FChromiumProcess Process;
     std::unique_ptr<FDevToolsConnection> Connection;
 
     mutable std::mutex Mutex;
     std::string SessionId;
     std::string MainFrameId;
-    bool bReady = false;          // set-up done: commands go straight to the page
-    bool bDead = false;           // no browser (it failed to start, or ended)
+    bool bReady = false; // set-up done: commands go straight to the page
+    bool bDead = false;  // no browser (it failed to start, or ended)
     bool bClosing = false;
-    bool bMainCommitted = false;  // the main frame has committed a document since set-up
+    bool bMainCommitted = false; // the main frame has committed a document since set-up
     std::chrono::steady_clock::time_point StartDeadline;
     static constexpr std::chrono::seconds StartTimeout{60};
     static constexpr int MaxAttachAttempts = 3;
-    std::string StartUrl = "about:blank";   // the blank page the browser opens with
-    bool bClosedByBrowser = false;          // the page went away after loading: its window was closed
+    std::string StartUrl = "about:blank"; // the blank page the browser opens with
+    bool bClosedByBrowser = false;        // the page went away after loading: its window was closed
     std::vector<FCommand> PendingCommands;
 
     std::string CurrentUrl;
     bool bLoaded = false;
     bool bMainDocumentFailed = false;
-    std::set<std::string> ReportedErrorLoaders;   // navigations whose failure was reported already
+    std::set<std::string> ReportedErrorLoaders; // navigations whose failure was reported already
     std::map<std::string, std::string> FrameUrls;
     std::map<int64_t, FContext> Contexts;
     std::map<std::string, FBinding> Bindings;
     uint64_t NextGeneration = 1;
 };
 
-// ---- SWebBrowser ----------------------------------------------------------------------------------------------------
+// ---- SWebBrowser
+// ----------------------------------------------------------------------------------------------------
 
-SWebBrowser::SWebBrowser(const FArguments& Args) : Arguments(Args)
-{
-}
+SWebBrowser::SWebBrowser(const FArguments& Args) : Arguments(Args) {}
 
 SWebBrowser::~SWebBrowser()
 {
@@ -1183,21 +1231,23 @@ void SWebBrowser::BindUObject(const std::string& Name, UObject* Object, bool bIs
             {
                 continue;
             }
-            Functions.push_back({Reflected->Name, [Weak = TWeakObjectPtr<UObject>(Object), FunctionName = Reflected->Name,
-                                                  Name](const nlohmann::json& Args) {
-                                     UObject* Self = Weak.Get();
-                                     if (!Self)
-                                     {
-                                         return FInvokeResult::Fail("The object bound as window.ue." + Name +
-                                                                    " no longer exists");
-                                     }
-                                     const UFunction* Function = Self->GetClass()->FindFunction(FunctionName);
-                                     if (!Function)
-                                     {
-                                         return FInvokeResult::Fail(Name + " has no function " + FunctionName);
-                                     }
-                                     return Function->Call(Function->IsStatic() ? nullptr : Self, Args);
-                                 }});
+            Functions.push_back(
+                {Reflected->Name, [Weak = TWeakObjectPtr<UObject>(Object), FunctionName = Reflected->Name,
+                                   Name](const nlohmann::json& Args)
+                 {
+                     UObject* Self = Weak.Get();
+                     if (!Self)
+                     {
+                         return FInvokeResult::Fail("The object bound as window.ue." + Name +
+                                                    " no longer exists");
+                     }
+                     const UFunction* Function = Self->GetClass()->FindFunction(FunctionName);
+                     if (!Function)
+                     {
+                         return FInvokeResult::Fail(Name + " has no function " + FunctionName);
+                     }
+                     return Function->Call(Function->IsStatic() ? nullptr : Self, Args);
+                 }});
         }
     }
     Impl->Bind(Name, std::move(Functions), bIsPermanent, FWeakObjectHandle::Of(Object));
@@ -1208,11 +1258,13 @@ void SWebBrowser::UnbindUObject(const std::string& Name, UObject* Object, bool b
     (void)bIsPermanent;
     if (Impl)
     {
-        Impl->Unbind(Name, Object ? std::optional<FWeakObjectHandle>(FWeakObjectHandle::Of(Object)) : std::nullopt);
+        Impl->Unbind(Name,
+                     Object ? std::optional<FWeakObjectHandle>(FWeakObjectHandle::Of(Object)) : std::nullopt);
     }
 }
 
-void SWebBrowser::BindObject(const std::string& Name, std::vector<FWebBoundFunction> Functions, bool bIsPermanent)
+void SWebBrowser::BindObject(const std::string& Name, std::vector<FWebBoundFunction> Functions,
+                             bool bIsPermanent)
 {
     if (Impl)
     {
@@ -1281,7 +1333,8 @@ bool SWebBrowser::IsLive() const
     return Impl && Impl->IsLive();
 }
 
-bool SWebBrowser::CaptureScreenshot(FWebScreenshot& OutShot, std::string& OutError, std::chrono::milliseconds Timeout)
+bool SWebBrowser::CaptureScreenshot(FWebScreenshot& OutShot, std::string& OutError,
+                                    std::chrono::milliseconds Timeout)
 {
     if (!Impl || !Impl->IsLive())
     {

@@ -13,49 +13,52 @@ DEFINE_LOG_CATEGORY(LogWebBrowser);
 
 namespace
 {
-    constexpr const char* DefaultBrowserPath = "/usr/bin/chromium";
-    constexpr const char* BrowserPathVariable = "TARVIX_CHROMIUM";
-    constexpr const char* SaveScreenshotName = "WebBrowser.SaveScreenshot";
+constexpr const char* DefaultBrowserPath = "/usr/bin/chromium";
+constexpr const char* BrowserPathVariable = "TARVIX_CHROMIUM";
+constexpr const char* SaveScreenshotName = "WebBrowser.SaveScreenshot";
 
-    // The command's argument: the whole line, trimmed, without one pair of surrounding quotes (paths may hold spaces).
-    std::string PathArgument(const std::string& Line)
+// The command's argument: the whole line, trimmed, without one pair of surrounding quotes (paths may hold
+// spaces).
+std::string PathArgument(const std::string& Line)
+{
+    const size_t First = Line.find_first_not_of(" \t\r\n");
+    if (First == std::string::npos)
     {
-        const size_t First = Line.find_first_not_of(" \t\r\n");
-        if (First == std::string::npos)
-        {
-            return "";
-        }
-        std::string Path = Line.substr(First, Line.find_last_not_of(" \t\r\n") - First + 1);
-        if (Path.size() >= 2 && (Path.front() == '"' || Path.front() == '\'') && Path.back() == Path.front())
-        {
-            Path = Path.substr(1, Path.size() - 2);
-        }
-        return Path;
+        return "";
     }
-
-    struct FOptions
+    std::string Path = Line.substr(First, Line.find_last_not_of(" \t\r\n") - First + 1);
+    if (Path.size() >= 2 && (Path.front() == '"' || Path.front() == '\'') && Path.back() == Path.front())
     {
-        std::mutex Mutex;
-        bool bHeadless = true;
-        std::string BrowserPath = DefaultBrowserPath;
-        std::vector<std::string> ExtraFlags;
-        bool bShowBrowserOutput = false;
-        int CloseTimeoutMs = 3000;
-    };
-
-    FOptions& Options()
-    {
-        static FOptions Instance;
-        return Instance;
+        Path = Path.substr(1, Path.size() - 2);
     }
+    return Path;
 }
+
+struct FOptions
+{
+    std::mutex Mutex;
+    bool bHeadless = true;
+    std::string BrowserPath = DefaultBrowserPath;
+    std::vector<std::string> ExtraFlags;
+    bool bShowBrowserOutput = false;
+    int CloseTimeoutMs = 3000;
+};
+
+FOptions& Options()
+{
+    static FOptions Instance;
+    return Instance;
+}
+} // namespace
 
 void FWebBrowserModule::StartupModule()
 {
     SaveScreenshotCommand = IConsoleManager::Get().RegisterConsoleCommandWithLineAndStatus(
         SaveScreenshotName,
-        "Saves the most recently opened web page, once loaded, as a PNG file: WebBrowser.SaveScreenshot <file.png>",
-        [](const std::string& Line) {
+        "Saves the most recently opened web page, once loaded, as a PNG file: WebBrowser.SaveScreenshot "
+        "<file.png>",
+        [](const std::string& Line)
+        {
             std::string Error;
             if (!SaveScreenshot(PathArgument(Line), Error))
             {
@@ -106,8 +109,8 @@ bool FWebBrowserModule::SaveScreenshot(const std::string& File, std::string& Out
         OutError = "cannot write '" + Path + "'";
         return false;
     }
-    UE_LOG(LogWebBrowser, Log, "Saved %s (%d x %d pixels) as %s", View->GetUrl().c_str(), Shot.Width, Shot.Height,
-           Path.c_str());
+    UE_LOG(LogWebBrowser, Log, "Saved %s (%d x %d pixels) as %s", View->GetUrl().c_str(), Shot.Width,
+           Shot.Height, Path.c_str());
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// UCameraComponent: a camera's view in the world: its field of view, aspect ratio and projection, seen from the
-// component's place and rotation.
+// UCameraComponent: a camera's view in the world: its field of view, aspect ratio and projection, seen from
+// the component's place and rotation.
 
 #include "world/CameraTypes.h"
 #include "world/SceneComponent.h"
@@ -19,8 +19,14 @@ class UCameraComponent : public USceneComponent
 
     void SetFieldOfView(float InFieldOfView) { FieldOfView = InFieldOfView; }
     void SetAspectRatio(float InAspectRatio) { AspectRatio = InAspectRatio; }
-    void SetConstraintAspectRatio(bool bInConstrainAspectRatio) { bConstrainAspectRatio = bInConstrainAspectRatio; }
-    void SetProjectionMode(ECameraProjectionMode::Type InProjectionMode) { ProjectionMode = InProjectionMode; }
+    void SetConstraintAspectRatio(bool bInConstrainAspectRatio)
+    {
+        bConstrainAspectRatio = bInConstrainAspectRatio;
+    }
+    void SetProjectionMode(ECameraProjectionMode::Type InProjectionMode)
+    {
+        ProjectionMode = InProjectionMode;
+    }
     void SetOrthoWidth(float InOrthoWidth) { OrthoWidth = InOrthoWidth; }
 
     // Horizontal field of view in degrees.

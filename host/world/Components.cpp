@@ -13,17 +13,23 @@ TARVIX_IMPLEMENT_CLASS(UCameraComponent, "/Script/Engine")
     using namespace WorldScript;
     Builder.Super<USceneComponent>()
         .Property("FieldOfView", &UCameraComponent::FieldOfView, CPF_DefaultEdit,
-                  {{"Category", "CameraSettings"}, {"ToolTip", "Horizontal field of view in degrees."},
-                   {"ClampMin", "0.001"}, {"ClampMax", "360"}})
+                  {{"Category", "CameraSettings"},
+                   {"ToolTip", "Horizontal field of view in degrees."},
+                   {"ClampMin", "0.001"},
+                   {"ClampMax", "360"}})
         .Property("AspectRatio", &UCameraComponent::AspectRatio, CPF_DefaultEdit,
-                  {{"Category", "CameraSettings"}, {"ToolTip", "Width / height of the view."}, {"ClampMin", "0.1"},
+                  {{"Category", "CameraSettings"},
+                   {"ToolTip", "Width / height of the view."},
+                   {"ClampMin", "0.1"},
                    {"ClampMax", "100"}})
         .Property("bConstrainAspectRatio", &UCameraComponent::bConstrainAspectRatio, CPF_DefaultEdit,
-                  {{"Category", "CameraSettings"}, {"ToolTip", "Render at this aspect ratio, whatever the viewport."}})
+                  {{"Category", "CameraSettings"},
+                   {"ToolTip", "Render at this aspect ratio, whatever the viewport."}})
         .Property("ProjectionMode", &UCameraComponent::ProjectionMode, CPF_DefaultEdit,
                   {{"Category", "CameraSettings"}, {"ToolTip", "Perspective or orthographic."}})
-        .Property("OrthoWidth", &UCameraComponent::OrthoWidth, CPF_DefaultEdit,
-                  {{"Category", "CameraSettings"}, {"ToolTip", "Width of an orthographic view in centimetres."}})
+        .Property(
+            "OrthoWidth", &UCameraComponent::OrthoWidth, CPF_DefaultEdit,
+            {{"Category", "CameraSettings"}, {"ToolTip", "Width of an orthographic view in centimetres."}})
         .Property("OrthoNearClipPlane", &UCameraComponent::OrthoNearClipPlane, CPF_DefaultEdit,
                   {{"Category", "CameraSettings"}, {"ToolTip", "Near plane of an orthographic view."}})
         .Property("OrthoFarClipPlane", &UCameraComponent::OrthoFarClipPlane, CPF_DefaultEdit,
@@ -33,9 +39,10 @@ TARVIX_IMPLEMENT_CLASS(UCameraComponent, "/Script/Engine")
         .Function("SetAspectRatio", &UCameraComponent::SetAspectRatio, {Param("InAspectRatio")}, Callable,
                   Meta("Camera", "Sets the aspect ratio (width / height)."))
         .Function("SetConstraintAspectRatio", &UCameraComponent::SetConstraintAspectRatio,
-                  {Param("bInConstrainAspectRatio")}, Callable, Meta("Camera", "Constrains the view to the aspect ratio."))
-        .Function("SetProjectionMode", &UCameraComponent::SetProjectionMode, {Param("InProjectionMode")}, Callable,
-                  Meta("Camera", "Sets perspective or orthographic projection."))
+                  {Param("bInConstrainAspectRatio")}, Callable,
+                  Meta("Camera", "Constrains the view to the aspect ratio."))
+        .Function("SetProjectionMode", &UCameraComponent::SetProjectionMode, {Param("InProjectionMode")},
+                  Callable, Meta("Camera", "Sets perspective or orthographic projection."))
         .Function("SetOrthoWidth", &UCameraComponent::SetOrthoWidth, {Param("InOrthoWidth")}, Callable,
                   Meta("Camera", "Sets the width of an orthographic view."));
 }

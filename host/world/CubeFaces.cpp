@@ -7,16 +7,17 @@
 
 namespace
 {
-    const FRotator FaceRotations[CubeFaces::NumFaces] = {FRotator(0, 0, 0),   FRotator(0, 180, 0), FRotator(0, 90, 0),
-                                                         FRotator(0, -90, 0), FRotator(90, 0, 0),  FRotator(-90, 0, 0)};
+const FRotator FaceRotations[CubeFaces::NumFaces] = {FRotator(0, 0, 0),  FRotator(0, 180, 0),
+                                                     FRotator(0, 90, 0), FRotator(0, -90, 0),
+                                                     FRotator(90, 0, 0), FRotator(-90, 0, 0)};
 
-    // Rounded to the exact axes the rotations stand for, so that the face choice ties nowhere by accident.
-    FVector Snap(const FVector& V)
-    {
-        const auto Round = [](double C) { return std::abs(C) < 1e-9 ? 0.0 : C; };
-        return FVector(Round(V.X), Round(V.Y), Round(V.Z));
-    }
+// Rounded to the exact axes the rotations stand for, so that the face choice ties nowhere by accident.
+FVector Snap(const FVector& V)
+{
+    const auto Round = [](double C) { return std::abs(C) < 1e-9 ? 0.0 : C; };
+    return FVector(Round(V.X), Round(V.Y), Round(V.Z));
 }
+} // namespace
 
 FRotator CubeFaces::GetFaceRotation(int32_t Face)
 {
@@ -53,9 +54,15 @@ void CubeFaces::DirectionToFace(const FVector& Direction, int32_t& OutFace, doub
     OutV = (1.0 - Y) * 0.5;
 }
 
-double CubeFaces::LongitudeOf(int32_t X, int32_t Width) { return 2.0 * UE_PI * ((X + 0.5) / Width - 0.5); }
+double CubeFaces::LongitudeOf(int32_t X, int32_t Width)
+{
+    return 2.0 * UE_PI * ((X + 0.5) / Width - 0.5);
+}
 
-double CubeFaces::LatitudeOf(int32_t Y, int32_t Height) { return UE_PI * (0.5 - (Y + 0.5) / Height); }
+double CubeFaces::LatitudeOf(int32_t Y, int32_t Height)
+{
+    return UE_PI * (0.5 - (Y + 0.5) / Height);
+}
 
 FVector CubeFaces::LongLatDirection(int32_t X, int32_t Y, int32_t Width, int32_t Height)
 {

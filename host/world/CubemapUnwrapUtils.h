@@ -13,12 +13,12 @@ class UTextureRenderTargetCube;
 
 namespace CubemapHelpers
 {
-    // Unwraps the six S x S faces of CubeTarget into 2S x S texels of the target's own format (rows top to
-    // bottom), each pixel sampled bilinearly within the face its centre's direction meets. False, with the
-    // outputs emptied, when the target is missing, has no texels yet or holds a format without colour.
-    bool GenerateLongLatUnwrap(const UTextureRenderTargetCube* CubeTarget, std::vector<uint8_t>& BitsOut,
-                               FIntPoint& SizeOut, EPixelFormat& FormatOut);
-    // As above, with the reason for a refusal.
-    bool GenerateLongLatUnwrap(const UTextureRenderTargetCube* CubeTarget, std::vector<uint8_t>& BitsOut,
-                               FIntPoint& SizeOut, EPixelFormat& FormatOut, std::string& OutError);
-}
+// Unwraps the six S x S faces of CubeTarget into 2S x S texels of the target's own format (rows top to
+// bottom), each pixel sampled bilinearly within the face its centre's direction meets. False, with the
+// outputs emptied, when the target is missing, has no texels yet or holds a format without colour.
+bool GenerateLongLatUnwrap(const UTextureRenderTargetCube* CubeTarget, std::vector<uint8_t>& BitsOut,
+                           FIntPoint& SizeOut, EPixelFormat& FormatOut);
+// As above, with the reason for a refusal.
+bool GenerateLongLatUnwrap(const UTextureRenderTargetCube* CubeTarget, std::vector<uint8_t>& BitsOut,
+                           FIntPoint& SizeOut, EPixelFormat& FormatOut, std::string& OutError);
+} // namespace CubemapHelpers

@@ -4,13 +4,13 @@
 
 #include "world/EngineTypes.h"
 #include "object/ClassBuilder.h"
-#include "world/MaterialInterface.h"
-#include "world/StaticMesh.h"
-#include "world/World.h"
 #include "world/CameraTypes.h"
+#include "world/MaterialInterface.h"
 #include "world/PixelFormat.h"
 #include "world/SceneCaptureTypes.h"
+#include "world/StaticMesh.h"
 #include "world/TextureRenderTarget.h"
+#include "world/World.h"
 
 namespace
 {
@@ -98,7 +98,7 @@ bool RegisterEngineTypes()
                   {{"Category", "BuildSettings"}, {"ToolTip", "Scale applied to the source positions."}})
         .Property("bRecomputeNormals", &FMeshBuildSettings::bRecomputeNormals, CPF_DefaultEdit,
                   {{"Category", "BuildSettings"}, {"ToolTip", "Compute normals instead of importing them."}})
-        .ScriptConstructor({"bRecomputeNormals", "BuildScale3D"});   // the documented constructor's order
+        .ScriptConstructor({"bRecomputeNormals", "BuildScale3D"}); // the documented constructor's order
     RegisterStruct<FStaticMeshSourceModel>("FStaticMeshSourceModel", EnginePackage)
         .Property("BuildSettings", &FStaticMeshSourceModel::BuildSettings, CPF_DefaultEdit,
                   {{"Category", "BuildSettings"}})

@@ -9,14 +9,15 @@ bool FImageUtils::PNGCompressImageArray(int32_t Width, int32_t Height, const std
                                         std::vector<uint8_t>& OutPng, std::string* OutError)
 {
     std::string Error;
-    if (Width <= 0 || Height <= 0 || Pixels.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height))
+    if (Width <= 0 || Height <= 0 ||
+        Pixels.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height))
     {
-        Error = std::to_string(Pixels.size()) + " pixels do not make an image of " + std::to_string(Width) + " x " +
-                std::to_string(Height);
+        Error = std::to_string(Pixels.size()) + " pixels do not make an image of " + std::to_string(Width) +
+                " x " + std::to_string(Height);
         OutPng.clear();
     }
-    else if (EncodePng(Width, Height, EPngLayout::BGRA8, Pixels.data(), static_cast<size_t>(Width) * sizeof(FColor),
-                       OutPng, Error))
+    else if (EncodePng(Width, Height, EPngLayout::BGRA8, Pixels.data(),
+                       static_cast<size_t>(Width) * sizeof(FColor), OutPng, Error))
     {
         return true;
     }

@@ -5,24 +5,26 @@
 
 namespace
 {
-    constexpr const char* Category = "Components|InstancedStaticMesh";
+constexpr const char* Category = "Components|InstancedStaticMesh";
 
-    bool RegisterInstanceData()
-    {
-        RegisterStruct<FInstancedStaticMeshInstanceData>("FInstancedStaticMeshInstanceData", "/Script/Engine")
-            .Property("Transform", &FInstancedStaticMeshInstanceData::Transform, CPF_DefaultEdit,
-                      {{"Category", "Instance"}, {"ToolTip", "The instance's transform relative to the component."}});
-        return true;
-    }
-    [[maybe_unused]] const bool GInstanceDataRegistered = RegisterInstanceData();
+bool RegisterInstanceData()
+{
+    RegisterStruct<FInstancedStaticMeshInstanceData>("FInstancedStaticMeshInstanceData", "/Script/Engine")
+        .Property(
+            "Transform", &FInstancedStaticMeshInstanceData::Transform, CPF_DefaultEdit,
+            {{"Category", "Instance"}, {"ToolTip", "The instance's transform relative to the component."}});
+    return true;
 }
+[[maybe_unused]] const bool GInstanceDataRegistered = RegisterInstanceData();
+} // namespace
 
 TARVIX_IMPLEMENT_CLASS(UInstancedStaticMeshComponent, "/Script/Engine")
 {
     RegisterInstanceData();
     Builder.Super<UStaticMeshComponent>()
-        .Property("PerInstanceSMData", &UInstancedStaticMeshComponent::PerInstanceSMData, CPF_DefaultEdit,
-                  {{"Category", "Instances"}, {"ToolTip", "The instances, each placed relative to the component."}})
+        .Property(
+            "PerInstanceSMData", &UInstancedStaticMeshComponent::PerInstanceSMData, CPF_DefaultEdit,
+            {{"Category", "Instances"}, {"ToolTip", "The instances, each placed relative to the component."}})
         .Function("AddInstance", &UInstancedStaticMeshComponent::AddInstance,
                   {Param("InstanceTransform"), Param("bWorldSpace", false)}, WorldScript::Callable,
                   WorldScript::Meta(Category, "Adds an instance and returns its index."))
@@ -30,12 +32,15 @@ TARVIX_IMPLEMENT_CLASS(UInstancedStaticMeshComponent, "/Script/Engine")
                   WorldScript::Meta(Category, "The number of instances."))
         .Function("GetInstanceTransform", &UInstancedStaticMeshComponent::GetInstanceTransform,
                   {Param("InstanceIndex"), Param("OutInstanceTransform"), Param("bWorldSpace", false)},
-                  WorldScript::Pure, WorldScript::Meta(Category, "An instance's transform; None out of range."))
+                  WorldScript::Pure,
+                  WorldScript::Meta(Category, "An instance's transform; None out of range."))
         .Function("UpdateInstanceTransform", &UInstancedStaticMeshComponent::UpdateInstanceTransform,
                   {Param("InstanceIndex"), Param("NewInstanceTransform"), Param("bWorldSpace", false)},
-                  WorldScript::Callable, WorldScript::Meta(Category, "Moves an instance; false out of range."))
+                  WorldScript::Callable,
+                  WorldScript::Meta(Category, "Moves an instance; false out of range."))
         .Function("RemoveInstance", &UInstancedStaticMeshComponent::RemoveInstance, {Param("InstanceIndex")},
-                  WorldScript::Callable, WorldScript::Meta(Category, "Removes an instance; false out of range."))
+                  WorldScript::Callable,
+                  WorldScript::Meta(Category, "Removes an instance; false out of range."))
         .Function("ClearInstances", &UInstancedStaticMeshComponent::ClearInstances, {}, WorldScript::Callable,
                   WorldScript::Meta(Category, "Removes every instance."));
 }
@@ -60,7 +65,8 @@ int32_t UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTra
     return GetInstanceCount() - 1;
 }
 
-bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32_t InstanceIndex, const FTransform& NewInstanceTransform,
+bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32_t InstanceIndex,
+                                                            const FTransform& NewInstanceTransform,
                                                             bool bWorldSpace)
 {
     if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount())
@@ -69,7 +75,8 @@ bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32_t InstanceInde
     }
     Modify();
     PerInstanceSMData[InstanceIndex].Transform =
-        bWorldSpace ? NewInstanceTransform.GetRelativeTransform(GetComponentTransform()) : NewInstanceTransform;
+        bWorldSpace ? NewInstanceTransform.GetRelativeTransform(GetComponentTransform())
+                    : NewInstanceTransform;
     return true;
 }
 

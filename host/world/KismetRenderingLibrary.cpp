@@ -14,24 +14,29 @@ TARVIX_IMPLEMENT_CLASS(UKismetRenderingLibrary, "/Script/Engine")
         .Meta("ScriptName", "RenderingLibrary")
         .Function("CreateRenderTarget2D", &UKismetRenderingLibrary::CreateRenderTarget2D,
                   {Param("WorldContextObject"), Param("Width", 256), Param("Height", 256),
-                   Param("Format", "RTF_RGBA16f"), Param("ClearColor", Black), Param("bAutoGenerateMipMaps", false)},
+                   Param("Format", "RTF_RGBA16f"), Param("ClearColor", Black),
+                   Param("bAutoGenerateMipMaps", false)},
                   Callable, Meta("Rendering", "Creates a new render target, cleared to the colour."))
         .Function("ClearRenderTarget2D", &UKismetRenderingLibrary::ClearRenderTarget2D,
-                  {Param("WorldContextObject"), Param("TextureRenderTarget"), Param("ClearColor", Black)}, Callable,
-                  Meta("Rendering", "Clears the render target to the colour."))
+                  {Param("WorldContextObject"), Param("TextureRenderTarget"), Param("ClearColor", Black)},
+                  Callable, Meta("Rendering", "Clears the render target to the colour."))
         .Function("ReleaseRenderTarget2D", &UKismetRenderingLibrary::ReleaseRenderTarget2D,
-                  {Param("TextureRenderTarget")}, Callable, Meta("Rendering", "Frees the render target's pixels."));
+                  {Param("TextureRenderTarget")}, Callable,
+                  Meta("Rendering", "Frees the render target's pixels."));
 }
 
-UTextureRenderTarget2D* UKismetRenderingLibrary::CreateRenderTarget2D(UObject* WorldContextObject, int32_t Width,
-                                                                      int32_t Height, ETextureRenderTargetFormat Format,
-                                                                      FLinearColor ClearColor, bool bAutoGenerateMipMaps)
+UTextureRenderTarget2D* UKismetRenderingLibrary::CreateRenderTarget2D(UObject* WorldContextObject,
+                                                                      int32_t Width, int32_t Height,
+                                                                      ETextureRenderTargetFormat Format,
+                                                                      FLinearColor ClearColor,
+                                                                      bool bAutoGenerateMipMaps)
 {
     (void)WorldContextObject;
     (void)bAutoGenerateMipMaps;
     if (Width <= 0 || Height <= 0 || Width > 16384 || Height > 16384)
     {
-        UE_LOG(LogRenderingLibrary, Warning, "CreateRenderTarget2D: %d x %d is not a render target size", Width, Height);
+        UE_LOG(LogRenderingLibrary, Warning, "CreateRenderTarget2D: %d x %d is not a render target size",
+               Width, Height);
         return nullptr;
     }
     UTextureRenderTarget2D* Target = NewObject<UTextureRenderTarget2D>(nullptr, NAME_None, RF_Transient);
@@ -43,7 +48,8 @@ UTextureRenderTarget2D* UKismetRenderingLibrary::CreateRenderTarget2D(UObject* W
     return Target;
 }
 
-void UKismetRenderingLibrary::ClearRenderTarget2D(UObject* WorldContextObject, UTextureRenderTarget2D* TextureRenderTarget,
+void UKismetRenderingLibrary::ClearRenderTarget2D(UObject* WorldContextObject,
+                                                  UTextureRenderTarget2D* TextureRenderTarget,
                                                   FLinearColor ClearColor)
 {
     (void)WorldContextObject;

@@ -73,8 +73,7 @@ TARVIX_IMPLEMENT_CLASS(UMaterialInstanceConstant, "/Script/Engine")
 TARVIX_IMPLEMENT_CLASS(UMaterialInstanceDynamic, "/Script/Engine")
 {
     Builder.Super<UMaterialInstanceConstant>().Function(
-        "Create", &UMaterialInstanceDynamic::Create, {Param("Parent"), Param("Outer")},
-        WorldScript::Callable,
+        "Create", &UMaterialInstanceDynamic::Create, {Param("Parent"), Param("Outer")}, WorldScript::Callable,
         WorldScript::Meta("MaterialInstance", "A new transient instance of Parent inside Outer."));
 }
 

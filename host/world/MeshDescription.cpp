@@ -64,7 +64,8 @@ int32_t FMeshDescription::FindOrAddPolygonGroup(FName MaterialSlotName)
     {
         return static_cast<int32_t>(Named - PolygonGroupMaterialSlotNames.begin());
     }
-    const int32_t Group = std::max(NumPolygonGroups(), static_cast<int32_t>(PolygonGroupMaterialSlotNames.size()));
+    const int32_t Group =
+        std::max(NumPolygonGroups(), static_cast<int32_t>(PolygonGroupMaterialSlotNames.size()));
     PolygonGroupMaterialSlotNames.resize(static_cast<size_t>(Group) + 1);
     PolygonGroupMaterialSlotNames[static_cast<size_t>(Group)] = MaterialSlotName;
     return Group;

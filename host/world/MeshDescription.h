@@ -11,10 +11,10 @@
 // No object model here; the asset owns one per LOD outside its reflected settings.
 
 #include "core/Math/Box.h"
-#include "core/Name.h"
 #include "core/Math/Vector.h"
 #include "core/Math/Vector2D.h"
 #include "core/Math/Vector4.h"
+#include "core/Name.h"
 
 #include <array>
 #include <cstdint>
@@ -41,8 +41,14 @@ struct FMeshDescription
     int32_t NumTriangles() const { return static_cast<int32_t>(TriangleVertexInstances.size()); }
     int32_t NumUVChannels() const { return static_cast<int32_t>(VertexInstanceUVs.size()); }
     // Whether the optional attributes are present (one value per vertex instance).
-    bool HasVertexInstanceNormals() const { return VertexInstanceNormals.size() == VertexInstanceVertices.size(); }
-    bool HasVertexInstanceColors() const { return VertexInstanceColors.size() == VertexInstanceVertices.size(); }
+    bool HasVertexInstanceNormals() const
+    {
+        return VertexInstanceNormals.size() == VertexInstanceVertices.size();
+    }
+    bool HasVertexInstanceColors() const
+    {
+        return VertexInstanceColors.size() == VertexInstanceVertices.size();
+    }
     // Drops an optional attribute.
     void RemoveVertexInstanceNormals() { VertexInstanceNormals.clear(); }
     void RemoveVertexInstanceColors() { VertexInstanceColors.clear(); }

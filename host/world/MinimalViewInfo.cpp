@@ -35,7 +35,8 @@ FMatrix FMinimalViewInfo::CalculateProjectionMatrix() const
     if (ProjectionMode == ECameraProjectionMode::Orthographic)
     {
         const float HalfWidth = OrthoWidth / 2.0f;
-        const float HalfHeight = bConstrainAspectRatio && AspectRatio > 0.0f ? HalfWidth / AspectRatio : HalfWidth;
+        const float HalfHeight =
+            bConstrainAspectRatio && AspectRatio > 0.0f ? HalfWidth / AspectRatio : HalfWidth;
         const float Depth = std::max(OrthoFarClipPlane - OrthoNearClipPlane, 1.0f);
         return MakeReversedZOrthoMatrix(HalfWidth, HalfHeight, 1.0 / Depth, OrthoNearClipPlane);
     }
@@ -43,7 +44,8 @@ FMatrix FMinimalViewInfo::CalculateProjectionMatrix() const
     // the tangent negative).
     const float HalfFOV = std::max(0.001f, FOV) * 3.1415927f / 360.0f;
     const float Theta = std::atan(std::tan(HalfFOV));
-    // The horizontal field of view is kept and the vertical one follows from the aspect ratio (the host has no
-    // viewport of its own to take an unconstrained view's shape from).
-    return MakeReversedZPerspectiveMatrix(Theta, Theta, 1.0, AspectRatio, GNearClippingPlane, GNearClippingPlane);
+    // The horizontal field of view is kept and the vertical one follows from the aspect ratio (the host has
+    // no viewport of its own to take an unconstrained view's shape from).
+    return MakeReversedZPerspectiveMatrix(Theta, Theta, 1.0, AspectRatio, GNearClippingPlane,
+                                          GNearClippingPlane);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// FMinimalViewInfo: what a camera hands the renderer (pose, field of view, aspect ratio and projection mode), and
-// the projection matrix the renderer draws that view with.
+// FMinimalViewInfo: what a camera hands the renderer (pose, field of view, aspect ratio and projection mode),
+// and the projection matrix the renderer draws that view with.
 
 #include "core/Math/Matrix.h"
 #include "core/Math/Rotator.h"
@@ -24,14 +24,15 @@ struct FMinimalViewInfo
     bool bConstrainAspectRatio = false;
     ECameraProjectionMode::Type ProjectionMode = ECameraProjectionMode::Perspective;
 
-    // The renderer's projection of this view: row-major, row vectors (clip = (x, y, z, 1) * M), view space x right,
-    // y up, z forward, reversed depth (the near plane maps to 1, infinity to 0). A perspective view is built
-    // from the single-precision half field of view and aspect ratio, with GNearClippingPlane as its near plane.
+    // The renderer's projection of this view: row-major, row vectors (clip = (x, y, z, 1) * M), view space x
+    // right, y up, z forward, reversed depth (the near plane maps to 1, infinity to 0). A perspective view is
+    // built from the single-precision half field of view and aspect ratio, with GNearClippingPlane as its
+    // near plane.
     FMatrix CalculateProjectionMatrix() const;
 };
 
-// The renderer's reversed-depth perspective matrix: half angles HalfFOVX/Y (radians), axis multipliers, and the
-// near and far depths (equal depths: an infinite far plane).
+// The renderer's reversed-depth perspective matrix: half angles HalfFOVX/Y (radians), axis multipliers, and
+// the near and far depths (equal depths: an infinite far plane).
 FMatrix MakeReversedZPerspectiveMatrix(double HalfFOVX, double HalfFOVY, double MultFOVX, double MultFOVY,
                                        double MinZ, double MaxZ);
 // The reversed-depth orthographic matrix for a view OrthoWidth by OrthoHeight centimetres.

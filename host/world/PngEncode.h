@@ -10,8 +10,8 @@
 
 enum class EPngLayout : uint8_t
 {
-    BGRA8,    // four bytes per pixel, B, G, R, A in memory (FColor)
-    Gray16,   // one 16-bit value per pixel, native byte order
+    BGRA8,  // four bytes per pixel, B, G, R, A in memory (FColor)
+    Gray16, // one 16-bit value per pixel, native byte order
 };
 
 // Encodes Height rows of Width pixels, each row RowBytes apart starting at Pixels, as a PNG file's bytes in

@@ -2,8 +2,8 @@
 
 #include "object/CoreUObjectDelegates.h"
 #include "world/Actor.h"
-#include "world/Level.h"
 #include "world/ActorComponent.h"
+#include "world/Level.h"
 #include "world/MaterialInterface.h"
 #include "world/PrimitiveComponent.h"
 #include "world/SceneComponent.h"
@@ -18,111 +18,112 @@
 
 namespace
 {
-    // Changes to objects outside any world (assets), shared by every world's revision.
-    std::atomic<uint64_t> GAssetRevision{0};
+// Changes to objects outside any world (assets), shared by every world's revision.
+std::atomic<uint64_t> GAssetRevision{0};
 
-    bool HasPrimitive(const AActor& Actor)
+bool HasPrimitive(const AActor& Actor)
+{
+    for (UActorComponent* Component : Actor.GetComponents())
     {
-        for (UActorComponent* Component : Actor.GetComponents())
-        {
-            if (dynamic_cast<UPrimitiveComponent*>(Component))
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // A scene component moves what is attached below it, so it counts when a primitive is there.
-    bool MovesPrimitive(const USceneComponent& Component)
-    {
-        if (dynamic_cast<const UPrimitiveComponent*>(&Component))
+        if (dynamic_cast<UPrimitiveComponent*>(Component))
         {
             return true;
         }
-        const std::vector<USceneComponent*> Below = Component.GetChildrenComponents(true);
-        return std::any_of(Below.begin(), Below.end(),
-                           [](USceneComponent* Each) { return dynamic_cast<UPrimitiveComponent*>(Each) != nullptr; });
     }
+    return false;
+}
 
-    // Whether a change to Object, which lives in a world, can alter what that world draws.
-    bool AffectsWorldDrawing(const UObject& Object)
+// A scene component moves what is attached below it, so it counts when a primitive is there.
+bool MovesPrimitive(const USceneComponent& Component)
+{
+    if (dynamic_cast<const UPrimitiveComponent*>(&Component))
     {
-        if (const auto* Scene = dynamic_cast<const USceneComponent*>(&Object))
-        {
-            return MovesPrimitive(*Scene);
-        }
-        if (const auto* Actor = dynamic_cast<const AActor*>(&Object))
-        {
-            return HasPrimitive(*Actor);
-        }
-        if (const auto* Component = dynamic_cast<const UActorComponent*>(&Object))
-        {
-            const AActor* Owner = Component->GetOwner();
-            return !Owner || HasPrimitive(*Owner);
-        }
-        // A level's actor list changes with every spawn and destroy, cameras and captures too; the primitives
-        // that come and go count by their registration instead.
-        if (dynamic_cast<const ULevel*>(&Object))
-        {
-            return false;
-        }
-        // Subobjects of actors (landscape material instances...) follow their actor; the world itself counts.
-        if (const AActor* Owner = Object.GetTypedOuter<AActor>())
-        {
-            return HasPrimitive(*Owner);
-        }
         return true;
     }
+    const std::vector<USceneComponent*> Below = Component.GetChildrenComponents(true);
+    return std::any_of(Below.begin(), Below.end(),
+                       [](USceneComponent* Each)
+                       { return dynamic_cast<UPrimitiveComponent*>(Each) != nullptr; });
+}
 
-    bool IsDrawnAsset(const UObject& Object)
+// Whether a change to Object, which lives in a world, can alter what that world draws.
+bool AffectsWorldDrawing(const UObject& Object)
+{
+    if (const auto* Scene = dynamic_cast<const USceneComponent*>(&Object))
     {
-        for (const UObject* Each = &Object; Each; Each = Each->GetOuter())
-        {
-            if (dynamic_cast<const UTextureRenderTarget*>(Each))
-            {
-                return false;   // captures write these; drawing never reads them back
-            }
-            if (dynamic_cast<const UStaticMesh*>(Each) || dynamic_cast<const USkinnedAsset*>(Each) ||
-                dynamic_cast<const UMaterialInterface*>(Each) || dynamic_cast<const UTexture*>(Each))
-            {
-                return true;
-            }
-        }
+        return MovesPrimitive(*Scene);
+    }
+    if (const auto* Actor = dynamic_cast<const AActor*>(&Object))
+    {
+        return HasPrimitive(*Actor);
+    }
+    if (const auto* Component = dynamic_cast<const UActorComponent*>(&Object))
+    {
+        const AActor* Owner = Component->GetOwner();
+        return !Owner || HasPrimitive(*Owner);
+    }
+    // A level's actor list changes with every spawn and destroy, cameras and captures too; the primitives
+    // that come and go count by their registration instead.
+    if (dynamic_cast<const ULevel*>(&Object))
+    {
         return false;
     }
-
-    UWorld* WorldOf(const UObject& Object)
+    // Subobjects of actors (landscape material instances...) follow their actor; the world itself counts.
+    if (const AActor* Owner = Object.GetTypedOuter<AActor>())
     {
-        if (auto* World = dynamic_cast<UWorld*>(const_cast<UObject*>(&Object)))
-        {
-            return World;
-        }
-        return Object.GetTypedOuter<UWorld>();
+        return HasPrimitive(*Owner);
     }
-
-    // The object system's notifications feed the revision from the moment the world room loads.
-    struct FSubscription
-    {
-        FSubscription()
-        {
-            Modified = FCoreUObjectDelegates::OnObjectModified.AddStatic(
-                [](UObject* Object) { FWorldRenderState::MarkDirty(Object); });
-            Changed = FCoreUObjectDelegates::OnObjectPropertyChanged.AddStatic(
-                [](UObject* Object, FPropertyChangedEvent&) { FWorldRenderState::MarkDirty(Object); });
-            UndoRedo = FCoreUObjectDelegates::OnUndoRedo.AddStatic(
-                [] { GAssetRevision.fetch_add(1, std::memory_order_relaxed); });
-        }
-        ~FSubscription()
-        {
-            FCoreUObjectDelegates::OnObjectModified.Remove(Modified);
-            FCoreUObjectDelegates::OnObjectPropertyChanged.Remove(Changed);
-            FCoreUObjectDelegates::OnUndoRedo.Remove(UndoRedo);
-        }
-        FDelegateHandle Modified, Changed, UndoRedo;
-    };
-    const FSubscription Subscription;
+    return true;
 }
+
+bool IsDrawnAsset(const UObject& Object)
+{
+    for (const UObject* Each = &Object; Each; Each = Each->GetOuter())
+    {
+        if (dynamic_cast<const UTextureRenderTarget*>(Each))
+        {
+            return false; // captures write these; drawing never reads them back
+        }
+        if (dynamic_cast<const UStaticMesh*>(Each) || dynamic_cast<const USkinnedAsset*>(Each) ||
+            dynamic_cast<const UMaterialInterface*>(Each) || dynamic_cast<const UTexture*>(Each))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+UWorld* WorldOf(const UObject& Object)
+{
+    if (auto* World = dynamic_cast<UWorld*>(const_cast<UObject*>(&Object)))
+    {
+        return World;
+    }
+    return Object.GetTypedOuter<UWorld>();
+}
+
+// The object system's notifications feed the revision from the moment the world room loads.
+struct FSubscription
+{
+    FSubscription()
+    {
+        Modified = FCoreUObjectDelegates::OnObjectModified.AddStatic(
+            [](UObject* Object) { FWorldRenderState::MarkDirty(Object); });
+        Changed = FCoreUObjectDelegates::OnObjectPropertyChanged.AddStatic(
+            [](UObject* Object, FPropertyChangedEvent&) { FWorldRenderState::MarkDirty(Object); });
+        UndoRedo = FCoreUObjectDelegates::OnUndoRedo.AddStatic(
+            [] { GAssetRevision.fetch_add(1, std::memory_order_relaxed); });
+    }
+    ~FSubscription()
+    {
+        FCoreUObjectDelegates::OnObjectModified.Remove(Modified);
+        FCoreUObjectDelegates::OnObjectPropertyChanged.Remove(Changed);
+        FCoreUObjectDelegates::OnUndoRedo.Remove(UndoRedo);
+    }
+    FDelegateHandle Modified, Changed, UndoRedo;
+};
+const FSubscription Subscription;
+} // namespace
 
 uint64_t FWorldRenderState::GetRevision(const UWorld* World)
 {

@@ -11,11 +11,13 @@ float SRGBEncode::Exact(float Linear)
 
 const float* SRGBEncode::GetTable()
 {
-    static const std::unique_ptr<std::array<float, Steps + 1>> Samples = [] {
+    static const std::unique_ptr<std::array<float, Steps + 1>> Samples = []
+    {
         auto Result = std::make_unique<std::array<float, Steps + 1>>();
         for (int Index = 0; Index <= Steps; ++Index)
         {
-            (*Result)[static_cast<size_t>(Index)] = Exact(static_cast<float>(static_cast<double>(Index) / Steps));
+            (*Result)[static_cast<size_t>(Index)] =
+                Exact(static_cast<float>(static_cast<double>(Index) / Steps));
         }
         return Result;
     }();

@@ -1,7 +1,7 @@
 #pragma once
 
-// ASceneCapture: an actor that renders the scene into a render target; ASceneCapture2D does it through a 2D capture
-// component at its root, ASceneCaptureCube through a cube capture component.
+// ASceneCapture: an actor that renders the scene into a render target; ASceneCapture2D does it through a 2D
+// capture component at its root, ASceneCaptureCube through a cube capture component.
 
 #include "world/Actor.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// USceneCaptureComponent: the settings every scene capture shares (what it writes, what it draws, its show flags
-// and post-process settings, when it captures); USceneCaptureComponent2D renders through a pinhole or parallel
-// projection into a 2D render target; USceneCaptureComponentCube renders six faces into a cube target.
+// USceneCaptureComponent: the settings every scene capture shares (what it writes, what it draws, its show
+// flags and post-process settings, when it captures); USceneCaptureComponent2D renders through a pinhole or
+// parallel projection into a 2D render target; USceneCaptureComponentCube renders six faces into a cube
+// target.
 
 #include "core/Math/Matrix.h"
 #include "world/CameraTypes.h"
@@ -36,7 +37,8 @@ class USceneCaptureComponent : public USceneComponent
     void ClearShowOnlyComponents() { ShowOnlyActors.clear(); }
 
     ESceneCaptureSource::Type CaptureSource = ESceneCaptureSource::SCS_SceneColorHDR;
-    ESceneCapturePrimitiveRenderMode PrimitiveRenderMode = ESceneCapturePrimitiveRenderMode::PRM_RenderScenePrimitives;
+    ESceneCapturePrimitiveRenderMode PrimitiveRenderMode =
+        ESceneCapturePrimitiveRenderMode::PRM_RenderScenePrimitives;
     std::vector<AActor*> HiddenActors;
     std::vector<AActor*> ShowOnlyActors;
     std::vector<FEngineShowFlagsSetting> ShowFlagSettings;
@@ -55,16 +57,16 @@ class USceneCaptureComponent2D : public USceneCaptureComponent
     GENERATED_BODY()
 
   public:
-    // Renders the scene from the component's place into TextureTarget; false (logged) when there is no target,
-    // no world, or no renderer.
+    // Renders the scene from the component's place into TextureTarget; false (logged) when there is no
+    // target, no world, or no renderer.
     bool CaptureScene();
-    // The projection the renderer uses for this capture at the target's size: the custom matrix when set, else
-    // the reversed-depth perspective (or orthographic) projection of FOVAngle.
+    // The projection the renderer uses for this capture at the target's size: the custom matrix when set,
+    // else the reversed-depth perspective (or orthographic) projection of FOVAngle.
     FMatrix GetRendererProjectionMatrix() const;
     // The near plane the capture renders with: its own when overridden, else GNearClippingPlane.
     float GetNearClippingPlane() const;
-    // The view the capture renders now (pose, projection, target size, filters); false with the reason when it
-    // has no target or no world.
+    // The view the capture renders now (pose, projection, target size, filters); false with the reason when
+    // it has no target or no world.
     bool BuildRenderView(FSceneRenderView& OutView, std::string& OutError) const;
 
     ECameraProjectionMode::Type ProjectionType = ECameraProjectionMode::Perspective;
@@ -87,8 +89,8 @@ class USceneCaptureComponentCube : public USceneCaptureComponent
     GENERATED_BODY()
 
   public:
-    // Renders the six faces from the component's place into TextureTarget: along the component's own axes when
-    // bCaptureRotation, else along the world's.
+    // Renders the six faces from the component's place into TextureTarget: along the component's own axes
+    // when bCaptureRotation, else along the world's.
     bool CaptureScene();
 
     UTextureRenderTargetCube* TextureTarget = nullptr;

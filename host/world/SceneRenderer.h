@@ -1,8 +1,8 @@
 #pragma once
 
-// The world's way to the renderer, as the engine reaches its renderer module: captures describe a view and ask
-// the registered renderer for one pass of it. The render room registers itself at load; without it captures
-// fail with a message.
+// The world's way to the renderer, as the engine reaches its renderer module: captures describe a view and
+// ask the registered renderer for one pass of it. The render room registers itself at load; without it
+// captures fail with a message.
 
 #include "core/Math/Color.h"
 #include "core/Math/Matrix.h"
@@ -22,8 +22,8 @@ class UWorld;
 struct FSceneRenderView
 {
     const UWorld* World = nullptr;
-    // The view's place and rotation in world space; the rotation maps view X (forward), Y (right), Z (up) to the
-    // world.
+    // The view's place and rotation in world space; the rotation maps view X (forward), Y (right), Z (up) to
+    // the world.
     FVector Location = FVector::ZeroVector;
     FQuat Rotation = FQuat::Identity;
     // Row-major, row vectors, view space x right, y up, z forward, reversed depth (see FMinimalViewInfo).
@@ -47,12 +47,12 @@ struct FSceneRenderView
 
 enum class ESceneRenderPass : uint8_t
 {
-    FinalColor,    // lit, shaded colour (linear), alpha 1 where something was drawn, 0 for the sky
-    SceneDepth,    // centimetres along the view axis in R (G, B 0, A 1); a very large value for the sky
-    DeviceDepth,   // the reversed device depth in R: 1 at the near plane, 0 at infinity and for the sky
-    WorldNormal,   // the surface's world-space unit normal in RGB (facing the view), 0 for the sky
-    BaseColor,     // the material's base colour (texture included), linear, 0 for the sky
-    ObjectId,      // the id of the component drawn (see FSceneRenderImage::Legend), 0 for the sky
+    FinalColor,  // lit, shaded colour (linear), alpha 1 where something was drawn, 0 for the sky
+    SceneDepth,  // centimetres along the view axis in R (G, B 0, A 1); a very large value for the sky
+    DeviceDepth, // the reversed device depth in R: 1 at the near plane, 0 at infinity and for the sky
+    WorldNormal, // the surface's world-space unit normal in RGB (facing the view), 0 for the sky
+    BaseColor,   // the material's base colour (texture included), linear, 0 for the sky
+    ObjectId,    // the id of the component drawn (see FSceneRenderImage::Legend), 0 for the sky
 };
 
 // One component that appears in an object-id image.
@@ -69,24 +69,25 @@ struct FSceneRenderImage
 {
     int32_t Width = 0;
     int32_t Height = 0;
-    std::vector<FLinearColor> Pixels;   // every pass but ObjectId
-    std::vector<uint32_t> Ids;          // ObjectId: 0 for the sky
-    std::vector<FSceneObjectLegendEntry> Legend;   // ObjectId: every id drawn, ascending
+    std::vector<FLinearColor> Pixels;            // every pass but ObjectId
+    std::vector<uint32_t> Ids;                   // ObjectId: 0 for the sky
+    std::vector<FSceneObjectLegendEntry> Legend; // ObjectId: every id drawn, ascending
 };
 
 class ISceneRenderer
 {
   public:
     virtual ~ISceneRenderer() = default;
-    // Draws one pass of View into Out; false with a message when it cannot (no world, a bad size or projection).
+    // Draws one pass of View into Out; false with a message when it cannot (no world, a bad size or
+    // projection).
     virtual bool Render(const FSceneRenderView& View, ESceneRenderPass Pass, FSceneRenderImage& Out,
                         std::string& OutError) = 0;
 };
 
 namespace FSceneRendererRegistry
 {
-    // The render room registers its renderer when it loads and unregisters it when it unloads.
-    void Register(ISceneRenderer* Renderer);
-    void Unregister(ISceneRenderer* Renderer);
-    ISceneRenderer* Get();
-}
+// The render room registers its renderer when it loads and unregisters it when it unloads.
+void Register(ISceneRenderer* Renderer);
+void Unregister(ISceneRenderer* Renderer);
+ISceneRenderer* Get();
+} // namespace FSceneRendererRegistry

@@ -3,8 +3,8 @@
 #include "core/Log.h"
 #include "object/ClassBuilder.h"
 #include "object/Property.h"
-#include "world/RenderState.h"
 #include "object/PropertyChange.h"
+#include "world/RenderState.h"
 #include "world/ScriptMetadata.h"
 #include "world/SkeletalMesh.h"
 #include "world/SkeletalMeshObject.h"
@@ -325,7 +325,7 @@ void USkinnedMeshComponent::SetLeaderPoseComponent(USkinnedMeshComponent* NewLea
         }
     }
     LeaderPoseComponent = NewLeaderComponent;
-    FWorldRenderState::MarkDirty(this);   // the pose drawn changes without an edit
+    FWorldRenderState::MarkDirty(this); // the pose drawn changes without an edit
 }
 
 int32_t USkinnedMeshComponent::GetNumMaterials() const

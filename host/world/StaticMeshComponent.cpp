@@ -18,7 +18,9 @@ TARVIX_IMPLEMENT_CLASS(UStaticMeshComponent, "/Script/Engine")
         .Property("bOverrideMinLOD", &UStaticMeshComponent::bOverrideMinLOD, CPF_DefaultEdit,
                   {{"Category", "LOD"}, {"ToolTip", "Use MinLOD instead of the mesh's own minimum."}})
         .Property("MinLOD", &UStaticMeshComponent::MinLOD, CPF_DefaultEdit,
-                  {{"Category", "LOD"}, {"ToolTip", "The most detailed LOD drawn."}, {"ClampMin", "0"},
+                  {{"Category", "LOD"},
+                   {"ToolTip", "The most detailed LOD drawn."},
+                   {"ClampMin", "0"},
                    {"EditCondition", "bOverrideMinLOD"}})
         .Property("bDisallowNanite", &UStaticMeshComponent::bDisallowNanite, CPF_DefaultEdit,
                   {{"Category", "Rendering"}, {"ToolTip", "Draw the mesh without virtualised geometry."}})

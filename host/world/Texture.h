@@ -1,7 +1,7 @@
 #pragma once
 
-// UTexture: an image the renderer samples, with its texels per mip level in one pixel format; UTexture2D a plain
-// two-dimensional one, as imported with a mesh's materials.
+// UTexture: an image the renderer samples, with its texels per mip level in one pixel format; UTexture2D a
+// plain two-dimensional one, as imported with a mesh's materials.
 
 #include "object/ObjectMacros.h"
 #include "world/PixelFormat.h"
@@ -24,7 +24,8 @@ class UTexture : public UObject
     EPixelFormat GetPixelFormat() const { return PixelFormat; }
     const std::vector<FTexture2DMipMap>& GetMips() const { return Mips; }
     bool HasPixels() const { return !Mips.empty() && !Mips[0].Bytes.empty(); }
-    // Replaces the texels; false (nothing changed) when a level's byte count does not match its size and format.
+    // Replaces the texels; false (nothing changed) when a level's byte count does not match its size and
+    // format.
     bool SetPixels(EPixelFormat InFormat, std::vector<FTexture2DMipMap> InMips);
     // Frees the texels (the engine frees the texture's render resource).
     virtual void ReleaseResource();

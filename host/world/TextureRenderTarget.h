@@ -1,8 +1,8 @@
 #pragma once
 
-// Render targets: textures the renderer draws into. UTextureRenderTarget2D holds one image of SizeX x SizeY in
-// the format its RenderTargetFormat names; UTextureRenderTargetCube six square faces. Their texels exist once
-// the resource is made (UpdateResourceImmediate, or the first capture) and go with ReleaseResource.
+// Render targets: textures the renderer draws into. UTextureRenderTarget2D holds one image of SizeX x SizeY
+// in the format its RenderTargetFormat names; UTextureRenderTargetCube six square faces. Their texels exist
+// once the resource is made (UpdateResourceImmediate, or the first capture) and go with ReleaseResource.
 
 #include "core/Math/Color.h"
 #include "world/Texture.h"
@@ -46,13 +46,15 @@ class UTextureRenderTarget2D : public UTextureRenderTarget
 
     // Sets the size and a format (8-bit colour for LDR captures); the resource is made by the next update.
     void InitAutoFormat(uint32_t InSizeX, uint32_t InSizeY);
-    void InitCustomFormat(uint32_t InSizeX, uint32_t InSizeY, EPixelFormat InFormat, bool bInForceLinearGamma);
+    void InitCustomFormat(uint32_t InSizeX, uint32_t InSizeY, EPixelFormat InFormat,
+                          bool bInForceLinearGamma);
     // Makes the texels at the current size and format, filled with ClearColor when bClearRenderTarget (kept
     // otherwise, when the size and format did not change).
     void UpdateResourceImmediate(bool bClearRenderTarget = true);
     // The pixel format the texels are held in.
     EPixelFormat GetFormat() const;
-    // The texels as 8-bit colours (float formats clamped and, for colour, display encoded); false without texels.
+    // The texels as 8-bit colours (float formats clamped and, for colour, display encoded); false without
+    // texels.
     bool ReadPixels(std::vector<FColor>& OutPixels) const;
     // The texels as linear floats (8-bit sRGB decoded); false without texels.
     bool ReadLinearColorPixels(std::vector<FLinearColor>& OutPixels) const;
@@ -84,11 +86,11 @@ class UTextureRenderTargetCube : public UTextureRenderTarget
     std::array<FTexture2DMipMap, 6> Faces;
 };
 
-// Converts linear colours to texels of Format (8-bit formats sRGB encoded when bSRGB); false for a format that
-// holds no colour.
+// Converts linear colours to texels of Format (8-bit formats sRGB encoded when bSRGB); false for a format
+// that holds no colour.
 bool EncodeLinearTexels(const std::vector<FLinearColor>& Pixels, EPixelFormat Format, bool bSRGB,
                         std::vector<uint8_t>& OutBytes);
-// One texel of Format as stored, without any transfer function: 8-bit and 16-bit channels scaled to 0..1, half
-// and full floats as they are; channels the format lacks read 0 (alpha 1). Transparent black for a format that
-// holds no colour.
+// One texel of Format as stored, without any transfer function: 8-bit and 16-bit channels scaled to 0..1,
+// half and full floats as they are; channels the format lacks read 0 (alpha 1). Transparent black for a
+// format that holds no colour.
 FLinearColor DecodeTexelValue(const uint8_t* Texel, EPixelFormat Format);

@@ -4,9 +4,9 @@
 #include "object/ClassBuilder.h"
 #include "object/Package.h"
 #include "world/Actor.h"
+#include "world/ActorDescContainer.h"
 #include "world/Level.h"
 #include "world/SceneComponent.h"
-#include "world/ActorDescContainer.h"
 #include "world/WorldPartition.h"
 
 #include <algorithm>
@@ -24,9 +24,10 @@ TARVIX_IMPLEMENT_CLASS(UWorld, "/Script/Engine")
         .Property("PersistentLevel", &UWorld::PersistentLevel,
                   CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                   {{"ToolTip", "The level that is always loaded."}})
-        .Property("WorldPartition", &UWorld::WorldPartition,
-                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization | CPF_Transient,
-                  {{"ToolTip", "The actor descriptors of a level whose actors load by region; None without."}});
+        .Property(
+            "WorldPartition", &UWorld::WorldPartition,
+            CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization | CPF_Transient,
+            {{"ToolTip", "The actor descriptors of a level whose actors load by region; None without."}});
 }
 
 UWorld* UWorld::CreateWorld(EWorldType::Type Type, std::string_view Name, std::string* OutError,

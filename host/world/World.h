@@ -117,6 +117,7 @@ class UWorld : public UObject
     FIntVector OriginLocation;
     ULevel* PersistentLevel = nullptr;
     UWorldPartition* WorldPartition = nullptr;
-    // Counts changes to what the world draws (read through FWorldRenderState::GetRevision, world/RenderState.h).
+    // Counts changes to what the world draws (read through FWorldRenderState::GetRevision,
+    // world/RenderState.h).
     std::atomic<uint64_t> RenderStateRevision{0};
 };

@@ -6,8 +6,9 @@ TEST(EditorOptions, ReadsEveryFlagAndKeepsCommandsInOrder)
 {
     FEditorOptions Options;
     std::string Error;
-    ASSERT_TRUE(ParseEditorOptions({"--project", "my proj", "--exec", "Tarvix.OpenStudio", "--exec", "py print('a b')",
-                                    "--studio", "--window", "--until-log", "UI loaded", "--timeout", "2.5"},
+    ASSERT_TRUE(ParseEditorOptions({"--project", "my proj", "--exec", "Tarvix.OpenStudio", "--exec",
+                                    "py print('a b')", "--studio", "--window", "--until-log", "UI loaded",
+                                    "--timeout", "2.5"},
                                    Options, Error))
         << Error;
     EXPECT_EQ(Options.ProjectDir, "my proj");

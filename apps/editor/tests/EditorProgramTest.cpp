@@ -14,63 +14,62 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    struct FRun
-    {
-        int Status = -1;
-        std::string Output;
-    };
+struct FRun
+{
+    int Status = -1;
+    std::string Output;
+};
 
-    std::string Quote(const std::string& Text)
+std::string Quote(const std::string& Text)
+{
+    std::string Quoted = "'";
+    for (const char C : Text)
     {
-        std::string Quoted = "'";
-        for (const char C : Text)
-        {
-            Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
-        }
-        return Quoted + "'";
+        Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    }
+    return Quoted + "'";
+}
+
+struct FEditorProgramTest : testing::Test
+{
+    fs::path Root;
+    fs::path Project;
+
+    void SetUp() override
+    {
+        Root = fs::temp_directory_path() / ("tarvix editor " + std::to_string(::getpid()) + " " +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        Project = Root / "it's a project";
+        fs::remove_all(Root);
+        fs::create_directories(Project);
+    }
+    void TearDown() override { fs::remove_all(Root); }
+
+    void Write(const fs::path& File, const std::string& Text)
+    {
+        fs::create_directories(File.parent_path());
+        std::ofstream(File) << Text;
     }
 
-    struct FEditorProgramTest : testing::Test
+    // Runs the editor with the arguments (already quoted where needed) and the environment prefix.
+    FRun Editor(const std::string& Arguments, const std::string& Environment = "")
     {
-        fs::path Root;
-        fs::path Project;
+        const fs::path Output = Root / "output.txt";
+        const std::string Command = Environment + " " + Quote(TARVIX_EDITOR_PROGRAM) + " " + Arguments +
+                                    " < /dev/null > " + Quote(Output.string()) + " 2>&1";
+        const int Raw = std::system(Command.c_str());
+        FRun Run;
+        Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+        std::ifstream Stream(Output);
+        std::stringstream Text;
+        Text << Stream.rdbuf();
+        Run.Output = Text.str();
+        return Run;
+    }
 
-        void SetUp() override
-        {
-            Root = fs::temp_directory_path() /
-                   ("tarvix editor " + std::to_string(::getpid()) + " " +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
-            Project = Root / "it's a project";
-            fs::remove_all(Root);
-            fs::create_directories(Project);
-        }
-        void TearDown() override { fs::remove_all(Root); }
-
-        void Write(const fs::path& File, const std::string& Text)
-        {
-            fs::create_directories(File.parent_path());
-            std::ofstream(File) << Text;
-        }
-
-        // Runs the editor with the arguments (already quoted where needed) and the environment prefix.
-        FRun Editor(const std::string& Arguments, const std::string& Environment = "")
-        {
-            const fs::path Output = Root / "output.txt";
-            const std::string Command = Environment + " " + Quote(TARVIX_EDITOR_PROGRAM) + " " + Arguments + " < /dev/null > " +
-                                        Quote(Output.string()) + " 2>&1";
-            const int Raw = std::system(Command.c_str());
-            FRun Run;
-            Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-            std::ifstream Stream(Output);
-            std::stringstream Text;
-            Text << Stream.rdbuf();
-            Run.Output = Text.str();
-            return Run;
-        }
-
-        std::string ProjectArg() const { return "--project " + Quote(Project.string()); }
-    };
-}
+    std::string ProjectArg() const { return "--project " + Quote(Project.string()); }
+};
+} // namespace
 
 TEST_F(FEditorProgramTest, ScriptStatusBecomesTheExitStatusAndTheLogIsKept)
 {
@@ -138,21 +137,23 @@ TEST_F(FEditorProgramTest, MissingThingsAreClearErrors)
     EXPECT_EQ(NoPlugin.Status, 2);
     EXPECT_NE(NoPlugin.Output.find("plug-in 'Tarvix' not found"), std::string::npos) << NoPlugin.Output;
 
-    Write(Project / "Plugins/Tarvix/Tarvix.uplugin", R"({"Modules": [{"Name": "TarvixEditor", "Type": "Editor"}]})");
+    Write(Project / "Plugins/Tarvix/Tarvix.uplugin",
+          R"({"Modules": [{"Name": "TarvixEditor", "Type": "Editor"}]})");
     const FRun NoLibrary = Editor(ProjectArg(), NoRepository);
     EXPECT_EQ(NoLibrary.Status, 2);
     EXPECT_NE(NoLibrary.Output.find("libTarvixEditor.so"), std::string::npos) << NoLibrary.Output;
 }
 
-// A second build tree of the same checkout (another preset, another folder) stages the plug-in in a folder of its
-// own: libraries it builds never replace this tree's, so this tree's editor still loads its own module and its
-// Python its own meshquery.
+// A second build tree of the same checkout (another preset, another folder) stages the plug-in in a folder of
+// its own: libraries it builds never replace this tree's, so this tree's editor still loads its own module
+// and its Python its own meshquery.
 TEST_F(FEditorProgramTest, ASecondBuildTreeLeavesThisTreesLibrariesAlone)
 {
     const fs::path Second = Root / "second tree";
     const std::string Configure = Quote(TARVIX_CMAKE_COMMAND) + " -S " + Quote(TARVIX_SOURCE_DIR) + " -B " +
                                   Quote(Second.string()) + " -G " + Quote(TARVIX_CMAKE_GENERATOR) +
-                                  " -DTARVIX_BUILD_TESTS=OFF > " + Quote((Root / "configure.txt").string()) + " 2>&1";
+                                  " -DTARVIX_BUILD_TESTS=OFF > " + Quote((Root / "configure.txt").string()) +
+                                  " 2>&1";
     ASSERT_EQ(std::system(Configure.c_str()), 0) << "configuring " << Second;
 
     std::ifstream Cache(Second / "CMakeCache.txt");
@@ -176,13 +177,15 @@ TEST_F(FEditorProgramTest, ASecondBuildTreeLeavesThisTreesLibrariesAlone)
     std::string Statement = "py print('editor module loaded')";
     if (TARVIX_HAS_MESHQUERY)
     {
-        Statement = "py from tarvix_meshquery import native; print('meshquery from', native.load_library().path)";
+        Statement =
+            "py from tarvix_meshquery import native; print('meshquery from', native.load_library().path)";
     }
     const FRun Run = Editor(ProjectArg() + " --exec " + Quote(Statement));
     EXPECT_EQ(Run.Status, 0) << Run.Output;
     if (TARVIX_HAS_MESHQUERY)
     {
-        EXPECT_NE(Run.Output.find("meshquery from " + (fs::path(TARVIX_PLUGIN_BINARIES) / "libmeshquery.so").string()),
+        EXPECT_NE(Run.Output.find("meshquery from " +
+                                  (fs::path(TARVIX_PLUGIN_BINARIES) / "libmeshquery.so").string()),
                   std::string::npos)
             << Run.Output;
     }
@@ -191,6 +194,6 @@ TEST_F(FEditorProgramTest, ASecondBuildTreeLeavesThisTreesLibrariesAlone)
 TEST_F(FEditorProgramTest, WithoutPythonTheModuleStillLoads)
 {
     const FRun Run = Editor(ProjectArg() + " --no-python --exec \"py print(1)\"");
-    EXPECT_EQ(Run.Status, 1) << Run.Output;   // "py" is not a command without Python
+    EXPECT_EQ(Run.Status, 1) << Run.Output; // "py" is not a command without Python
     EXPECT_EQ(Editor(ProjectArg() + " --no-python").Status, 0);
 }

@@ -8,8 +8,8 @@
 // it. run_bench.py starts one process per case and prints the table.
 
 #include "assets/AssetFiles.h"
-#include "core/bench/ProcessMemory.h"
 #include "assets/LevelFiles.h"
+#include "core/bench/ProcessMemory.h"
 
 #include "core/GameThread.h"
 #include "core/Log.h"

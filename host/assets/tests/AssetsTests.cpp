@@ -27,62 +27,63 @@
 
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using FJson = nlohmann::ordered_json;
 
 namespace
 {
-    const fs::path ExampleMeshes = fs::path(TARVIX_SOURCE_DIR) / "examples/TarvixExample/Content/Meshes";
+const fs::path ExampleMeshes = fs::path(TARVIX_SOURCE_DIR) / "examples/TarvixExample/Content/Meshes";
 
-    class AssetsTest : public ::testing::Test
+class AssetsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            FAssetFiles::UnloadGamePackages();   // each test reads its own project's files
-            Project = fs::temp_directory_path() / ("tarvix_assets_" + std::to_string(::getpid()) + "_" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::remove_all(Project);
-            fs::create_directories(Project / "Content");
-            FPaths::SetProjectDir(Project.string());
-            FAssetFiles::InstallLoader();
-        }
-        void TearDown() override { fs::remove_all(Project); }
+        FAssetFiles::UnloadGamePackages(); // each test reads its own project's files
+        Project =
+            fs::temp_directory_path() / ("tarvix_assets_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Project);
+        fs::create_directories(Project / "Content");
+        FPaths::SetProjectDir(Project.string());
+        FAssetFiles::InstallLoader();
+    }
+    void TearDown() override { fs::remove_all(Project); }
 
-        void WriteFile(const std::string& Relative, const std::string& Text)
-        {
-            const fs::path Path = Project / "Content" / Relative;
-            fs::create_directories(Path.parent_path());
-            std::ofstream(Path) << Text;
-        }
-        FJson ReadFile(const std::string& Relative)
-        {
-            std::ifstream Stream(Project / "Content" / Relative);
-            return FJson::parse(Stream);
-        }
+    void WriteFile(const std::string& Relative, const std::string& Text)
+    {
+        const fs::path Path = Project / "Content" / Relative;
+        fs::create_directories(Path.parent_path());
+        std::ofstream(Path) << Text;
+    }
+    FJson ReadFile(const std::string& Relative)
+    {
+        std::ifstream Stream(Project / "Content" / Relative);
+        return FJson::parse(Stream);
+    }
 
-        fs::path Project;
-    };
-}
+    fs::path Project;
+};
+} // namespace
 
 TEST_F(AssetsTest, ImportedMeshesBecomeAssetsThatLoadAgain)
 {
     std::string Error;
-    UStaticMesh* Mesh = FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cylinder.gltf").string(), "/Game/Meshes",
-                                                      "Cylinder", false, Error);
+    UStaticMesh* Mesh = FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cylinder.gltf").string(),
+                                                      "/Game/Meshes", "Cylinder", false, Error);
     ASSERT_NE(Mesh, nullptr) << Error;
     EXPECT_EQ(Mesh->GetPathName(), "/Game/Meshes/Cylinder.Cylinder");
-    EXPECT_EQ(Mesh->GetNumMaterials(), 2);   // one slot per section of the file
-    EXPECT_EQ(Mesh->GetSourceModel(0)->BuildSettings.BuildScale3D, FVector(100.0));   // glTF is in metres
+    EXPECT_EQ(Mesh->GetNumMaterials(), 2); // one slot per section of the file
+    EXPECT_EQ(Mesh->GetSourceModel(0)->BuildSettings.BuildScale3D, FVector(100.0)); // glTF is in metres
     const int32_t Triangles = Mesh->GetMeshDescription(0)->NumTriangles();
     EXPECT_GT(Triangles, 0);
     EXPECT_TRUE(fs::exists(Project / "Content/Meshes/Cylinder.gltf"));
     EXPECT_EQ(ReadFile("Meshes/Cylinder.asset.json")["source_files"], FJson::array({"Cylinder.gltf"}));
-    EXPECT_EQ(FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cylinder.gltf").string(), "/Game/Meshes", "Cylinder",
-                                            false, Error),
+    EXPECT_EQ(FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cylinder.gltf").string(), "/Game/Meshes",
+                                            "Cylinder", false, Error),
               nullptr);
     EXPECT_NE(Error.find("already exists"), std::string::npos) << Error;
 
@@ -99,7 +100,8 @@ TEST_F(AssetsTest, ImportedMeshesBecomeAssetsThatLoadAgain)
 TEST_F(AssetsTest, LevelsRoundTripWithoutLossOrNotifications)
 {
     std::string Error;
-    ASSERT_TRUE(FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cube.obj").string(), "/Game/Meshes", "Cube", false, Error))
+    ASSERT_TRUE(FAssetFiles::ImportStaticMesh((ExampleMeshes / "Cube.obj").string(), "/Game/Meshes", "Cube",
+                                              false, Error))
         << Error;
     WriteFile("Materials/M_Glass.asset.json",
               R"({"format": "tarvix.asset", "version": 1, "class": "Material",
@@ -111,8 +113,10 @@ TEST_F(AssetsTest, LevelsRoundTripWithoutLossOrNotifications)
     Crate->SetActorLabel("Crate");
     Crate->SetFolderPath("Props");
     Crate->Tags = {"Evidence"};
-    Crate->GetStaticMeshComponent()->SetStaticMesh(Cast<UStaticMesh>(FAssetFiles::LoadAsset("/Game/Meshes/Cube", Error)));
-    Crate->GetStaticMeshComponent()->SetMaterial(0, Cast<UMaterialInterface>(FAssetFiles::LoadAsset("/Game/Materials/M_Glass", Error)));
+    Crate->GetStaticMeshComponent()->SetStaticMesh(
+        Cast<UStaticMesh>(FAssetFiles::LoadAsset("/Game/Meshes/Cube", Error)));
+    Crate->GetStaticMeshComponent()->SetMaterial(
+        0, Cast<UMaterialInterface>(FAssetFiles::LoadAsset("/Game/Materials/M_Glass", Error)));
     Crate->SetActorScale3D(FVector(1, 2, 3));
     AActor* Rig = World->SpawnActor(AActor::StaticClass());
     USceneComponent* Root = NewObject<USceneComponent>(Rig, "Root", RF_Transactional);
@@ -138,17 +142,18 @@ TEST_F(AssetsTest, LevelsRoundTripWithoutLossOrNotifications)
     FCoreUObjectDelegates::OnObjectModified.Remove(Modified);
     ASSERT_NE(Loaded, nullptr) << Error;
     EXPECT_EQ(Notifications, 0);
-    EXPECT_FALSE(IsValid(World));   // the level that was open made way
+    EXPECT_FALSE(IsValid(World)); // the level that was open made way
     EXPECT_FALSE(Loaded->GetPackage()->IsDirty());
     EXPECT_FALSE(FTransactionBuffer::Get().CanUndo());
 
-    AStaticMeshActor* LoadedCrate =
-        Cast<AStaticMeshActor>(FindObjectByPath("/Game/Maps/RoundTrip.RoundTrip:PersistentLevel." + Crate->GetName()));
+    AStaticMeshActor* LoadedCrate = Cast<AStaticMeshActor>(
+        FindObjectByPath("/Game/Maps/RoundTrip.RoundTrip:PersistentLevel." + Crate->GetName()));
     ASSERT_NE(LoadedCrate, nullptr);
     EXPECT_EQ(LoadedCrate->GetActorLabel(), "Crate");
     EXPECT_EQ(LoadedCrate->GetFolderPath(), FName("Props"));
     EXPECT_TRUE(LoadedCrate->GetActorTransform().Equals(CrateWorld, 1e-9));
-    EXPECT_EQ(LoadedCrate->GetStaticMeshComponent()->GetStaticMesh()->GetPathName(), "/Game/Meshes/Cube.Cube");
+    EXPECT_EQ(LoadedCrate->GetStaticMeshComponent()->GetStaticMesh()->GetPathName(),
+              "/Game/Meshes/Cube.Cube");
     EXPECT_EQ(LoadedCrate->GetStaticMeshComponent()->GetMaterial(0)->GetBlendMode(), BLEND_Translucent);
     EXPECT_EQ(Loaded->OriginLocation, FIntVector(1000, 0, -5));
     ASSERT_TRUE(FLevelFiles::SaveLevel(Loaded, Error)) << Error;
@@ -158,13 +163,21 @@ TEST_F(AssetsTest, LevelsRoundTripWithoutLossOrNotifications)
 TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
 {
     std::string Error;
-    WriteFile("Maps/Kept.level.json", R"({"format": "tarvix.level", "version": 1, "actors": [{"name": "Keeper", "class": "Actor"}]})");
+    WriteFile(
+        "Maps/Kept.level.json",
+        R"({"format": "tarvix.level", "version": 1, "actors": [{"name": "Keeper", "class": "Actor"}]})");
     UWorld* Kept = FLevelFiles::LoadLevel("/Game/Maps/Kept", Error);
     ASSERT_NE(Kept, nullptr) << Error;
-    WriteFile("Meshes/Broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"buffers\": [{\"uri\": \"missing.bin\", \"byteLength\": 12}]}");
-    WriteFile("Meshes/Broken.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["Broken.gltf"]})");
-    WriteFile("Meshes/Extra.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "colour": 1})");
-    WriteFile("Materials/Loop.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "MaterialInstanceConstant",
+    WriteFile(
+        "Meshes/Broken.gltf",
+        "{\"asset\": {\"version\": \"2.0\"}, \"buffers\": [{\"uri\": \"missing.bin\", \"byteLength\": 12}]}");
+    WriteFile(
+        "Meshes/Broken.asset.json",
+        R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["Broken.gltf"]})");
+    WriteFile("Meshes/Extra.asset.json",
+              R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "colour": 1})");
+    WriteFile("Materials/Loop.asset.json",
+              R"({"format": "tarvix.asset", "version": 1, "class": "MaterialInstanceConstant",
         "properties": {"Parent": "/Game/Materials/Loop.Loop"}})");
 
     const std::string Actor = R"({"name": "A", "class": "Actor", )";
@@ -174,7 +187,8 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
         const char* Expect;
     };
     const FRow Rows[] = {
-        {"{\"format\": \"tarvix.level\",\n \"version\": 1,\n \"actors\": [}", "not valid JSON at line 3, column 13"},
+        {"{\"format\": \"tarvix.level\",\n \"version\": 1,\n \"actors\": [}",
+         "not valid JSON at line 3, column 13"},
         {R"({"format": "tarvix.level", "version": 2, "actors": []})", "/version: expected 1"},
         {R"({"format": "tarvix.level", "version": 1, "actors": {}})", "/actors: expected an array of actors"},
         {R"({"format": "tarvix.level", "version": 1, "actors": [{"name": "A", "class": "Teapot"}]})",
@@ -188,7 +202,8 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
         {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
             {"name": "X", "class": "SceneComponent", "parent": "Y"}, {"name": "Y", "class": "SceneComponent", "parent": "X"}]}]})"),
          "/actors/0/components/0/parent: the attachment loops: a.x -> a.y -> a.x"},
-        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("properties": {"Tags": [1]}}]})"),
+        {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor +
+          R"("properties": {"Tags": [1]}}]})"),
          "/actors/0/properties/Tags/0: expected a name (a string)"},
         {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
             {"name": "C", "class": "StaticMeshComponent", "properties": {"StaticMesh": "/Game/Meshes/Nowhere.Nowhere"}}]}]})"),
@@ -198,7 +213,8 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
          "Broken.asset.json: /source_files/0: Cannot import mesh file"},
         {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
             {"name": "C", "class": "StaticMeshComponent", "properties": {"OverrideMaterials": ["/Game/Materials/Loop.Loop"]}}]}]})"),
-         "Loop.asset.json: /properties: the parents of /Game/Materials/Loop.Loop loop back to /Game/Materials/Loop.Loop"},
+         "Loop.asset.json: /properties: the parents of /Game/Materials/Loop.Loop loop back to "
+         "/Game/Materials/Loop.Loop"},
         {(R"({"format": "tarvix.level", "version": 1, "actors": [)" + Actor + R"("components": [
             {"name": "C", "class": "StaticMeshComponent", "properties": {"StaticMesh": "/Game/Meshes/Extra.Extra"}}]}]})"),
          "Extra.asset.json: /colour: unknown key"},
@@ -211,7 +227,8 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
         Error.clear();
         EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Bad", Error), nullptr) << Row.Text;
         EXPECT_NE(Error.find("Bad.level.json: "), std::string::npos) << Error;
-        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos)
+            << "expected \"" << Row.Expect << "\" in: " << Error;
     }
     // A bad file under the open level's own name leaves that level whole.
     WriteFile("Maps/Kept.level.json", Rows[3].Text);
@@ -245,9 +262,10 @@ TEST_F(AssetsTest, ASaveThatCouldNotLoadAgainAnswersFalseAndKeepsTheFile)
 // refused before it is opened; a file that is not JSON says where and what was expected, in its own words.
 TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
 {
-    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Cube.gltf");   // outside Content
+    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Cube.gltf"); // outside Content
     WriteFile("Meshes/Inside.gltf", "");
-    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Content/Meshes/Inside.gltf", fs::copy_options::overwrite_existing);
+    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Content/Meshes/Inside.gltf",
+                  fs::copy_options::overwrite_existing);
     fs::create_symlink(Project / "Cube.gltf", Project / "Content/Meshes/Link.gltf");
     ASSERT_EQ(::mkfifo((Project / "Content/Meshes/Pipe.gltf").c_str(), 0600), 0);
     struct FSource
@@ -256,9 +274,11 @@ TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
         std::string Expect;
     };
     const FSource Sources[] = {
-        {"../../Cube.gltf", "/source_files/0: the mesh file '../../Cube.gltf' is not read: it leads out of the Content folder through '..'"},
-        {(Project / "Cube.gltf").string(),
-         "/source_files/0: the mesh file '" + (Project / "Cube.gltf").string() + "' is not read: it is an absolute path"},
+        {"../../Cube.gltf", "/source_files/0: the mesh file '../../Cube.gltf' is not read: it leads out of "
+                            "the Content folder through '..'"},
+        {(Project / "Cube.gltf").string(), "/source_files/0: the mesh file '" +
+                                               (Project / "Cube.gltf").string() +
+                                               "' is not read: it is an absolute path"},
         {"Link.gltf", "it leads out of the Content folder through a symbolic link"},
         {"Pipe.gltf", "/source_files/0: the mesh file 'Pipe.gltf' is not read: it is not a regular file"},
     };
@@ -267,29 +287,40 @@ TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
     {
         SCOPED_TRACE(Row.Source);
         FAssetFiles::UnloadGamePackages();
-        WriteFile("Meshes/SM_Bad.asset.json", FJson{{"format", "tarvix.asset"}, {"version", 1}, {"class", "StaticMesh"},
-                                                    {"source_files", {Row.Source}}}.dump());
+        WriteFile("Meshes/SM_Bad.asset.json", FJson{{"format", "tarvix.asset"},
+                                                    {"version", 1},
+                                                    {"class", "StaticMesh"},
+                                                    {"source_files", {Row.Source}}}
+                                                  .dump());
         EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/SM_Bad.SM_Bad", Error), nullptr);
         EXPECT_NE(Error.find("SM_Bad.asset.json: "), std::string::npos) << Error;
-        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos)
+            << "expected \"" << Row.Expect << "\" in: " << Error;
     }
     // A '..' that stays inside Content is fine.
     FAssetFiles::UnloadGamePackages();
-    WriteFile("Other/SM_Up.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["../Meshes/Inside.gltf"]})");
+    WriteFile(
+        "Other/SM_Up.asset.json",
+        R"({"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "source_files": ["../Meshes/Inside.gltf"]})");
     EXPECT_NE(FAssetFiles::LoadAsset("/Game/Other/SM_Up.SM_Up", Error), nullptr) << Error;
 
     // Level and asset files themselves may not lead out of Content through a link.
     fs::create_directories(Project / "Content/Maps");
-    std::ofstream(Project / "Outside.level.json") << R"({"format": "tarvix.level", "version": 1, "actors": []})";
+    std::ofstream(Project / "Outside.level.json")
+        << R"({"format": "tarvix.level", "version": 1, "actors": []})";
     fs::create_symlink(Project / "Outside.level.json", Project / "Content/Maps/Linked.level.json");
     EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Linked", Error), nullptr);
-    EXPECT_NE(Error.find("Linked.level.json: the file is not read: it leads out of the Content folder through a symbolic link"),
-              std::string::npos) << Error;
+    EXPECT_NE(Error.find("Linked.level.json: the file is not read: it leads out of the Content folder "
+                         "through a symbolic link"),
+              std::string::npos)
+        << Error;
     fs::rename(Project / "Content/Meshes/SM_Bad.asset.json", Project / "SM_Real.asset.json");
     fs::create_symlink(Project / "SM_Real.asset.json", Project / "Content/Meshes/SM_Link.asset.json");
     EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/SM_Link.SM_Link", Error), nullptr);
-    EXPECT_NE(Error.find("SM_Link.asset.json: the file is not read: it leads out of the Content folder through a symbolic link"),
-              std::string::npos) << Error;
+    EXPECT_NE(Error.find("SM_Link.asset.json: the file is not read: it leads out of the Content folder "
+                         "through a symbolic link"),
+              std::string::npos)
+        << Error;
 
     fs::create_directories(Project / "Content/Maps/Folder.level.json");
     ASSERT_EQ(::mkfifo((Project / "Content/Maps/Pipe.level.json").c_str(), 0600), 0);
@@ -304,8 +335,10 @@ TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
         {"Folder", "", "Folder.level.json: the file cannot be read (it is a folder, not a file)"},
         {"Pipe", "", "Pipe.level.json: the file cannot be read (it is not a regular file)"},
         {"Literal", "{\"format\": \"tarvix.level\",\n  \"version\": N}",
-         "Literal.level.json: not valid JSON at line 2, column 14: syntax error while parsing value - invalid literal; "
-         "expected a value: an object, an array, a string, a number, true, false or null; the text there reads '"},
+         "Literal.level.json: not valid JSON at line 2, column 14: syntax error while parsing value - "
+         "invalid literal; "
+         "expected a value: an object, an array, a string, a number, true, false or null; the text there "
+         "reads '"},
         {"Huge", R"({"format": "tarvix.level", "version": 1e400, "actors": []})",
          "Huge.level.json: not valid JSON: a number is too large to be held"},
     };
@@ -317,7 +350,8 @@ TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
             WriteFile("Maps/" + Row.Name + ".level.json", Row.Text);
         }
         EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/" + Row.Name, Error), nullptr);
-        EXPECT_NE(Error.find(Row.Expect), std::string::npos) << "expected \"" << Row.Expect << "\" in: " << Error;
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos)
+            << "expected \"" << Row.Expect << "\" in: " << Error;
         EXPECT_EQ(Error.find("json.exception"), std::string::npos) << Error;
     }
 }
@@ -327,20 +361,26 @@ TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)
 // refused with a bounded message, as is a chain whose root is broken.
 TEST_F(AssetsTest, LongChainsOfMaterialInstances)
 {
-    auto WriteChain = [&](int Links) {
-        WriteFile("Chain/M_0.asset.json",
-                  R"({"format": "tarvix.asset", "version": 1, "class": "Material", "properties": {"BaseColor": {"R": 1, "G": 0, "B": 0, "A": 1}}})");
+    auto WriteChain = [&](int Links)
+    {
+        WriteFile(
+            "Chain/M_0.asset.json",
+            R"({"format": "tarvix.asset", "version": 1, "class": "Material", "properties": {"BaseColor": {"R": 1, "G": 0, "B": 0, "A": 1}}})");
         for (int Link = 1; Link <= Links; ++Link)
         {
-            FJson Properties{{"Parent", "/Game/Chain/M_" + std::to_string(Link - 1) + ".M_" + std::to_string(Link - 1)}};
+            FJson Properties{
+                {"Parent", "/Game/Chain/M_" + std::to_string(Link - 1) + ".M_" + std::to_string(Link - 1)}};
             if (Link == 7)
             {
                 Properties["bOverrideBaseColor"] = true;
                 Properties["BaseColorOverride"] = {{"R", 0}, {"G", 0.5}, {"B", 0}, {"A", 1}};
             }
             WriteFile("Chain/M_" + std::to_string(Link) + ".asset.json",
-                      FJson{{"format", "tarvix.asset"}, {"version", 1}, {"class", "MaterialInstanceConstant"},
-                            {"properties", Properties}}.dump());
+                      FJson{{"format", "tarvix.asset"},
+                            {"version", 1},
+                            {"class", "MaterialInstanceConstant"},
+                            {"properties", Properties}}
+                          .dump());
         }
         return "/Game/Chain/M_" + std::to_string(Links) + ".M_" + std::to_string(Links);
     };
@@ -355,13 +395,17 @@ TEST_F(AssetsTest, LongChainsOfMaterialInstances)
     const std::string Refused = WriteChain(2'000);
     EXPECT_EQ(FAssetFiles::LoadAsset(Refused, Error), nullptr);
     EXPECT_LT(Error.size(), 5000u);
-    EXPECT_NE(Error.find("M_1025.asset.json: /properties/Parent: the material instance /Game/Chain/M_1025.M_1025 has "
-                         "more than 1024 material instances above it and itself"),
-              std::string::npos)
+    EXPECT_NE(
+        Error.find(
+            "M_1025.asset.json: /properties/Parent: the material instance /Game/Chain/M_1025.M_1025 has "
+            "more than 1024 material instances above it and itself"),
+        std::string::npos)
         << Error;
 
     FAssetFiles::UnloadGamePackages();
-    WriteFile("Chain/M_0.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "Material", "properties": {"BaseColor": 5}})");
+    WriteFile(
+        "Chain/M_0.asset.json",
+        R"({"format": "tarvix.asset", "version": 1, "class": "Material", "properties": {"BaseColor": 5}})");
     EXPECT_EQ(FAssetFiles::LoadAsset(Accepted, Error), nullptr);
     EXPECT_LT(Error.size(), 5000u);
     EXPECT_NE(Error.find("M_0.asset.json: /properties/BaseColor: "), std::string::npos) << Error;
@@ -374,12 +418,17 @@ TEST_F(AssetsTest, DeepAttachmentChainsPlaceEveryActor)
     FJson Actors = FJson::array();
     for (int I = 0; I < Depth; ++I)
     {
-        FJson Component{{"name", "Root"}, {"class", "SceneComponent"},
+        FJson Component{{"name", "Root"},
+                        {"class", "SceneComponent"},
                         {"properties", {{"RelativeLocation", {{"X", 1}, {"Y", 0}, {"Z", 0}}}}}};
         Component["parent"] = I ? FJson("A" + std::to_string(I - 1) + ".Root") : FJson(nullptr);
-        Actors.push_back({{"name", "A" + std::to_string(I)}, {"class", "Actor"}, {"root", "Root"}, {"components", {Component}}});
+        Actors.push_back({{"name", "A" + std::to_string(I)},
+                          {"class", "Actor"},
+                          {"root", "Root"},
+                          {"components", {Component}}});
     }
-    WriteFile("Maps/Chain.level.json", FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", Actors}}.dump());
+    WriteFile("Maps/Chain.level.json",
+              FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", Actors}}.dump());
     std::string Error;
     UWorld* World = FLevelFiles::LoadLevel("/Game/Maps/Chain", Error);
     ASSERT_NE(World, nullptr) << Error;
@@ -402,15 +451,20 @@ TEST_F(AssetsTest, MessagesShortenLongValuesAndEscapeControlCharacters)
     const std::string LongName(5'000, 'y');
     std::string Error;
     EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/" + LongName, Error), nullptr);
-    EXPECT_NE(Error.find("the file cannot be read (File name too long)"), std::string::npos) << Error.substr(0, 400);
+    EXPECT_NE(Error.find("the file cannot be read (File name too long)"), std::string::npos)
+        << Error.substr(0, 400);
     EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/" + LongName + "." + LongName, Error), nullptr);
     EXPECT_NE(Error.find("does not exist"), std::string::npos) << Error.substr(0, 400);
     EXPECT_EQ(Error.find("filesystem error"), std::string::npos) << Error.substr(0, 400);
 
     const std::string Rows[][2] = {
-        {FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", {{{"name", "A"}, {"class", std::string("Tea\0pot\n", 8) + Long}}}}}.dump(),
+        {FJson{{"format", "tarvix.level"},
+               {"version", 1},
+               {"actors", {{{"name", "A"}, {"class", std::string("Tea\0pot\n", 8) + Long}}}}}
+             .dump(),
          "/actors/0/class: unknown class \"Tea\\x00pot\\nxxx"},
-        {FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", FJson::array()}, {Long, 1}}.dump(), "Bad.level.json: /xxx"},
+        {FJson{{"format", "tarvix.level"}, {"version", 1}, {"actors", FJson::array()}, {Long, 1}}.dump(),
+         "Bad.level.json: /xxx"},
     };
     for (const auto& [Text, Expect] : Rows)
     {

@@ -25,59 +25,61 @@ using FJson = nlohmann::json;
 
 namespace
 {
-    constexpr const char* Secret = "SECRET-PAYLOAD-51c2";
+constexpr const char* Secret = "SECRET-PAYLOAD-51c2";
 
-    std::vector<uint8_t> TwoByTwoBGRA()
+std::vector<uint8_t> TwoByTwoBGRA()
+{
+    std::vector<uint8_t> Texels = TwoByTwoRGBA();
+    for (size_t I = 0; I < Texels.size(); I += 4)
     {
-        std::vector<uint8_t> Texels = TwoByTwoRGBA();
-        for (size_t I = 0; I < Texels.size(); I += 4)
-        {
-            std::swap(Texels[I], Texels[I + 2]);
-        }
-        return Texels;
+        std::swap(Texels[I], Texels[I + 2]);
     }
+    return Texels;
+}
 
-    class TextureAssetsTest : public ::testing::Test
+class TextureAssetsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            FAssetFiles::UnloadGamePackages();
-            Root = fs::temp_directory_path() / ("tarvix_texture_assets_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::remove_all(Root);
-            Project = Root / "Project";
-            Content = Project / "Content";
-            fs::create_directories(Content);
-            FPaths::SetProjectDir(Project.string());
-            FAssetFiles::InstallLoader();
-            Png = EncodePng(2, 2, TwoByTwoRGBA());
-            Sink = FLog::AddSink([this](const FLogCategory&, ELogVerbosity Verbosity, const std::string& Message) {
+        FAssetFiles::UnloadGamePackages();
+        Root = fs::temp_directory_path() / ("tarvix_texture_assets_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Root);
+        Project = Root / "Project";
+        Content = Project / "Content";
+        fs::create_directories(Content);
+        FPaths::SetProjectDir(Project.string());
+        FAssetFiles::InstallLoader();
+        Png = EncodePng(2, 2, TwoByTwoRGBA());
+        Sink = FLog::AddSink(
+            [this](const FLogCategory&, ELogVerbosity Verbosity, const std::string& Message)
+            {
                 if (Verbosity == ELogVerbosity::Warning)
                 {
                     Warnings.push_back(Message);
                 }
             });
-        }
-        void TearDown() override
-        {
-            FLog::RemoveSink(Sink);
-            FAssetFiles::UnloadGamePackages();
-            fs::remove_all(Root);
-        }
+    }
+    void TearDown() override
+    {
+        FLog::RemoveSink(Sink);
+        FAssetFiles::UnloadGamePackages();
+        fs::remove_all(Root);
+    }
 
-        FJson ReadJson(const fs::path& Path)
-        {
-            std::ifstream Stream(Path);
-            return FJson::parse(Stream);
-        }
+    FJson ReadJson(const fs::path& Path)
+    {
+        std::ifstream Stream(Path);
+        return FJson::parse(Stream);
+    }
 
-        fs::path Root, Project, Content;
-        std::vector<uint8_t> Png;
-        std::vector<std::string> Warnings;
-        int Sink = 0;
-    };
-}
+    fs::path Root, Project, Content;
+    std::vector<uint8_t> Png;
+    std::vector<std::string> Warnings;
+    int Sink = 0;
+};
+} // namespace
 
 TEST_F(TextureAssetsTest, ImportedTexturesBecomeAssetsBesideTheMeshAndLoadAgain)
 {
@@ -85,23 +87,26 @@ TEST_F(TextureAssetsTest, ImportedTexturesBecomeAssetsBesideTheMeshAndLoadAgain)
     // file; the last has no texture.
     const fs::path Source = Root / "Source";
     WriteBytes(Source / "maps/checker.png", Png);
-    FJson Document = FJson::parse(
-        TexturedQuadGltf({{{"uri", "maps/checker.png"}}, {{"bufferView", "png"}}, {{"uri", "missing.png"}}, {{"uri", "x"}}},
-                         Png));
+    FJson Document = FJson::parse(TexturedQuadGltf(
+        {{{"uri", "maps/checker.png"}}, {{"bufferView", "png"}}, {{"uri", "missing.png"}}, {{"uri", "x"}}},
+        Png));
     Document["materials"][3].erase("pbrMetallicRoughness");
     WriteText(Source / "Quad.gltf", Document.dump());
 
     std::string Error;
-    UStaticMesh* Mesh =
-        FAssetFiles::ImportStaticMesh((Source / "Quad.gltf").string(), "/Game/Meshes", "SM_Quad", false, Error);
+    UStaticMesh* Mesh = FAssetFiles::ImportStaticMesh((Source / "Quad.gltf").string(), "/Game/Meshes",
+                                                      "SM_Quad", false, Error);
     ASSERT_NE(Mesh, nullptr) << Error;
     ASSERT_EQ(Warnings.size(), 1u);
-    EXPECT_NE(Warnings[0].find("Mesh file '" + (Source / "Quad.gltf").string() + "', material 'M2'"), std::string::npos)
+    EXPECT_NE(Warnings[0].find("Mesh file '" + (Source / "Quad.gltf").string() + "', material 'M2'"),
+              std::string::npos)
         << Warnings[0];
-    EXPECT_NE(Warnings[0].find("'missing.png' is not used: the file does not exist"), std::string::npos) << Warnings[0];
+    EXPECT_NE(Warnings[0].find("'missing.png' is not used: the file does not exist"), std::string::npos)
+        << Warnings[0];
 
     // Asset names keep only what a package name may hold.
-    EXPECT_EQ(FTextureAssets::DerivedAssetName("T_", "SM_Crate", "Painted.Wood 2/ü"), "T_Crate_Painted_Wood_2___");
+    EXPECT_EQ(FTextureAssets::DerivedAssetName("T_", "SM_Crate", "Painted.Wood 2/ü"),
+              "T_Crate_Painted_Wood_2___");
 
     // Slots 0 and 1 draw their textures; 2 its constant colour; 3 (no texture in the file) stays empty.
     ASSERT_EQ(Mesh->GetNumMaterials(), 4);
@@ -128,7 +133,8 @@ TEST_F(TextureAssetsTest, ImportedTexturesBecomeAssetsBesideTheMeshAndLoadAgain)
     EXPECT_EQ(Texture["class"], "Texture2D");
     EXPECT_EQ(Texture["source_files"], FJson::array({"maps/checker.png"}));
     EXPECT_FALSE(Texture["properties"].contains("SizeX")) << Texture.dump();
-    EXPECT_EQ(ReadJson(Content / "Meshes/T_Quad_M1.asset.json")["source_files"], FJson::array({"T_Quad_M1.png"}));
+    EXPECT_EQ(ReadJson(Content / "Meshes/T_Quad_M1.asset.json")["source_files"],
+              FJson::array({"T_Quad_M1.png"}));
     EXPECT_EQ(ReadJson(Content / "Meshes/M_Quad_M0.asset.json")["properties"]["BaseColorTexture"],
               "/Game/Meshes/T_Quad_M0.T_Quad_M0");
 
@@ -158,7 +164,7 @@ TEST_F(TextureAssetsTest, ImportedTexturesBecomeAssetsBesideTheMeshAndLoadAgain)
         EXPECT_EQ(static_cast<const UTexture2D*>(LoadedTexture)->SizeY, 2);
     }
     EXPECT_EQ(Loaded->GetMaterial(2)->GetBaseColorTexture(), nullptr);
-    EXPECT_EQ(Warnings.size(), 1u);   // loading reads no mesh-file texture again
+    EXPECT_EQ(Warnings.size(), 1u); // loading reads no mesh-file texture again
 
     // Saving a loaded texture writes the same file.
     ASSERT_TRUE(FAssetFiles::SaveAsset(Loaded->GetMaterial(0)->GetBaseColorTexture(), Error)) << Error;
@@ -167,11 +173,14 @@ TEST_F(TextureAssetsTest, ImportedTexturesBecomeAssetsBesideTheMeshAndLoadAgain)
     // The texture and material assets are checked before anything is written.
     FAssetFiles::UnloadGamePackages();
     fs::remove(Content / "Meshes/SM_Quad.asset.json");
-    EXPECT_EQ(FAssetFiles::ImportStaticMesh((Source / "Quad.gltf").string(), "/Game/Meshes", "SM_Quad", false, Error),
+    EXPECT_EQ(FAssetFiles::ImportStaticMesh((Source / "Quad.gltf").string(), "/Game/Meshes", "SM_Quad", false,
+                                            Error),
               nullptr);
-    EXPECT_NE(Error.find("the asset /Game/Meshes/M_Quad_M0.M_Quad_M0 already exists"), std::string::npos) << Error;
+    EXPECT_NE(Error.find("the asset /Game/Meshes/M_Quad_M0.M_Quad_M0 already exists"), std::string::npos)
+        << Error;
     EXPECT_FALSE(fs::exists(Content / "Meshes/SM_Quad.asset.json"));
-    EXPECT_NE(FAssetFiles::ImportStaticMesh((Source / "Quad.gltf").string(), "/Game/Meshes", "SM_Quad", true, Error),
+    EXPECT_NE(FAssetFiles::ImportStaticMesh((Source / "Quad.gltf").string(), "/Game/Meshes", "SM_Quad", true,
+                                            Error),
               nullptr)
         << Error;
 }
@@ -201,9 +210,11 @@ TEST_F(TextureAssetsTest, TexturesWhoseImageCannotBeUsedLoadWithoutPixels)
     for (const auto& Case : Cases)
     {
         const std::string Name = "T_Case" + std::to_string(Index++);
-        WriteText(Content / "Meshes" / (Name + ".asset.json"),
-                  FJson{{"format", "tarvix.asset"}, {"version", 1}, {"class", "Texture2D"}, {"source_files", {Case.Source}}}
-                      .dump());
+        WriteText(Content / "Meshes" / (Name + ".asset.json"), FJson{{"format", "tarvix.asset"},
+                                                                     {"version", 1},
+                                                                     {"class", "Texture2D"},
+                                                                     {"source_files", {Case.Source}}}
+                                                                   .dump());
         Warnings.clear();
         std::string Error;
         auto* Texture = Cast<UTexture2D>(FAssetFiles::LoadAsset("/Game/Meshes/" + Name, Error));
@@ -217,8 +228,9 @@ TEST_F(TextureAssetsTest, TexturesWhoseImageCannotBeUsedLoadWithoutPixels)
         EXPECT_FALSE(Texture->HasPixels()) << Case.Source;
         EXPECT_EQ(Texture->SizeX, 0);
         ASSERT_EQ(Warnings.size(), 1u) << Case.Source;
-        EXPECT_NE(Warnings[0].find((Content / "Meshes" / (Name + ".asset.json")).string() + ": /source_files/0: the image '" +
-                                   Case.Source + "' is not used: " + Case.Expected),
+        EXPECT_NE(Warnings[0].find((Content / "Meshes" / (Name + ".asset.json")).string() +
+                                   ": /source_files/0: the image '" + Case.Source +
+                                   "' is not used: " + Case.Expected),
                   std::string::npos)
             << Warnings[0];
         EXPECT_NE(Warnings[0].find("; the texture has no pixels"), std::string::npos) << Warnings[0];
@@ -226,13 +238,15 @@ TEST_F(TextureAssetsTest, TexturesWhoseImageCannotBeUsedLoadWithoutPixels)
     }
 
     // A texture is read from one image; other assets but meshes have no source files.
-    WriteText(Content / "Meshes/T_Two.asset.json",
-              R"({"format": "tarvix.asset", "version": 1, "class": "Texture2D", "source_files": ["a.png", "b.png"]})");
+    WriteText(
+        Content / "Meshes/T_Two.asset.json",
+        R"({"format": "tarvix.asset", "version": 1, "class": "Texture2D", "source_files": ["a.png", "b.png"]})");
     WriteText(Content / "Meshes/M_Files.asset.json",
               R"({"format": "tarvix.asset", "version": 1, "class": "Material", "source_files": ["a.png"]})");
     std::string Error;
     EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/T_Two", Error), nullptr);
-    EXPECT_NE(Error.find("T_Two.asset.json: /source_files: a texture is read from one image file"), std::string::npos)
+    EXPECT_NE(Error.find("T_Two.asset.json: /source_files: a texture is read from one image file"),
+              std::string::npos)
         << Error;
     EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Meshes/M_Files", Error), nullptr);
     EXPECT_NE(Error.find("/source_files: only static and skeletal meshes (from mesh files) and textures"),

@@ -11,37 +11,37 @@
 
 namespace
 {
-    class FileTest : public ::testing::Test
+class FileTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            Root = std::filesystem::temp_directory_path() /
-                   ("tarvix_core_files_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            std::filesystem::remove_all(Root);
-            std::filesystem::create_directories(Root);
-        }
-        void TearDown() override
-        {
-            std::error_code Error;
-            std::filesystem::permissions(Root / "ro.txt", std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, Error);
-            std::filesystem::remove_all(Root, Error);
-        }
-        std::string PathOf(const std::string& Name) const { return (Root / Name).string(); }
-        void WriteRaw(const std::string& Name, const std::string& Bytes) const
-        {
-            std::ofstream(Root / Name, std::ios::binary) << Bytes;
-        }
-        std::string ReadRaw(const std::string& Name) const
-        {
-            std::ifstream File(Root / Name, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-        }
-        std::filesystem::path Root;
-    };
-}
+        Root = std::filesystem::temp_directory_path() /
+               ("tarvix_core_files_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(Root);
+        std::filesystem::create_directories(Root);
+    }
+    void TearDown() override
+    {
+        std::error_code Error;
+        std::filesystem::permissions(Root / "ro.txt", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, Error);
+        std::filesystem::remove_all(Root, Error);
+    }
+    std::string PathOf(const std::string& Name) const { return (Root / Name).string(); }
+    void WriteRaw(const std::string& Name, const std::string& Bytes) const
+    {
+        std::ofstream(Root / Name, std::ios::binary) << Bytes;
+    }
+    std::string ReadRaw(const std::string& Name) const
+    {
+        std::ifstream File(Root / Name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::path Root;
+};
+} // namespace
 
 TEST(PathsTest, ConvertRelativePathToFullNormalises)
 {
@@ -69,7 +69,7 @@ TEST(PathsTest, CombineAndProjectFolders)
     EXPECT_EQ(FPaths::Combine("a/", "b"), "a/b");
     EXPECT_EQ(FPaths::Combine("a\\", "b"), "a\\b");
     EXPECT_EQ(FPaths::Combine("a", "/b"), "a/b");
-    EXPECT_EQ(FPaths::Combine("a/", "/b"), "a//b");   // joining does not normalise
+    EXPECT_EQ(FPaths::Combine("a/", "/b"), "a//b"); // joining does not normalise
     EXPECT_EQ(FPaths::Combine("", "b"), "b");
     EXPECT_EQ(FPaths::Combine("a", "b", "c.txt"), "a/b/c.txt");
 
@@ -88,12 +88,16 @@ TEST(PathsTest, CombineAndProjectFolders)
 
 TEST_F(FileTest, LoadFileToStringDecodesByteOrderMarks)
 {
-    const std::string Text = "caf\xC3\xA9 \xE2\x82\xAC";   // "café €"
+    const std::string Text = "caf\xC3\xA9 \xE2\x82\xAC"; // "café €"
     const std::pair<const char*, std::string> Files[] = {
         {"plain.txt", Text},
         {"bom8.txt", "\xEF\xBB\xBF" + Text},
-        {"le16.txt", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0 \0\xAC\x20", 14)},
-        {"be16.txt", std::string("\xFE\xFF" "\0c\0a\0f\0\xE9\0 \x20\xAC", 14)},
+        {"le16.txt", std::string("\xFF\xFE"
+                                 "c\0a\0f\0\xE9\0 \0\xAC\x20",
+                                 14)},
+        {"be16.txt", std::string("\xFE\xFF"
+                                 "\0c\0a\0f\0\xE9\0 \x20\xAC",
+                                 14)},
     };
     for (const auto& [Name, Bytes] : Files)
     {
@@ -121,11 +125,11 @@ TEST_F(FileTest, LoadFileToStringFailsOnMissingFilesAndFolders)
 TEST_F(FileTest, SaveStringToFileWritesUtf8WithoutBomAndCreatesFolders)
 {
     const std::string Text = "\xC3\xA9t\xC3\xA9\n";
-    ASSERT_TRUE(FFileHelper::SaveStringToFile(Text, PathOf("new/sub/out.txt"), EEncodingOptions::ForceUTF8WithoutBOM,
-                                              &IFileManager::Get(), 0));
+    ASSERT_TRUE(FFileHelper::SaveStringToFile(
+        Text, PathOf("new/sub/out.txt"), EEncodingOptions::ForceUTF8WithoutBOM, &IFileManager::Get(), 0));
     EXPECT_EQ(ReadRaw("new/sub/out.txt"), Text);
 
-    ASSERT_TRUE(FFileHelper::SaveStringToFile("", PathOf("new/sub/out.txt")));   // replaces, empty file
+    ASSERT_TRUE(FFileHelper::SaveStringToFile("", PathOf("new/sub/out.txt"))); // replaces, empty file
     EXPECT_EQ(ReadRaw("new/sub/out.txt"), "");
 
     ASSERT_TRUE(FFileHelper::SaveStringToFile("\xC3\xA9", PathOf("u16.txt"), EEncodingOptions::ForceUnicode));
@@ -133,7 +137,7 @@ TEST_F(FileTest, SaveStringToFileWritesUtf8WithoutBomAndCreatesFolders)
     ASSERT_TRUE(FFileHelper::SaveStringToFile("x", PathOf("bom.txt"), EEncodingOptions::ForceUTF8));
     EXPECT_EQ(ReadRaw("bom.txt"), "\xEF\xBB\xBFx");
 
-    EXPECT_FALSE(FFileHelper::SaveStringToFile("x", Root.string()));   // a folder is in the way
+    EXPECT_FALSE(FFileHelper::SaveStringToFile("x", Root.string())); // a folder is in the way
 }
 
 TEST_F(FileTest, DeleteHonoursItsFlags)
@@ -151,7 +155,7 @@ TEST_F(FileTest, DeleteHonoursItsFlags)
     EXPECT_TRUE(Files.Delete(PathOf("ro.txt"), false, true, true));
     EXPECT_FALSE(FPaths::FileExists(PathOf("ro.txt")));
 
-    EXPECT_FALSE(Files.Delete(Root.string(), false, true, true));   // never a folder
+    EXPECT_FALSE(Files.Delete(Root.string(), false, true, true)); // never a folder
 }
 
 TEST_F(FileTest, CreateDirectoryTreeMakesMissingParents)
@@ -159,7 +163,7 @@ TEST_F(FileTest, CreateDirectoryTreeMakesMissingParents)
     IPlatformFile& Platform = FPlatformFileManager::Get().GetPlatformFile();
     EXPECT_TRUE(Platform.CreateDirectoryTree(PathOf("a/b/c")));
     EXPECT_TRUE(FPaths::DirectoryExists(PathOf("a/b/c")));
-    EXPECT_TRUE(Platform.CreateDirectoryTree(PathOf("a/b/c")));   // existing is fine
+    EXPECT_TRUE(Platform.CreateDirectoryTree(PathOf("a/b/c"))); // existing is fine
     WriteRaw("file", "x");
     EXPECT_FALSE(Platform.CreateDirectoryTree(PathOf("file/sub")));
 }

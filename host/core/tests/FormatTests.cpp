@@ -20,28 +20,27 @@ TEST(JsonSerializerTest, PrettyFormIsExact)
     Root["empty_object"] = FJsonValue::object();
     Root["empty_array"] = FJsonValue::array();
     Root["text"] = "q\"b\\n\nt\t\x01/\xC3\xA9";
-    Root["count"] = 4;   // setting again keeps the first position
+    Root["count"] = 4; // setting again keeps the first position
 
-    const std::string Expected =
-        "{\r\n"
-        "\t\"status\": \"ok\",\r\n"
-        "\t\"count\": 4,\r\n"
-        "\t\"tenth\": 0.10000000000000001,\r\n"
-        "\t\"hundred\": 100,\r\n"
-        "\t\"big\": 1e+20,\r\n"
-        "\t\"flag\": true,\r\n"
-        "\t\"none\": null,\r\n"
-        "\t\"nested\": {\r\n"
-        "\t\t\"b\": false,\r\n"
-        "\t\t\"a\": [\r\n"
-        "\t\t\t1,\r\n"
-        "\t\t\t2.5\r\n"
-        "\t\t]\r\n"
-        "\t},\r\n"
-        "\t\"empty_object\": {},\r\n"
-        "\t\"empty_array\": [],\r\n"
-        "\t\"text\": \"q\\\"b\\\\n\\nt\\t\\u0001/\xC3\xA9\"\r\n"
-        "}";
+    const std::string Expected = "{\r\n"
+                                 "\t\"status\": \"ok\",\r\n"
+                                 "\t\"count\": 4,\r\n"
+                                 "\t\"tenth\": 0.10000000000000001,\r\n"
+                                 "\t\"hundred\": 100,\r\n"
+                                 "\t\"big\": 1e+20,\r\n"
+                                 "\t\"flag\": true,\r\n"
+                                 "\t\"none\": null,\r\n"
+                                 "\t\"nested\": {\r\n"
+                                 "\t\t\"b\": false,\r\n"
+                                 "\t\t\"a\": [\r\n"
+                                 "\t\t\t1,\r\n"
+                                 "\t\t\t2.5\r\n"
+                                 "\t\t]\r\n"
+                                 "\t},\r\n"
+                                 "\t\"empty_object\": {},\r\n"
+                                 "\t\"empty_array\": [],\r\n"
+                                 "\t\"text\": \"q\\\"b\\\\n\\nt\\t\\u0001/\xC3\xA9\"\r\n"
+                                 "}";
     EXPECT_EQ(FJsonSerializer::Serialize(Root), Expected);
 }
 
@@ -61,9 +60,11 @@ TEST(JsonSerializerTest, CondensedFormAndTopLevelValues)
 TEST(JsonSerializerTest, TextThatIsNotUtf8IsReplacedSoTheOutputIsJson)
 {
     // A lone continuation byte in a key, an overlong slash in a value: each invalid part becomes U+FFFD.
-    const FJsonValue Root = {{"k\xFF", "a\xC0\xAF" "b"}};
+    const FJsonValue Root = {{"k\xFF", "a\xC0\xAF"
+                                       "b"}};
     const std::string Text = FJsonSerializer::Serialize(Root, EJsonPrintPolicy::Condensed);
-    EXPECT_EQ(Text, "{\"k\xEF\xBF\xBD\":\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\"}");
+    EXPECT_EQ(Text, "{\"k\xEF\xBF\xBD\":\"a\xEF\xBF\xBD\xEF\xBF\xBD"
+                    "b\"}");
     EXPECT_FALSE(nlohmann::json::parse(Text, nullptr, false).is_discarded());
 }
 
@@ -75,8 +76,8 @@ TEST(Base64Test, EncodesBytesWithPadding)
         {"fo", "Zm8="},
         {"foo", "Zm9v"},
         {"foobar", "Zm9vYmFy"},
-        {"\xC3\xA9t\xC3\xA9", "w6l0w6k="},                    // "été": two bytes per accented letter
-        {"{\"a\":\"\xE2\x82\xAC\"}", "eyJhIjoi4oKsIn0="},       // a three-byte euro sign
+        {"\xC3\xA9t\xC3\xA9", "w6l0w6k="},                // "été": two bytes per accented letter
+        {"{\"a\":\"\xE2\x82\xAC\"}", "eyJhIjoi4oKsIn0="}, // a three-byte euro sign
         {std::string("\xFF\xFE\x00", 3), "//4A"},
     };
     for (const auto& [Bytes, Text] : Cases)
@@ -104,13 +105,14 @@ TEST(StringConvTest, Utf8OfATextStopsAtTheFirstNul)
     const std::string Answer("{\"ok\":\"\xC3\xA9\"}\0tail", 17);
     const FTCHARToUTF8 Utf8(Answer);
     EXPECT_EQ(Utf8.Length(), 11);
-    EXPECT_EQ(FBase64::Encode(reinterpret_cast<const uint8_t*>(Utf8.Get()), static_cast<size_t>(Utf8.Length())),
-              FBase64::Encode(std::string_view("{\"ok\":\"\xC3\xA9\"}")));
+    EXPECT_EQ(
+        FBase64::Encode(reinterpret_cast<const uint8_t*>(Utf8.Get()), static_cast<size_t>(Utf8.Length())),
+        FBase64::Encode(std::string_view("{\"ok\":\"\xC3\xA9\"}")));
 }
 
 TEST(StringConvTest, Utf16RoundTripAndLoneSurrogates)
 {
-    const std::string Text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";   // a, é, €, 😀
+    const std::string Text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"; // a, é, €, 😀
     const std::u16string Units = StringConv::Utf8ToUtf16(Text);
     EXPECT_EQ(Units, (std::u16string{u'a', 0x00E9, 0x20AC, 0xD83D, 0xDE00}));
     EXPECT_EQ(StringConv::Utf16ToUtf8(Units), Text);

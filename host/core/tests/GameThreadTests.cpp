@@ -12,12 +12,14 @@
 TEST(GameThreadTest, TasksRunInQueueOrderOnlyWhenPumped)
 {
     std::vector<int> Order;
-    std::thread Producer([&] {
-        for (int Index = 0; Index < 5; ++Index)
+    std::thread Producer(
+        [&]
         {
-            AsyncTask(ENamedThreads::GameThread, [&Order, Index] { Order.push_back(Index); });
-        }
-    });
+            for (int Index = 0; Index < 5; ++Index)
+            {
+                AsyncTask(ENamedThreads::GameThread, [&Order, Index] { Order.push_back(Index); });
+            }
+        });
     Producer.join();
     EXPECT_TRUE(Order.empty());
     EXPECT_TRUE(FGameThread::WaitForTasks(std::chrono::milliseconds(0)));
@@ -29,10 +31,12 @@ TEST(GameThreadTest, TasksRunInQueueOrderOnlyWhenPumped)
 TEST(GameThreadTest, ATaskQueuedByATaskWaitsForTheNextPump)
 {
     int Runs = 0;
-    AsyncTask(ENamedThreads::GameThread, [&] {
-        ++Runs;
-        AsyncTask(ENamedThreads::GameThread, [&] { ++Runs; });
-    });
+    AsyncTask(ENamedThreads::GameThread,
+              [&]
+              {
+                  ++Runs;
+                  AsyncTask(ENamedThreads::GameThread, [&] { ++Runs; });
+              });
     EXPECT_EQ(FGameThread::PumpTasks(), 1);
     EXPECT_EQ(Runs, 1);
     EXPECT_EQ(FGameThread::PumpTasks(), 1);
@@ -45,10 +49,13 @@ TEST(GameThreadTest, OnlyTheGameThreadIsTheGameThreadAndPumps)
     std::atomic<bool> bWorkerIsGame{true};
     std::atomic<int> WorkerPumped{-1};
     AsyncTask(ENamedThreads::GameThread, [] {});
-    std::thread([&] {
-        bWorkerIsGame = IsInGameThread();
-        WorkerPumped = FGameThread::PumpTasks();
-    }).join();
+    std::thread(
+        [&]
+        {
+            bWorkerIsGame = IsInGameThread();
+            WorkerPumped = FGameThread::PumpTasks();
+        })
+        .join();
     EXPECT_FALSE(bWorkerIsGame);
     EXPECT_EQ(WorkerPumped, 0);
     EXPECT_EQ(FGameThread::PumpTasks(), 1);

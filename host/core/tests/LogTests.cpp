@@ -13,43 +13,46 @@ DEFINE_LOG_CATEGORY(LogHostTest);
 
 namespace
 {
-    struct FCaptured
-    {
-        std::string Category;
-        ELogVerbosity Verbosity;
-        std::string Message;
-    };
+struct FCaptured
+{
+    std::string Category;
+    ELogVerbosity Verbosity;
+    std::string Message;
+};
 
-    class LogTest : public ::testing::Test
+class LogTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            FLog::SetConsoleOutput(false);
-            Sink = FLog::AddSink([this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message) {
+        FLog::SetConsoleOutput(false);
+        Sink = FLog::AddSink(
+            [this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message) {
                 Captured.push_back({Category.GetName(), Verbosity, Message});
             });
-        }
-        void TearDown() override
-        {
-            FLog::RemoveSink(Sink);
-            FLog::SetLogFile("");
-            FLog::SetConsoleOutput(true);
-            LogHostTest.SetVerbosity(ELogVerbosity::Log);
-        }
-        int Sink = 0;
-        std::vector<FCaptured> Captured;
-    };
-}
+    }
+    void TearDown() override
+    {
+        FLog::RemoveSink(Sink);
+        FLog::SetLogFile("");
+        FLog::SetConsoleOutput(true);
+        LogHostTest.SetVerbosity(ELogVerbosity::Log);
+    }
+    int Sink = 0;
+    std::vector<FCaptured> Captured;
+};
+} // namespace
 
 TEST_F(LogTest, LineFormatNamesTheCategoryAndVerbosity)
 {
     FLog::SetFrameCounter(1042);
     const std::regex Stamp(R"(^\[\d{4}\.\d{2}\.\d{2}-\d{2}\.\d{2}\.\d{2}:\d{3}\]\[ 42\])");
-    const std::string LogLine = FLog::FormatLine(LogHostTest, ELogVerbosity::Log, "Opening Tarvix Studio UI: file:///x");
+    const std::string LogLine =
+        FLog::FormatLine(LogHostTest, ELogVerbosity::Log, "Opening Tarvix Studio UI: file:///x");
     EXPECT_TRUE(std::regex_search(LogLine, Stamp)) << LogLine;
     EXPECT_EQ(LogLine.substr(30), "LogHostTest: Opening Tarvix Studio UI: file:///x");
-    EXPECT_EQ(FLog::FormatLine(LogHostTest, ELogVerbosity::Error, "bad").substr(30), "LogHostTest: Error: bad");
+    EXPECT_EQ(FLog::FormatLine(LogHostTest, ELogVerbosity::Error, "bad").substr(30),
+              "LogHostTest: Error: bad");
     EXPECT_EQ(FLog::FormatLine(LogTemp, ELogVerbosity::Warning, "w").substr(30), "LogTemp: Warning: w");
     EXPECT_EQ(FLog::FormatLine(LogTemp, ELogVerbosity::Display, "d").substr(30), "LogTemp: Display: d");
     FLog::SetFrameCounter(0);
@@ -85,7 +88,8 @@ TEST_F(LogTest, LogFileGetsOneLinePerLineOfText)
     {
         Lines.push_back(Line.substr(30));
     }
-    EXPECT_EQ(Lines, (std::vector<std::string>{"LogHostTest: Error: Traceback:", "LogHostTest: Error:   line 1"}));
+    EXPECT_EQ(Lines,
+              (std::vector<std::string>{"LogHostTest: Error: Traceback:", "LogHostTest: Error:   line 1"}));
     std::filesystem::remove_all(Path.parent_path().parent_path().parent_path());
 }
 

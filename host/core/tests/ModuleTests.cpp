@@ -5,28 +5,28 @@
 
 namespace
 {
-    std::vector<std::string> GEvents;
+std::vector<std::string> GEvents;
 
-    class FRecordingModule : public IModuleInterface
+class FRecordingModule : public IModuleInterface
+{
+  public:
+    explicit FRecordingModule(std::string InName, std::string InDependency = "")
+        : Name(std::move(InName)), Dependency(std::move(InDependency))
     {
-    public:
-        explicit FRecordingModule(std::string InName, std::string InDependency = "")
-            : Name(std::move(InName)), Dependency(std::move(InDependency))
+    }
+    void StartupModule() override
+    {
+        if (!Dependency.empty())
         {
+            FModuleManager::Get().LoadModule(Dependency);
         }
-        void StartupModule() override
-        {
-            if (!Dependency.empty())
-            {
-                FModuleManager::Get().LoadModule(Dependency);
-            }
-            GEvents.push_back("start " + Name);
-        }
-        void ShutdownModule() override { GEvents.push_back("stop " + Name); }
-        std::string Name;
-        std::string Dependency;
-    };
-}
+        GEvents.push_back("start " + Name);
+    }
+    void ShutdownModule() override { GEvents.push_back("stop " + Name); }
+    std::string Name;
+    std::string Dependency;
+};
+} // namespace
 
 TEST(ModuleManagerTest, LoadsOnceAndShutsDownInReverseOrder)
 {
@@ -48,8 +48,8 @@ TEST(ModuleManagerTest, LoadsOnceAndShutsDownInReverseOrder)
     EXPECT_EQ(FModuleManager::GetModulePtr<FRecordingModule>("Nope"), nullptr);
 
     Modules.ShutdownAll();
-    EXPECT_EQ(GEvents, (std::vector<std::string>{"start Base", "start Top", "start Other", "stop Other", "stop Top",
-                                                 "stop Base"}));
+    EXPECT_EQ(GEvents, (std::vector<std::string>{"start Base", "start Top", "start Other", "stop Other",
+                                                 "stop Top", "stop Base"}));
     EXPECT_FALSE(Modules.IsModuleLoaded("Base"));
     EXPECT_TRUE(Modules.IsModuleKnown("Base"));
 }
@@ -57,9 +57,8 @@ TEST(ModuleManagerTest, LoadsOnceAndShutsDownInReverseOrder)
 TEST(ModuleManagerTest, LoadsAPlugInModuleFromItsLibrary)
 {
     std::vector<std::string> Messages;
-    const int Sink = FLog::AddSink([&](const FLogCategory&, ELogVerbosity, const std::string& Message) {
-        Messages.push_back(Message);
-    });
+    const int Sink = FLog::AddSink([&](const FLogCategory&, ELogVerbosity, const std::string& Message)
+                                   { Messages.push_back(Message); });
     FModuleManager& Modules = FModuleManager::Get();
     ASSERT_NE(Modules.LoadModuleFromLibrary("TestPlugin", TEST_MODULE_PATH), nullptr);
     EXPECT_TRUE(Modules.IsModuleLoaded("TestPlugin"));

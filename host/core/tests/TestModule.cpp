@@ -4,7 +4,7 @@
 // Logs its start-up and shut-down so the test can see them.
 class FTestPluginModule : public IModuleInterface
 {
-public:
+  public:
     void StartupModule() override { UE_LOG(LogTemp, Log, "TestPlugin started"); }
     void ShutdownModule() override { UE_LOG(LogTemp, Log, "TestPlugin stopped"); }
 };

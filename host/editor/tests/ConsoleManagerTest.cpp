@@ -6,7 +6,8 @@ TEST(ConsoleManager, RegistersRunsIgnoringCaseAndUnregisters)
 {
     IConsoleManager& Console = IConsoleManager::Get();
     int Runs = 0;
-    IConsoleObject* Command = Console.RegisterConsoleCommand("Test.Run", "Runs the test.", FConsoleCommandDelegate([&] { ++Runs; }));
+    IConsoleObject* Command = Console.RegisterConsoleCommand("Test.Run", "Runs the test.",
+                                                             FConsoleCommandDelegate([&] { ++Runs; }));
     ASSERT_TRUE(Command);
     EXPECT_EQ(Command->GetHelp(), "Runs the test.");
     EXPECT_FALSE(Console.RegisterConsoleCommand("test.run", "again", FConsoleCommandDelegate([] {})));
@@ -31,7 +32,8 @@ TEST(ConsoleManager, PassesArgumentsAndTheRawLine)
     std::vector<std::string> Args;
     std::string Line;
     IConsoleObject* WithArgs = Console.RegisterConsoleCommand(
-        "Test.Args", "", FConsoleCommandWithArgsDelegate([&](const std::vector<std::string>& In) { Args = In; }));
+        "Test.Args", "",
+        FConsoleCommandWithArgsDelegate([&](const std::vector<std::string>& In) { Args = In; }));
     IConsoleObject* WithLine =
         Console.RegisterConsoleCommandWithLine("Test.Line", "", [&](const std::string& In) { Line = In; });
     EXPECT_TRUE(Console.ExecuteCommandLine("Test.Args a  b"));
@@ -41,8 +43,12 @@ TEST(ConsoleManager, PassesArgumentsAndTheRawLine)
     EXPECT_FALSE(Console.ExecuteCommandLine("   "));
     EXPECT_FALSE(Console.ExecuteCommandLine("No.Such.Command"));
     // A command that reports its status: its failure is the command line's.
-    IConsoleObject* WithStatus = Console.RegisterConsoleCommandWithLineAndStatus(
-        "Test.Status", "", [&](const std::string& In) { Line = In; return In == "ok"; });
+    IConsoleObject* WithStatus = Console.RegisterConsoleCommandWithLineAndStatus("Test.Status", "",
+                                                                                 [&](const std::string& In)
+                                                                                 {
+                                                                                     Line = In;
+                                                                                     return In == "ok";
+                                                                                 });
     EXPECT_TRUE(Console.ExecuteCommandLine("Test.Status ok"));
     EXPECT_FALSE(Console.ExecuteCommandLine("Test.Status not ok"));
     EXPECT_EQ(Line, "not ok");

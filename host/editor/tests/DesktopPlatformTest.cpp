@@ -7,29 +7,29 @@
 
 namespace
 {
-    struct FScriptedDialogs : IDesktopPlatform
+struct FScriptedDialogs : IDesktopPlatform
+{
+    std::string LastTitle, LastFile;
+    bool bConfirm = true;
+    bool Answer(const std::string& Title, const std::string& File, std::vector<std::string>& Out)
     {
-        std::string LastTitle, LastFile;
-        bool bConfirm = true;
-        bool Answer(const std::string& Title, const std::string& File, std::vector<std::string>& Out)
-        {
-            LastTitle = Title;
-            LastFile = File;
-            Out = {"/chosen.tarvix"};
-            return bConfirm;
-        }
-        bool OpenFileDialog(const void*, const std::string& Title, const std::string&, const std::string& File,
-                            const std::string&, uint32_t, std::vector<std::string>& Out) override
-        {
-            return Answer(Title, File, Out);
-        }
-        bool SaveFileDialog(const void*, const std::string& Title, const std::string&, const std::string& File,
-                            const std::string&, uint32_t, std::vector<std::string>& Out) override
-        {
-            return Answer(Title, File, Out);
-        }
-    };
-}
+        LastTitle = Title;
+        LastFile = File;
+        Out = {"/chosen.tarvix"};
+        return bConfirm;
+    }
+    bool OpenFileDialog(const void*, const std::string& Title, const std::string&, const std::string& File,
+                        const std::string&, uint32_t, std::vector<std::string>& Out) override
+    {
+        return Answer(Title, File, Out);
+    }
+    bool SaveFileDialog(const void*, const std::string& Title, const std::string&, const std::string& File,
+                        const std::string&, uint32_t, std::vector<std::string>& Out) override
+    {
+        return Answer(Title, File, Out);
+    }
+};
+} // namespace
 
 TEST(DesktopPlatform, HeadlessHasNoPlatformAndTestsCanInstallOne)
 {
@@ -48,12 +48,14 @@ TEST(DesktopPlatform, HeadlessHasNoPlatformAndTestsCanInstallOne)
 
 TEST(DesktopPlatform, ZenityArgumentsCarryTitleStartAndFilters)
 {
-    const auto Save = MakeZenityFileDialogArgs(true, "Save it", "/home/me", "rig.tarvix",
-                                               "Tarvix setup (*.tarvix)|*.tarvix|All|*.a;*.b", EFileDialogFlags::None);
-    EXPECT_EQ(Save, (std::vector<std::string>{"--file-selection", "--title=Save it", "--save", "--confirm-overwrite",
-                                              "--filename=/home/me/rig.tarvix",
+    const auto Save =
+        MakeZenityFileDialogArgs(true, "Save it", "/home/me", "rig.tarvix",
+                                 "Tarvix setup (*.tarvix)|*.tarvix|All|*.a;*.b", EFileDialogFlags::None);
+    EXPECT_EQ(Save, (std::vector<std::string>{"--file-selection", "--title=Save it", "--save",
+                                              "--confirm-overwrite", "--filename=/home/me/rig.tarvix",
                                               "--file-filter=Tarvix setup (*.tarvix) | *.tarvix",
                                               "--file-filter=All | *.a *.b"}));
     const auto Open = MakeZenityFileDialogArgs(false, "Open", "", "", "", EFileDialogFlags::Multiple);
-    EXPECT_EQ(Open, (std::vector<std::string>{"--file-selection", "--title=Open", "--multiple", "--separator=\n"}));
+    EXPECT_EQ(Open,
+              (std::vector<std::string>{"--file-selection", "--title=Open", "--multiple", "--separator=\n"}));
 }

@@ -1,4 +1,5 @@
-// The editor's world: the open level, selection, moves as the gizmo makes them, undo commands, start-up settings.
+// The editor's world: the open level, selection, moves as the gizmo makes them, undo commands, start-up
+// settings.
 
 #include "editor/ConsoleManager.h"
 #include "editor/Editor.h"
@@ -16,22 +17,25 @@
 
 namespace
 {
-    // Records the moves the editor reports.
-    class AMoveProbe : public AActor
+// Records the moves the editor reports.
+class AMoveProbe : public AActor
+{
+    GENERATED_BODY()
+  public:
+    AMoveProbe()
     {
-        GENERATED_BODY()
-    public:
-        AMoveProbe()
-        {
-            USceneComponent* Root = CreateDefaultSubobject<USceneComponent>("Root");
-            SetRootComponent(Root);
-        }
-        void PostEditMove(bool bFinished) override { Moves.push_back(bFinished ? "done" : "moving"); }
-        std::vector<std::string> Moves;
-    };
-}
+        USceneComponent* Root = CreateDefaultSubobject<USceneComponent>("Root");
+        SetRootComponent(Root);
+    }
+    void PostEditMove(bool bFinished) override { Moves.push_back(bFinished ? "done" : "moving"); }
+    std::vector<std::string> Moves;
+};
+} // namespace
 
-TARVIX_IMPLEMENT_CLASS(AMoveProbe, "/Script/HostTests") { Builder.Super<AActor>(); }
+TARVIX_IMPLEMENT_CLASS(AMoveProbe, "/Script/HostTests")
+{
+    Builder.Super<AActor>();
+}
 
 TEST(EditorWorld, AGizmoDragMovesInStepsTellsTheActorAndUndoesInOne)
 {
@@ -80,13 +84,16 @@ TEST(EditorWorld, APlayInEditorWorldLivesBesideTheLevelInAFlaggedPackage)
 
 TEST(EditorWorld, TheStartUpLevelIsReadFromIniText)
 {
-    const char* Text = "; comment\n[/Script/Other]\nEditorStartupMap=/Game/Wrong.Wrong\n"
-                       "[/Script/EngineSettings.GameMapsSettings]\r\n  editorstartupmap = \"/Game/Maps/A.A\"  \r\n"
-                       "EditorStartupMap=/Game/Maps/B.B\n";
-    EXPECT_EQ(FProjectSettings::FindIniValue(Text, "/Script/EngineSettings.GameMapsSettings", "EditorStartupMap"),
-              "/Game/Maps/B.B");
-    EXPECT_EQ(FProjectSettings::FindIniValue("[/Script/EngineSettings.GameMapsSettings]\nEditorStartupMap=\"/Game/A.A\"",
-                                             "/Script/EngineSettings.GameMapsSettings", "EditorStartupMap"),
+    const char* Text =
+        "; comment\n[/Script/Other]\nEditorStartupMap=/Game/Wrong.Wrong\n"
+        "[/Script/EngineSettings.GameMapsSettings]\r\n  editorstartupmap = \"/Game/Maps/A.A\"  \r\n"
+        "EditorStartupMap=/Game/Maps/B.B\n";
+    EXPECT_EQ(
+        FProjectSettings::FindIniValue(Text, "/Script/EngineSettings.GameMapsSettings", "EditorStartupMap"),
+        "/Game/Maps/B.B");
+    EXPECT_EQ(FProjectSettings::FindIniValue(
+                  "[/Script/EngineSettings.GameMapsSettings]\nEditorStartupMap=\"/Game/A.A\"",
+                  "/Script/EngineSettings.GameMapsSettings", "EditorStartupMap"),
               "/Game/A.A");
     EXPECT_EQ(FProjectSettings::FindIniValue(Text, "/Script/Missing", "EditorStartupMap"), std::nullopt);
 }

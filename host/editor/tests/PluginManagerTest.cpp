@@ -10,32 +10,33 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    struct FPluginManagerTest : testing::Test
-    {
-        fs::path Root;
+struct FPluginManagerTest : testing::Test
+{
+    fs::path Root;
 
-        void SetUp() override
-        {
-            Root = fs::temp_directory_path() / ("tarvix_plugins_" + std::to_string(::getpid()));
-            fs::remove_all(Root);
-            IPluginManager::Get().Reset();
-        }
-        void TearDown() override
-        {
-            IPluginManager::Get().Reset();
-            fs::remove_all(Root);
-        }
-        void Write(const fs::path& File, const std::string& Text)
-        {
-            fs::create_directories(File.parent_path());
-            std::ofstream(File) << Text;
-        }
-    };
-}
+    void SetUp() override
+    {
+        Root = fs::temp_directory_path() / ("tarvix_plugins_" + std::to_string(::getpid()));
+        fs::remove_all(Root);
+        IPluginManager::Get().Reset();
+    }
+    void TearDown() override
+    {
+        IPluginManager::Get().Reset();
+        fs::remove_all(Root);
+    }
+    void Write(const fs::path& File, const std::string& Text)
+    {
+        fs::create_directories(File.parent_path());
+        std::ofstream(File) << Text;
+    }
+};
+} // namespace
 
 TEST_F(FPluginManagerTest, FindsDescriptorsFirstFolderWinning)
 {
-    const std::string Descriptor = R"({"FriendlyName": "Alpha", "Modules": [{"Name": "AlphaEditor", "Type": "Editor"}]})";
+    const std::string Descriptor =
+        R"({"FriendlyName": "Alpha", "Modules": [{"Name": "AlphaEditor", "Type": "Editor"}]})";
     Write(Root / "Project/Plugins/Alpha/Alpha.uplugin", Descriptor);
     Write(Root / "Project/Plugins/Alpha/Content/Python/alpha.py", "");
     Write(Root / "Project/Plugins/Group/Beta/Beta.uplugin", "{}");
@@ -46,7 +47,7 @@ TEST_F(FPluginManagerTest, FindsDescriptorsFirstFolderWinning)
 
     const auto Problems = IPluginManager::Get().DiscoverPlugins(
         {(Root / "Project/Plugins").string(), (Root / "Missing").string(), (Root / "Repo/Plugins").string()});
-    EXPECT_EQ(Problems.size(), 2u);   // the second Alpha and the broken descriptor
+    EXPECT_EQ(Problems.size(), 2u); // the second Alpha and the broken descriptor
 
     const auto Alpha = IPluginManager::Get().FindPlugin("Alpha");
     ASSERT_TRUE(Alpha);

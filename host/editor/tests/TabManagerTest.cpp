@@ -4,29 +4,32 @@
 
 namespace
 {
-    struct FTabManagerTest : testing::Test
-    {
-        const std::string TabId = "TestTab";
-        int Spawns = 0;
-        std::weak_ptr<SWidget> LastContent;
+struct FTabManagerTest : testing::Test
+{
+    const std::string TabId = "TestTab";
+    int Spawns = 0;
+    std::weak_ptr<SWidget> LastContent;
 
-        void SetUp() override
-        {
-            FGlobalTabmanager::Get()->RegisterNomadTabSpawner(TabId, [this](const FSpawnTabArgs& Args) {
+    void SetUp() override
+    {
+        FGlobalTabmanager::Get()->RegisterNomadTabSpawner(
+            TabId,
+            [this](const FSpawnTabArgs& Args)
+            {
                 EXPECT_EQ(Args.TabId, TabId);
                 ++Spawns;
                 auto Content = std::make_shared<SWidget>();
                 LastContent = Content;
                 return SDockTab::Create({ETabRole::NomadTab, "Label", Content});
             });
-        }
-        void TearDown() override
-        {
-            FGlobalTabmanager::Get()->CloseAllTabs();
-            FGlobalTabmanager::Get()->UnregisterNomadTabSpawner(TabId);
-        }
-    };
-}
+    }
+    void TearDown() override
+    {
+        FGlobalTabmanager::Get()->CloseAllTabs();
+        FGlobalTabmanager::Get()->UnregisterNomadTabSpawner(TabId);
+    }
+};
+} // namespace
 
 TEST_F(FTabManagerTest, InvokeSpawnsOnceThenFocuses)
 {

@@ -33,11 +33,15 @@ TEST(ToolMenus, EntriesAreRemovedByOwnerOnly)
         FToolMenuOwnerScoped Scope{FToolMenuOwner(&Mine)};
         FToolMenuSection& Section = Menus->ExtendMenu("Menu.Test")->FindOrAddSection("Shared");
         Section.AddMenuEntry("MyEntry", "Mine", "", FSlateIcon(), FUIAction([&] { ++Clicks; }));
-        Menus->ExtendMenu("Menu.Test")->FindOrAddSection("MyOwn").AddMenuEntry("Only", "", "", FSlateIcon(), FUIAction());
+        Menus->ExtendMenu("Menu.Test")
+            ->FindOrAddSection("MyOwn")
+            .AddMenuEntry("Only", "", "", FSlateIcon(), FUIAction());
     }
     {
         FToolMenuOwnerScoped Scope{FToolMenuOwner("Other")};
-        Menus->ExtendMenu("Menu.Test")->FindOrAddSection("Shared").AddMenuEntry("TheirEntry", "", "", FSlateIcon(), FUIAction());
+        Menus->ExtendMenu("Menu.Test")
+            ->FindOrAddSection("Shared")
+            .AddMenuEntry("TheirEntry", "", "", FSlateIcon(), FUIAction());
     }
     EXPECT_TRUE(Menus->ExecuteEntry("Menu.Test", "Shared", "MyEntry"));
     EXPECT_EQ(Clicks, 1);

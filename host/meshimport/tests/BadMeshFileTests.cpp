@@ -151,7 +151,9 @@ TEST_F(BadMeshFile, GltfWithBrokenData)
         {"self_child", {.Nodes = R"([{"children": [0], "mesh": 0}])"}, "recursive reference"},
         {"points_only", {.Mode = 0}, "only points or lines"},
         {"lines_only", {.Indices = {0, 1, 1, 2}, .Mode = 1}, "only points or lines"},
-        {"huge_count", {.PositionCount = "4000000000"}, "accessor 0 does not fit its buffer view: 4000000000 elements"},
+        {"huge_count",
+         {.PositionCount = "4000000000"},
+         "accessor 0 does not fit its buffer view: 4000000000 elements"},
         {"no_mesh_placed", {.Nodes = R"([{"name": "Empty"}])"}, "contains no meshes"},
     };
     for (const FCase& Case : Cases)
@@ -187,11 +189,14 @@ TEST_F(BadMeshFile, FilesTheMeshFileNamesStayInsideItsFolder)
         std::string Expected;
     };
     const FCase Cases[] = {
-        {"../outside.bin", "it names the file '../outside.bin', which is not read: it leads out of the mesh file's folder through '..'"},
-        {R"(..\\outside.bin)", "'..\\outside.bin', which is not read: it leads out of the mesh file's folder through '..'"},
+        {"../outside.bin", "it names the file '../outside.bin', which is not read: it leads out of the mesh "
+                           "file's folder through '..'"},
+        {R"(..\\outside.bin)",
+         "'..\\outside.bin', which is not read: it leads out of the mesh file's folder through '..'"},
         {Climb + "etc/passwd", "through '..'"},
         {(Root / "outside.bin").string(), "it is an absolute path"},
-        {"link.bin", "'link.bin', which is not read: it leads out of the mesh file's folder through a symbolic link"},
+        {"link.bin",
+         "'link.bin', which is not read: it leads out of the mesh file's folder through a symbolic link"},
         {"pipe.bin", "'pipe.bin', which is not read: it is not a regular file"},
         {"dir.bin", "'dir.bin', which is not read: it is a directory"},
     };
@@ -207,11 +212,14 @@ TEST_F(BadMeshFile, FilesTheMeshFileNamesStayInsideItsFolder)
     }
 
     ClearConfinementRefusals();
-    const std::string Obj = Write("mesh/lib.obj", "mtllib ../secret.mtl\nusemtl SECRET_LINE\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string Obj = Write(
+        "mesh/lib.obj", "mtllib ../secret.mtl\nusemtl SECRET_LINE\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     ExpectRefused(Obj, "it names the file '../secret.mtl', which is not read: it leads out");
     const std::vector<std::string> Log = ConfinementRefusals();
     ASSERT_FALSE(Log.empty());
-    EXPECT_EQ(Log[0].rfind(Obj + ": '../secret.mtl': it leads out of the mesh file's folder through '..'", 0), 0u) << Log[0];
+    EXPECT_EQ(Log[0].rfind(Obj + ": '../secret.mtl': it leads out of the mesh file's folder through '..'", 0),
+              0u)
+        << Log[0];
     ExpectRefused(Write("mesh/abs.obj", "mtllib /etc/passwd\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"),
                   "it names the file '/etc/passwd', which is not read: it is an absolute path");
     for (const std::string& Entry : ConfinementRefusals())
@@ -232,13 +240,15 @@ TEST(ConfinedPath, ReferencesInMessagesAreEscapedAndShortened)
 // mesh where the chain puts it.
 TEST_F(BadMeshFile, DeeplyNestedGltfFiles)
 {
-    auto Chain = [](int Depth) {
+    auto Chain = [](int Depth)
+    {
         std::string Nodes = "[";
         for (int N = 0; N < Depth; ++N)
         {
             Nodes += N ? "," : "";
-            Nodes += N + 1 < Depth ? R"({"translation": [0, 1, 0], "children": [)" + std::to_string(N + 1) + "]}"
-                                   : R"({"translation": [0, 1, 0], "mesh": 0})";
+            Nodes += N + 1 < Depth
+                         ? R"({"translation": [0, 1, 0], "children": [)" + std::to_string(N + 1) + "]}"
+                         : R"({"translation": [0, 1, 0], "mesh": 0})";
         }
         return Nodes + "]";
     };
@@ -275,7 +285,8 @@ TEST_F(BadMeshFile, MalformedAccessorsAreRefused)
         std::ifstream In(Good);
         Base.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
     }
-    auto Spoiled = [&](const std::string& From, const std::string& To) {
+    auto Spoiled = [&](const std::string& From, const std::string& To)
+    {
         std::string Text = Base;
         const size_t At = Text.find(From);
         EXPECT_NE(At, std::string::npos) << From;
@@ -293,12 +304,14 @@ TEST_F(BadMeshFile, MalformedAccessorsAreRefused)
         {"component_type", Spoiled(R"("componentType": 5126)", R"("componentType": 5127)"),
          "meshes/0/primitives/0/attributes/POSITION: accessor 0 has no valid componentType"},
         {"position_vec2", Spoiled(R"("type": "VEC3")", R"("type": "VEC2")"),
-         "POSITION: accessor 0 holds VEC2 of componentType 5126, where POSITION must be VEC3 of floats (5126)"},
+         "POSITION: accessor 0 holds VEC2 of componentType 5126, where POSITION must be VEC3 of floats "
+         "(5126)"},
         {"unknown_type", Spoiled(R"("type": "VEC3")", R"("type": "VEC7")"), "accessor 0 has no valid type"},
         {"position_ints", Spoiled(R"("componentType": 5126)", R"("componentType": 5125)"),
          "where POSITION must be VEC3 of floats"},
         {"count_too_big", Spoiled(R"("count": 3, "type": "VEC3")", R"("count": 4, "type": "VEC3")"),
-         "accessor 0 does not fit its buffer view: 4 elements of 12 bytes from byte 0 need more than its 36 bytes"},
+         "accessor 0 does not fit its buffer view: 4 elements of 12 bytes from byte 0 need more than its 36 "
+         "bytes"},
         {"count_negative", Spoiled(R"("count": 3, "type": "VEC3")", R"("count": -3, "type": "VEC3")"),
          "accessor 0 has no valid count"},
         {"indices_float", Spoiled(R"("componentType": 5123)", R"("componentType": 5126)"),

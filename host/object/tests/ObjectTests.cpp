@@ -13,40 +13,43 @@
 
 namespace
 {
-    class UPart : public UObject
-    {
-        GENERATED_BODY()
-    };
+class UPart : public UObject
+{
+    GENERATED_BODY()
+};
 
-    struct FSlotPair
-    {
-        UPart* First = nullptr;
-        int32_t Count = 0;
-    };
+struct FSlotPair
+{
+    UPart* First = nullptr;
+    int32_t Count = 0;
+};
 
-    class UHolder : public UObject
-    {
-        GENERATED_BODY()
-    public:
-        UPart* Single = nullptr;
-        std::vector<UPart*> List;
-        std::map<int32_t, UPart*> ByNumber;
-        FSlotPair Pair;
-        TWeakObjectPtr<UPart> Weak;
-    };
+class UHolder : public UObject
+{
+    GENERATED_BODY()
+  public:
+    UPart* Single = nullptr;
+    std::vector<UPart*> List;
+    std::map<int32_t, UPart*> ByNumber;
+    FSlotPair Pair;
+    TWeakObjectPtr<UPart> Weak;
+};
 
-    // Registered before its super class exists: the super resolves when it registers.
-    class ULateBase : public UObject
-    {
-    public:
-        static UClass* StaticClass() { return UClass::FindByType(typeid(ULateBase)); }
-    };
-    class ULateChild : public ULateBase
-    {
-    };
+// Registered before its super class exists: the super resolves when it registers.
+class ULateBase : public UObject
+{
+  public:
+    static UClass* StaticClass() { return UClass::FindByType(typeid(ULateBase)); }
+};
+class ULateChild : public ULateBase
+{
+};
+} // namespace
+
+TARVIX_IMPLEMENT_CLASS(UPart, "/Script/HostTests")
+{
+    Builder.Super<UObject>();
 }
-
-TARVIX_IMPLEMENT_CLASS(UPart, "/Script/HostTests") { Builder.Super<UObject>(); }
 TARVIX_IMPLEMENT_CLASS(UHolder, "/Script/HostTests")
 {
     RegisterStruct<FSlotPair>("FSlotPair", "/Script/HostTests")
@@ -70,10 +73,12 @@ TEST(ObjectNames, UniqueWithinTheirOuterAndPathsInTheEditorsForm)
     UPart* Component = NewObject<UPart>(Actor, "StaticMeshComponent0");
     EXPECT_EQ(Actor->GetName(), "Part_0");
     EXPECT_EQ(NewObject<UPart>(Level)->GetName(), "Part_1");
-    EXPECT_EQ(NewObject<UPart>(Actor)->GetName(), "Part_0");   // counters are per outer
-    EXPECT_EQ(Component->GetPathName(), "/Game/Maps/NamesTest.NamesTest:PersistentLevel.Part_0.StaticMeshComponent0");
+    EXPECT_EQ(NewObject<UPart>(Actor)->GetName(), "Part_0"); // counters are per outer
+    EXPECT_EQ(Component->GetPathName(),
+              "/Game/Maps/NamesTest.NamesTest:PersistentLevel.Part_0.StaticMeshComponent0");
     EXPECT_EQ(FindObjectByPath(Component->GetPathName()), Component);
-    EXPECT_EQ(FindObjectByPath("/game/maps/namestest.NAMESTEST:persistentlevel.part_0"), Actor);   // ignoring case
+    EXPECT_EQ(FindObjectByPath("/game/maps/namestest.NAMESTEST:persistentlevel.part_0"),
+              Actor); // ignoring case
     EXPECT_EQ(FindObjectByPath("/Game/Maps/NamesTest.NamesTest:Nope"), nullptr);
     EXPECT_EQ(StaticFindObjectFast(Level, "part_1")->GetName(), "Part_1");
     EXPECT_EQ(Component->GetTypedOuter<UPart>(), Actor);
@@ -91,7 +96,8 @@ TEST(ObjectNames, UniqueWithinTheirOuterAndPathsInTheEditorsForm)
     EXPECT_FALSE(Level->Rename("", Component, &Error));
     EXPECT_TRUE(Component->Rename("Moved", Level));
     EXPECT_EQ(FindObjectByPath("/Game/Maps/NamesTest.NamesTest:PersistentLevel.Moved"), Component);
-    EXPECT_EQ(FindObjectByPath("/Game/Maps/NamesTest.NamesTest:PersistentLevel.Part_0.StaticMeshComponent0"), nullptr);
+    EXPECT_EQ(FindObjectByPath("/Game/Maps/NamesTest.NamesTest:PersistentLevel.Part_0.StaticMeshComponent0"),
+              nullptr);
     EXPECT_EQ(CreatePackage("NoSlash"), nullptr);
     EXPECT_EQ(CreatePackage("/Game/Maps/NamesTest"), Package);
 }
@@ -107,7 +113,7 @@ TEST(ObjectGarbage, MarkedObjectsAreInvalidAndCollectedWithTheirInners)
     EXPECT_FALSE(IsValid(Outer));
     EXPECT_EQ(TWeakObjectPtr<UPart>(Outer).Get(), nullptr);
     EXPECT_TRUE(IsValid(Inner));
-    CollectGarbage();   // garbage goes even while strongly held, and its inner with it
+    CollectGarbage(); // garbage goes even while strongly held, and its inner with it
     EXPECT_EQ(WeakInner.Get(), nullptr);
     EXPECT_FALSE(IsValid(Inner));
 }
@@ -127,7 +133,7 @@ TEST(ObjectGarbage, ReflectedReferencesKeepObjectsAliveAndAreClearedWhenTheyGo)
     Holder->Weak = OnlyWeak;
     CollectGarbage();
     EXPECT_TRUE(IsValid(Single) && IsValid(InList) && IsValid(InMap) && IsValid(InStruct));
-    EXPECT_EQ(Holder->Weak.Get(), nullptr);   // weak references keep nothing alive
+    EXPECT_EQ(Holder->Weak.Get(), nullptr); // weak references keep nothing alive
 
     InList->MarkAsGarbage();
     Single->MarkAsGarbage();
@@ -152,15 +158,17 @@ TEST(ObjectWeak, ResolvesSafelyFromWorkerThreads)
     std::vector<std::thread> Workers;
     for (int Thread = 0; Thread < 4; ++Thread)
     {
-        Workers.emplace_back([&] {
-            for (int Round = 0; Round < 200; ++Round)
+        Workers.emplace_back(
+            [&]
             {
-                for (const TWeakObjectPtr<UPart>& Each : Weak)
+                for (int Round = 0; Round < 200; ++Round)
                 {
-                    Resolved += Each.Get() != nullptr;
+                    for (const TWeakObjectPtr<UPart>& Each : Weak)
+                    {
+                        Resolved += Each.Get() != nullptr;
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& Worker : Workers)
     {

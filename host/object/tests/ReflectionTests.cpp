@@ -14,48 +14,48 @@ using nlohmann::json;
 
 namespace
 {
-    enum class ETestShade : uint8_t
-    {
-        Light = 0,
-        Dark = 5,
-    };
+enum class ETestShade : uint8_t
+{
+    Light = 0,
+    Dark = 5,
+};
 
-    class USample : public UObject
+class USample : public UObject
+{
+    GENERATED_BODY()
+  public:
+    static std::string Echo(const std::string& Text, int32_t Times)
     {
-        GENERATED_BODY()
-    public:
-        static std::string Echo(const std::string& Text, int32_t Times)
+        std::string Out;
+        for (int32_t Index = 0; Index < Times; ++Index)
         {
-            std::string Out;
-            for (int32_t Index = 0; Index < Times; ++Index)
-            {
-                Out += Text;
-            }
-            return Out;
+            Out += Text;
         }
-        static bool Split(const std::string& Text, std::string& OutLeft, std::string& OutRight)
+        return Out;
+    }
+    static bool Split(const std::string& Text, std::string& OutLeft, std::string& OutRight)
+    {
+        const size_t Comma = Text.find(',');
+        if (Comma == std::string::npos)
         {
-            const size_t Comma = Text.find(',');
-            if (Comma == std::string::npos)
-            {
-                return false;
-            }
-            OutLeft = Text.substr(0, Comma);
-            OutRight = Text.substr(Comma + 1);
-            return true;
+            return false;
         }
-        FVector Offset(const FVector& By, double Scale) const { return Location + By * Scale; }
-        void SetLocationOffset(FVector NewOffset) { Location = NewOffset; }
+        OutLeft = Text.substr(0, Comma);
+        OutRight = Text.substr(Comma + 1);
+        return true;
+    }
+    FVector Offset(const FVector& By, double Scale) const { return Location + By * Scale; }
+    void SetLocationOffset(FVector NewOffset) { Location = NewOffset; }
 
-        FVector Location{1, 2, 3};
-        ETestShade Shade = ETestShade::Light;
-        std::map<int32_t, FVector> Points;
-        std::vector<FTransform> Poses;
-        TSubclassOf<UObject> Kind;
-        TSoftObjectPtr<UObject> Later;
-        FName Tag;
-    };
-}
+    FVector Location{1, 2, 3};
+    ETestShade Shade = ETestShade::Light;
+    std::map<int32_t, FVector> Points;
+    std::vector<FTransform> Poses;
+    TSubclassOf<UObject> Kind;
+    TSoftObjectPtr<UObject> Later;
+    FName Tag;
+};
+} // namespace
 
 TARVIX_IMPLEMENT_CLASS(USample, "/Script/HostTests")
 {
@@ -104,8 +104,9 @@ TEST(Reflection, TypeDescriptorsCarryKindsAndInnerTypes)
     }
     EXPECT_EQ(Class->FindProperty("Location")->Type->GetStruct(), UScriptStruct::Find("Vector"));
     EXPECT_EQ(Class->FindProperty("Points")->Type->Key->Kind, EPropertyKind::Int32);
-    EXPECT_EQ(Class->FindProperty("Poses")->Type->Inner->GetStruct()->FindProperty("Rotation")->Type->GetStruct(),
-              UScriptStruct::Find("FQuat"));
+    EXPECT_EQ(
+        Class->FindProperty("Poses")->Type->Inner->GetStruct()->FindProperty("Rotation")->Type->GetStruct(),
+        UScriptStruct::Find("FQuat"));
     EXPECT_EQ(Class->FindProperty("Shade")->Type->GetEnum()->GetNameByValue(5), "TS_Dark");
 }
 
@@ -113,11 +114,14 @@ TEST(Reflection, ValueFormRoundTripsAndRefusesBadValues)
 {
     USample* Sample = NewObject<USample>();
     const UClass* Class = USample::StaticClass();
-    auto Set = [&](const char* Name, const json& Value, std::string& Error) {
+    auto Set = [&](const char* Name, const json& Value, std::string& Error)
+    {
         const FProperty* Property = Class->FindProperty(Name);
-        return Property->Type->FromValue(Value, Property->ContainerPtrToValuePtr(static_cast<void*>(Sample)), Error);
+        return Property->Type->FromValue(Value, Property->ContainerPtrToValuePtr(static_cast<void*>(Sample)),
+                                         Error);
     };
-    auto Get = [&](const char* Name) {
+    auto Get = [&](const char* Name)
+    {
         const FProperty* Property = Class->FindProperty(Name);
         return Property->Type->ToValue(Property->ContainerPtrToValuePtr(static_cast<void*>(Sample)));
     };
@@ -128,7 +132,7 @@ TEST(Reflection, ValueFormRoundTripsAndRefusesBadValues)
     EXPECT_TRUE(Set("Shade", "ts_dark", Error));
     EXPECT_EQ(Sample->Shade, ETestShade::Dark);
     EXPECT_EQ(Get("Shade"), "TS_Dark");
-    EXPECT_TRUE(Set("Location", {{"Z", 9}}, Error));   // members left out keep their values
+    EXPECT_TRUE(Set("Location", {{"Z", 9}}, Error)); // members left out keep their values
     EXPECT_EQ(Sample->Location, FVector(1, 2, 9));
     EXPECT_TRUE(Set("Kind", "Sample", Error)) << Error;
     EXPECT_EQ(Sample->Kind.Get(), USample::StaticClass());
@@ -171,16 +175,16 @@ TEST(Reflection, FunctionsRunFromValuesAndFromAParameterBlock)
     EXPECT_EQ(Result.Value, json({{"X", 3.0}, {"Y", 4.0}, {"Z", 5.0}}));
     EXPECT_EQ(Class->FindFunction("Offset")->GetReturnProperty()->Type->GetStruct()->GetCppName(), "FVector");
 
-    for (const auto& [Args, Expect] : std::vector<std::pair<json, std::string>>{
-             {json::array({3}), "parameter Text: expected a string"},
-             {json::array(), "missing argument Text"},
-             {json::array({"a", 1, 2}), "too many arguments"}})
+    for (const auto& [Args, Expect] :
+         std::vector<std::pair<json, std::string>>{{json::array({3}), "parameter Text: expected a string"},
+                                                   {json::array(), "missing argument Text"},
+                                                   {json::array({"a", 1, 2}), "too many arguments"}})
     {
         Result = Class->FindFunction("Echo")->Call(nullptr, Args);
         EXPECT_FALSE(Result.bOk);
         EXPECT_NE(Result.Error.find(Expect), std::string::npos) << Result.Error;
     }
-    EXPECT_FALSE(Class->FindFunction("Offset")->Call(nullptr, json::array()).bOk);   // needs an object
+    EXPECT_FALSE(Class->FindFunction("Offset")->Call(nullptr, json::array()).bOk); // needs an object
 
     // A caller that knows the layout passes a block shaped like a struct of the parameters.
     UFunction* SetOffset = Sample->FindFunction("SetLocationOffset");
@@ -197,7 +201,8 @@ TEST(Reflection, FunctionsRunFromValuesAndFromAParameterBlock)
 
 TEST(Reflection, ModuleFunctionsLiveInTheObjectRoom)
 {
-    FScriptFunctions::Register("triple", MakeFunction("Triple", +[](int32_t Value) { return Value * 3; }, {Param("Value")}));
+    FScriptFunctions::Register(
+        "triple", MakeFunction("Triple", +[](int32_t Value) { return Value * 3; }, {Param("Value")}));
     ASSERT_NE(FScriptFunctions::Find("triple"), nullptr);
     EXPECT_EQ(FScriptFunctions::Find("triple")->Call(nullptr, json::array({4})).Value, 12);
     FScriptFunctions::Unregister("triple");
@@ -211,7 +216,7 @@ TEST(Reflection, SavedPropertiesRoundTripAndErrorsNameTheJsonPath)
     Source->Points = {{2, FVector(1, 1, 1)}};
     Source->Shade = ETestShade::Dark;
     const json Saved = FObjectSerializer::SaveProperties(Source);
-    EXPECT_FALSE(Saved.contains("Tag"));   // unchanged from the class default
+    EXPECT_FALSE(Saved.contains("Tag")); // unchanged from the class default
     EXPECT_EQ(Saved["Shade"], "TS_Dark");
 
     USample* Copy = NewObject<USample>();
@@ -228,7 +233,8 @@ TEST(Reflection, SavedPropertiesRoundTripAndErrorsNameTheJsonPath)
     };
     const FRow Rows[] = {
         {{{"Location", {{"X", "far"}}}}, "/p/Location/X: expected a number"},
-        {{{"Poses", json::array({json::object(), {{"Scale3D", {{"Z", true}}}}})}}, "/p/Poses/1/Scale3D/Z: expected a number"},
+        {{{"Poses", json::array({json::object(), {{"Scale3D", {{"Z", true}}}}})}},
+         "/p/Poses/1/Scale3D/Z: expected a number"},
         {{{"Points", {{"7", {{"Q", 1}}}}}}, "/p/Points/7: FVector has no member \"Q\""},
         {{{"Colour", 1}}, "/p/Colour: Sample has no saved property of that name"},
         {json::array(), "/p: expected an object of properties"},
@@ -236,8 +242,9 @@ TEST(Reflection, SavedPropertiesRoundTripAndErrorsNameTheJsonPath)
     for (const FRow& Row : Rows)
     {
         const FVector Before = Copy->Location;
-        EXPECT_FALSE(FObjectSerializer::LoadProperties(Copy, {{"Location", {{"X", 9}}}, {"Bad", 1}}, "/p", Error));
-        EXPECT_EQ(Copy->Location, Before);   // nothing is written when anything fails
+        EXPECT_FALSE(
+            FObjectSerializer::LoadProperties(Copy, {{"Location", {{"X", 9}}}, {"Bad", 1}}, "/p", Error));
+        EXPECT_EQ(Copy->Location, Before); // nothing is written when anything fails
         EXPECT_FALSE(FObjectSerializer::LoadProperties(Copy, Row.Properties, "/p", Error));
         EXPECT_EQ(Error, Row.Expect);
     }
@@ -252,10 +259,17 @@ TEST(ScriptNamesTest, ReflectedNamesBecomeTheNamesScriptsWrite)
         const char* Expected;
     };
     const FCase Cases[] = {
-        {"GetCameraCalibration", false, "get_camera_calibration"}, {"LoadURL", false, "load_url"},
-        {"URLPath", false, "url_path"},   {"Vector2D", false, "vector2d"},  {"bIsEnabled", true, "is_enabled"},
-        {"bAsync", true, "async_"},       {"Class", false, "class_"},       {"Global", false, "global_"},
-        {"Format", false, "format"},      {"bIn", true, "in_"},             {"Import", false, "import_"},
+        {"GetCameraCalibration", false, "get_camera_calibration"},
+        {"LoadURL", false, "load_url"},
+        {"URLPath", false, "url_path"},
+        {"Vector2D", false, "vector2d"},
+        {"bIsEnabled", true, "is_enabled"},
+        {"bAsync", true, "async_"},
+        {"Class", false, "class_"},
+        {"Global", false, "global_"},
+        {"Format", false, "format"},
+        {"bIn", true, "in_"},
+        {"Import", false, "import_"},
     };
     for (const FCase& Case : Cases)
     {

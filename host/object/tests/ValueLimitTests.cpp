@@ -3,13 +3,13 @@
 
 #include "core/Math/Vector.h"
 #include "object/ClassBuilder.h"
+#include "object/Function.h"
 #include "object/ObjectMacros.h"
 #include "object/ObjectSerializer.h"
 #include "object/Package.h"
 #include "object/PropertyEdit.h"
-#include "object/StrongObjectPtr.h"
-#include "object/Function.h"
 #include "object/SoftObjectPath.h"
+#include "object/StrongObjectPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -20,95 +20,113 @@ using nlohmann::json;
 
 namespace
 {
-    enum class ELimitShade : uint8_t
-    {
-        Light = 0,
-        Dark = 255,
-    };
+enum class ELimitShade : uint8_t
+{
+    Light = 0,
+    Dark = 255,
+};
 
-    class ULimits : public UObject
-    {
-        GENERATED_BODY()
-    public:
-        int8_t Int8 = 0;
-        int16_t Int16 = 0;
-        int32_t Int32 = 0;
-        int64_t Int64 = 0;
-        uint8_t UInt8 = 0;
-        uint16_t UInt16 = 0;
-        uint32_t UInt32 = 0;
-        uint64_t UInt64 = 0;
-        float Float = 0;
-        double Double = 0;
-        bool bFlag = false;
-        std::string Text;
-        FName Label;
-        ELimitShade Shade = ELimitShade::Light;
-        FVector Location{0, 0, 0};
-        std::vector<float> Floats;
-        std::vector<std::string> Texts;
-        std::map<std::string, double> Weights;
-        std::map<int64_t, FVector> Points;
-        UObject* Other = nullptr;
-        UClass* Kind = nullptr;
-        FSoftObjectPath Soft;
-        nlohmann::json Any;
-        float ScreenSize = 1;
+class ULimits : public UObject
+{
+    GENERATED_BODY()
+  public:
+    int8_t Int8 = 0;
+    int16_t Int16 = 0;
+    int32_t Int32 = 0;
+    int64_t Int64 = 0;
+    uint8_t UInt8 = 0;
+    uint16_t UInt16 = 0;
+    uint32_t UInt32 = 0;
+    uint64_t UInt64 = 0;
+    float Float = 0;
+    double Double = 0;
+    bool bFlag = false;
+    std::string Text;
+    FName Label;
+    ELimitShade Shade = ELimitShade::Light;
+    FVector Location{0, 0, 0};
+    std::vector<float> Floats;
+    std::vector<std::string> Texts;
+    std::map<std::string, double> Weights;
+    std::map<int64_t, FVector> Points;
+    UObject* Other = nullptr;
+    UClass* Kind = nullptr;
+    FSoftObjectPath Soft;
+    nlohmann::json Any;
+    float ScreenSize = 1;
 
-        void Place(const FVector& NewLocation) { Location = NewLocation; }
-    };
+    void Place(const FVector& NewLocation) { Location = NewLocation; }
+};
 
-    template <class T> using Lim = std::numeric_limits<T>;
+template <class T> using Lim = std::numeric_limits<T>;
 
-    // Saves every property, writes it as the level writer does, reads the text back into a fresh object.
-    ULimits* RoundTrip(const ULimits* Source, UObject* Outer)
-    {
-        const json Saved = FObjectSerializer::SaveProperties(Source, false);
-        const std::string Text = Saved.dump(2, ' ', false, json::error_handler_t::replace);
-        ULimits* Loaded = NewObject<ULimits>(Outer);
-        std::string Error;
-        EXPECT_TRUE(FObjectSerializer::LoadProperties(Loaded, json::parse(Text), "/p", Error)) << Error << "\n" << Text;
-        return Loaded;
-    }
-
-    void ExpectSame(const ULimits* A, const ULimits* B)
-    {
-        for (const FProperty* Property : A->GetClass()->GetOwnProperties())
-        {
-            EXPECT_TRUE(Property->Type->Identical(Property->ContainerPtrToValuePtr(static_cast<const void*>(A)),
-                                                  Property->ContainerPtrToValuePtr(static_cast<const void*>(B))))
-                << Property->Name << ": " << Property->Type->ToValue(Property->ContainerPtrToValuePtr(static_cast<const void*>(B))).dump();
-        }
-    }
-
-    class ValueLimitTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            Package = CreatePackage("/Game/ValueLimitTest");
-            Object = NewObject<ULimits>(Package, NAME_None, RF_Transactional);
-            Keep.Reset(Object);
-        }
-        UPackage* Package = nullptr;
-        ULimits* Object = nullptr;
-        TStrongObjectPtr<ULimits> Keep;
-    };
+// Saves every property, writes it as the level writer does, reads the text back into a fresh object.
+ULimits* RoundTrip(const ULimits* Source, UObject* Outer)
+{
+    const json Saved = FObjectSerializer::SaveProperties(Source, false);
+    const std::string Text = Saved.dump(2, ' ', false, json::error_handler_t::replace);
+    ULimits* Loaded = NewObject<ULimits>(Outer);
+    std::string Error;
+    EXPECT_TRUE(FObjectSerializer::LoadProperties(Loaded, json::parse(Text), "/p", Error)) << Error << "\n"
+                                                                                           << Text;
+    return Loaded;
 }
+
+void ExpectSame(const ULimits* A, const ULimits* B)
+{
+    for (const FProperty* Property : A->GetClass()->GetOwnProperties())
+    {
+        EXPECT_TRUE(Property->Type->Identical(Property->ContainerPtrToValuePtr(static_cast<const void*>(A)),
+                                              Property->ContainerPtrToValuePtr(static_cast<const void*>(B))))
+            << Property->Name << ": "
+            << Property->Type->ToValue(Property->ContainerPtrToValuePtr(static_cast<const void*>(B))).dump();
+    }
+}
+
+class ValueLimitTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Package = CreatePackage("/Game/ValueLimitTest");
+        Object = NewObject<ULimits>(Package, NAME_None, RF_Transactional);
+        Keep.Reset(Object);
+    }
+    UPackage* Package = nullptr;
+    ULimits* Object = nullptr;
+    TStrongObjectPtr<ULimits> Keep;
+};
+} // namespace
 
 TARVIX_IMPLEMENT_CLASS(ULimits, "/Script/HostTests")
 {
-    RegisterEnum<ELimitShade>("ELimitShade", "/Script/HostTests").Value("LS_Light", ELimitShade::Light).Value("LS_Dark", ELimitShade::Dark);
+    RegisterEnum<ELimitShade>("ELimitShade", "/Script/HostTests")
+        .Value("LS_Light", ELimitShade::Light)
+        .Value("LS_Dark", ELimitShade::Dark);
     Builder.Super<UObject>()
-        .Property("Int8", &ULimits::Int8).Property("Int16", &ULimits::Int16).Property("Int32", &ULimits::Int32)
-        .Property("Int64", &ULimits::Int64).Property("UInt8", &ULimits::UInt8).Property("UInt16", &ULimits::UInt16)
-        .Property("UInt32", &ULimits::UInt32).Property("UInt64", &ULimits::UInt64).Property("Float", &ULimits::Float)
-        .Property("Double", &ULimits::Double).Property("bFlag", &ULimits::bFlag).Property("Text", &ULimits::Text)
-        .Property("Label", &ULimits::Label).Property("Shade", &ULimits::Shade)
-        .Property("Location", &ULimits::Location).Property("Floats", &ULimits::Floats)
-        .Property("Texts", &ULimits::Texts).Property("Weights", &ULimits::Weights)
-        .Property("Points", &ULimits::Points).Property("Other", &ULimits::Other)
-        .Property("Kind", &ULimits::Kind).Property("Soft", &ULimits::Soft).Property("Any", &ULimits::Any)
+        .Property("Int8", &ULimits::Int8)
+        .Property("Int16", &ULimits::Int16)
+        .Property("Int32", &ULimits::Int32)
+        .Property("Int64", &ULimits::Int64)
+        .Property("UInt8", &ULimits::UInt8)
+        .Property("UInt16", &ULimits::UInt16)
+        .Property("UInt32", &ULimits::UInt32)
+        .Property("UInt64", &ULimits::UInt64)
+        .Property("Float", &ULimits::Float)
+        .Property("Double", &ULimits::Double)
+        .Property("bFlag", &ULimits::bFlag)
+        .Property("Text", &ULimits::Text)
+        .Property("Label", &ULimits::Label)
+        .Property("Shade", &ULimits::Shade)
+        .Property("Location", &ULimits::Location)
+        .Property("Floats", &ULimits::Floats)
+        .Property("Texts", &ULimits::Texts)
+        .Property("Weights", &ULimits::Weights)
+        .Property("Points", &ULimits::Points)
+        .Property("Other", &ULimits::Other)
+        .Property("Kind", &ULimits::Kind)
+        .Property("Soft", &ULimits::Soft)
+        .Property("Any", &ULimits::Any)
         .Property("ScreenSize", &ULimits::ScreenSize, CPF_DefaultEdit, {{"ClampMin", "0"}, {"ClampMax", "1"}})
         .Function("Place", &ULimits::Place, {Param("NewLocation")});
 }
@@ -116,32 +134,58 @@ TARVIX_IMPLEMENT_CLASS(ULimits, "/Script/HostTests")
 TEST_F(ValueLimitTest, EveryKindSurvivesSaveAndLoadAtItsExtremes)
 {
     // Largest values, then smallest (lowest, denormals), then empty containers.
-    Object->Int8 = Lim<int8_t>::max(); Object->Int16 = Lim<int16_t>::max(); Object->Int32 = Lim<int32_t>::max();
-    Object->Int64 = Lim<int64_t>::max(); Object->UInt8 = Lim<uint8_t>::max(); Object->UInt16 = Lim<uint16_t>::max();
-    Object->UInt32 = Lim<uint32_t>::max(); Object->UInt64 = Lim<uint64_t>::max();
-    Object->Float = Lim<float>::max(); Object->Double = Lim<double>::max(); Object->bFlag = true;
+    Object->Int8 = Lim<int8_t>::max();
+    Object->Int16 = Lim<int16_t>::max();
+    Object->Int32 = Lim<int32_t>::max();
+    Object->Int64 = Lim<int64_t>::max();
+    Object->UInt8 = Lim<uint8_t>::max();
+    Object->UInt16 = Lim<uint16_t>::max();
+    Object->UInt32 = Lim<uint32_t>::max();
+    Object->UInt64 = Lim<uint64_t>::max();
+    Object->Float = Lim<float>::max();
+    Object->Double = Lim<double>::max();
+    Object->bFlag = true;
     Object->Text = std::string(100000, 'x') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"\\\n\t";
     Object->Label = FName("\xE6\x97\xA5\xE6\x9C\xAC");
     Object->Shade = ELimitShade::Dark;
     Object->Location = FVector(Lim<double>::max(), -Lim<double>::max(), Lim<double>::denorm_min());
-    Object->Floats = {Lim<float>::max(), -Lim<float>::max(), Lim<float>::denorm_min(), Lim<float>::min(), -0.0f};
+    Object->Floats = {Lim<float>::max(), -Lim<float>::max(), Lim<float>::denorm_min(), Lim<float>::min(),
+                      -0.0f};
     Object->Texts = {"", "\xF0\x9F\x98\x80", std::string(1, '\x01')};
     Object->Weights = {{"", Lim<double>::denorm_min()}, {"\xC3\xA9", -Lim<double>::max()}};
     Object->Points = {{Lim<int64_t>::min(), FVector(1, 2, 3)}, {Lim<int64_t>::max(), FVector(0, 0, 0)}};
     Object->Other = Package;
     Object->Kind = ULimits::StaticClass();
     Object->Soft = FSoftObjectPath("/Game/" + std::string(300, 'a') + "/\xC3\xA9." + std::string(300, 'a'));
-    Object->Any = {{"big", Lim<uint64_t>::max()}, {"small", Lim<int64_t>::min()}, {"tiny", Lim<double>::denorm_min()},
+    Object->Any = {{"big", Lim<uint64_t>::max()},
+                   {"small", Lim<int64_t>::min()},
+                   {"tiny", Lim<double>::denorm_min()},
                    {"nested", json::array({json::object(), json::array(), nullptr, ""})}};
     ExpectSame(Object, RoundTrip(Object, Package));
 
-    Object->Int8 = Lim<int8_t>::min(); Object->Int16 = Lim<int16_t>::min(); Object->Int32 = Lim<int32_t>::min();
-    Object->Int64 = Lim<int64_t>::min(); Object->UInt8 = 0; Object->UInt16 = 0; Object->UInt32 = 0; Object->UInt64 = 0;
-    Object->Float = Lim<float>::denorm_min(); Object->Double = -Lim<double>::denorm_min(); Object->bFlag = false;
-    Object->Text.clear(); Object->Label = FName(); Object->Shade = ELimitShade::Light;
+    Object->Int8 = Lim<int8_t>::min();
+    Object->Int16 = Lim<int16_t>::min();
+    Object->Int32 = Lim<int32_t>::min();
+    Object->Int64 = Lim<int64_t>::min();
+    Object->UInt8 = 0;
+    Object->UInt16 = 0;
+    Object->UInt32 = 0;
+    Object->UInt64 = 0;
+    Object->Float = Lim<float>::denorm_min();
+    Object->Double = -Lim<double>::denorm_min();
+    Object->bFlag = false;
+    Object->Text.clear();
+    Object->Label = FName();
+    Object->Shade = ELimitShade::Light;
     Object->Location = FVector(Lim<double>::lowest(), Lim<double>::min(), -0.0);
-    Object->Floats.clear(); Object->Texts.clear(); Object->Weights.clear(); Object->Points.clear();
-    Object->Other = nullptr; Object->Kind = nullptr; Object->Soft = FSoftObjectPath(); Object->Any = json();
+    Object->Floats.clear();
+    Object->Texts.clear();
+    Object->Weights.clear();
+    Object->Points.clear();
+    Object->Other = nullptr;
+    Object->Kind = nullptr;
+    Object->Soft = FSoftObjectPath();
+    Object->Any = json();
     ExpectSame(Object, RoundTrip(Object, Package));
 }
 
@@ -157,7 +201,9 @@ TEST_F(ValueLimitTest, NonFiniteValuesAreRefusedWhereTheyWouldBeStored)
     const FRow Rows[] = {
         {"Float", NaN, "Property 'Float': expected a finite number, got nan"},
         {"Double", -Inf, "Property 'Double': expected a finite number, got -inf"},
-        {"Location", {{"X", 1}, {"Y", Inf}, {"Z", 0}}, "Property 'Location': Y: expected a finite number, got inf"},
+        {"Location",
+         {{"X", 1}, {"Y", Inf}, {"Z", 0}},
+         "Property 'Location': Y: expected a finite number, got inf"},
         {"Location.Z", NaN, "Property 'Z': expected a finite number, got nan"},
         {"Floats", {1.0, NaN}, "Property 'Floats': 1: expected a finite number, got nan"},
         {"Any", {{"deep", {NaN}}}, "Property 'Any': deep/0: expected a finite number, got nan"},
@@ -169,7 +215,8 @@ TEST_F(ValueLimitTest, NonFiniteValuesAreRefusedWhereTheyWouldBeStored)
     };
     for (const FRow& Row : Rows)
     {
-        for (const EPropertyEditSource Source : {EPropertyEditSource::Script, EPropertyEditSource::DetailsPanel})
+        for (const EPropertyEditSource Source :
+             {EPropertyEditSource::Script, EPropertyEditSource::DetailsPanel})
         {
             const FPropertyEditResult Result = FPropertyEdit::SetValue(Object, Row.Path, Row.Value, Source);
             EXPECT_FALSE(Result) << Row.Path;
@@ -190,6 +237,7 @@ TEST_F(ValueLimitTest, NonFiniteValuesAreRefusedWhereTheyWouldBeStored)
     ASSERT_NE(Place, nullptr);
     const FInvokeResult Call = Place->Call(Object, {{"NewLocation", {{"X", NaN}, {"Y", 0}, {"Z", 0}}}});
     EXPECT_FALSE(Call.bOk);
-    EXPECT_NE(Call.Error.find("NewLocation: .X: expected a finite number, got nan"), std::string::npos) << Call.Error;
+    EXPECT_NE(Call.Error.find("NewLocation: .X: expected a finite number, got nan"), std::string::npos)
+        << Call.Error;
     EXPECT_EQ(Object->Location, FVector(0, 0, 0));
 }

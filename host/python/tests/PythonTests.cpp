@@ -1,12 +1,12 @@
 #include "python/PythonScriptPlugin.h"
 
 #include "core/FileHelper.h"
+#include "core/GameThread.h"
 #include "core/Math/Vector.h"
 #include "object/ClassBuilder.h"
 #include "object/GarbageCollection.h"
 #include "object/PropertyChange.h"
 #include "object/Transaction.h"
-#include "core/GameThread.h"
 
 #include <gtest/gtest.h>
 
@@ -17,115 +17,125 @@
 
 namespace
 {
-    // A small reflected class exercising the naming and out-parameter rules.
-    class UScriptSample : public UObject
+// A small reflected class exercising the naming and out-parameter rules.
+class UScriptSample : public UObject
+{
+  public:
+    static std::string GetGreeting(const std::string& Name, int32_t Times)
     {
-    public:
-        static std::string GetGreeting(const std::string& Name, int32_t Times)
+        std::string Out;
+        for (int32_t Index = 0; Index < Times; ++Index)
         {
-            std::string Out;
-            for (int32_t Index = 0; Index < Times; ++Index)
-            {
-                Out += "hi " + Name + ";";
-            }
-            return Out;
+            Out += "hi " + Name + ";";
         }
-        static bool TryParse(const std::string& Text, int32_t& OutValue)
-        {
-            try
-            {
-                size_t Used = 0;
-                OutValue = std::stoi(Text, &Used);
-                return Used == Text.size();
-            }
-            catch (...)
-            {
-                return false;
-            }
-        }
-        static bool SplitPair(const std::string& Text, std::string& OutLeft, std::string& OutRight)
-        {
-            const size_t Comma = Text.find(',');
-            if (Comma == std::string::npos)
-            {
-                return false;
-            }
-            OutLeft = Text.substr(0, Comma);
-            OutRight = Text.substr(Comma + 1);
-            return true;
-        }
-        static double Measure(const std::string& Text, int32_t& OutLength, bool& bOutEmpty)
-        {
-            OutLength = static_cast<int32_t>(Text.size());
-            bOutEmpty = Text.empty();
-            return Text.size() * 0.5;
-        }
-        static void Describe(int32_t Value, std::string& OutText) { OutText = "#" + std::to_string(Value); }
-        static bool IsEven(int32_t Value) { return Value % 2 == 0; }
-        static UScriptSample* MakeSample() { return NewObject<UScriptSample>(nullptr, NAME_None, RF_Transactional); }
-        static std::string HiddenFromScripts() { return "hidden"; }
-        static FVector Scale(const FVector& V, double Factor) { return V * Factor; }
-        static std::string NameOfClass(UClass* Class) { return Class ? Class->GetName() : "none"; }
-        static UClass* OwnClass() { return UClass::FindByType(typeid(UScriptSample)); }
-        int64_t Bump(int64_t Step)
-        {
-            Counter += Step;
-            return Counter;
-        }
-        void PostEditChangeProperty(FPropertyChangedEvent& Event) override { LastChanged = Event.GetPropertyName(); }
-
-        int64_t Counter = 0;
-        double BoxSizeMeters = 1.5;
-        FVector Offset{0, 0, 0};
-        std::map<int32_t, FVector> Points;
-        bool bShowHelper = true;
-        std::string LastChanged;
-    };
-
-    struct FPythonEnvironment : ::testing::Environment
+        return Out;
+    }
+    static bool TryParse(const std::string& Text, int32_t& OutValue)
     {
-        void SetUp() override
+        try
         {
-            FGameThread::BindCurrentThread();
-            FLog::SetConsoleOutput(false);
-            UClass::Register<UScriptSample>("UScriptSample", "/Script/HostTests")
-                .Function("GetGreeting", &UScriptSample::GetGreeting, {Param("Name"), Param("Times", 1)},
-                          FUNC_BlueprintCallable, {{"ToolTip", "Greets."}})
-                .Function("TryParse", &UScriptSample::TryParse, {Param("Text"), Param("OutValue")})
-                .Function("SplitPair", &UScriptSample::SplitPair, {Param("Text"), Param("OutLeft"), Param("OutRight")})
-                .Function("Measure", &UScriptSample::Measure, {Param("Text"), Param("OutLength"), Param("bOutEmpty")})
-                .Function("Describe", &UScriptSample::Describe, {Param("Value"), Param("OutText")})
-                .Function("IsEven", &UScriptSample::IsEven, {Param("Value")})
-                .Function("MakeSample", &UScriptSample::MakeSample)
-                .Function("HiddenFromScripts", &UScriptSample::HiddenFromScripts, {}, FUNC_None)
-                .Function("Bump", &UScriptSample::Bump, {Param("Step", 1)})
-                .Function("Scale", &UScriptSample::Scale, {Param("V"), Param("Factor", 1.0)})
-                .Function("NameOfClass", &UScriptSample::NameOfClass, {Param("Class")})
-                .Function("OwnClass", &UScriptSample::OwnClass)
-                .Property("Offset", &UScriptSample::Offset, CPF_DefaultEdit, {{"ClampMax", "50"}})
-                .Property("Points", &UScriptSample::Points)
-                .Property("BoxSizeMeters", &UScriptSample::BoxSizeMeters)
-                .Property("bShowHelper", &UScriptSample::bShowHelper)
-                .Property("Counter", &UScriptSample::Counter, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
-            RegisterPythonScriptPluginModule();
-            ASSERT_NE(FModuleManager::Get().LoadModule("PythonScriptPlugin"), nullptr);
-            ASSERT_TRUE(IPythonScriptPlugin::Get()->IsPythonAvailable());
+            size_t Used = 0;
+            OutValue = std::stoi(Text, &Used);
+            return Used == Text.size();
         }
-        void TearDown() override
+        catch (...)
         {
-            FModuleManager::Get().ShutdownAll();
-            UClass::Unregister("ScriptSample");
+            return false;
         }
-    };
-
-    const auto* const GEnvironment = ::testing::AddGlobalTestEnvironment(new FPythonEnvironment);
-
-    class PythonTest : public ::testing::Test
+    }
+    static bool SplitPair(const std::string& Text, std::string& OutLeft, std::string& OutRight)
     {
-    protected:
-        void SetUp() override
+        const size_t Comma = Text.find(',');
+        if (Comma == std::string::npos)
         {
-            Sink = FLog::AddSink([this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message) {
+            return false;
+        }
+        OutLeft = Text.substr(0, Comma);
+        OutRight = Text.substr(Comma + 1);
+        return true;
+    }
+    static double Measure(const std::string& Text, int32_t& OutLength, bool& bOutEmpty)
+    {
+        OutLength = static_cast<int32_t>(Text.size());
+        bOutEmpty = Text.empty();
+        return Text.size() * 0.5;
+    }
+    static void Describe(int32_t Value, std::string& OutText) { OutText = "#" + std::to_string(Value); }
+    static bool IsEven(int32_t Value) { return Value % 2 == 0; }
+    static UScriptSample* MakeSample()
+    {
+        return NewObject<UScriptSample>(nullptr, NAME_None, RF_Transactional);
+    }
+    static std::string HiddenFromScripts() { return "hidden"; }
+    static FVector Scale(const FVector& V, double Factor) { return V * Factor; }
+    static std::string NameOfClass(UClass* Class) { return Class ? Class->GetName() : "none"; }
+    static UClass* OwnClass() { return UClass::FindByType(typeid(UScriptSample)); }
+    int64_t Bump(int64_t Step)
+    {
+        Counter += Step;
+        return Counter;
+    }
+    void PostEditChangeProperty(FPropertyChangedEvent& Event) override
+    {
+        LastChanged = Event.GetPropertyName();
+    }
+
+    int64_t Counter = 0;
+    double BoxSizeMeters = 1.5;
+    FVector Offset{0, 0, 0};
+    std::map<int32_t, FVector> Points;
+    bool bShowHelper = true;
+    std::string LastChanged;
+};
+
+struct FPythonEnvironment : ::testing::Environment
+{
+    void SetUp() override
+    {
+        FGameThread::BindCurrentThread();
+        FLog::SetConsoleOutput(false);
+        UClass::Register<UScriptSample>("UScriptSample", "/Script/HostTests")
+            .Function("GetGreeting", &UScriptSample::GetGreeting, {Param("Name"), Param("Times", 1)},
+                      FUNC_BlueprintCallable, {{"ToolTip", "Greets."}})
+            .Function("TryParse", &UScriptSample::TryParse, {Param("Text"), Param("OutValue")})
+            .Function("SplitPair", &UScriptSample::SplitPair,
+                      {Param("Text"), Param("OutLeft"), Param("OutRight")})
+            .Function("Measure", &UScriptSample::Measure,
+                      {Param("Text"), Param("OutLength"), Param("bOutEmpty")})
+            .Function("Describe", &UScriptSample::Describe, {Param("Value"), Param("OutText")})
+            .Function("IsEven", &UScriptSample::IsEven, {Param("Value")})
+            .Function("MakeSample", &UScriptSample::MakeSample)
+            .Function("HiddenFromScripts", &UScriptSample::HiddenFromScripts, {}, FUNC_None)
+            .Function("Bump", &UScriptSample::Bump, {Param("Step", 1)})
+            .Function("Scale", &UScriptSample::Scale, {Param("V"), Param("Factor", 1.0)})
+            .Function("NameOfClass", &UScriptSample::NameOfClass, {Param("Class")})
+            .Function("OwnClass", &UScriptSample::OwnClass)
+            .Property("Offset", &UScriptSample::Offset, CPF_DefaultEdit, {{"ClampMax", "50"}})
+            .Property("Points", &UScriptSample::Points)
+            .Property("BoxSizeMeters", &UScriptSample::BoxSizeMeters)
+            .Property("bShowHelper", &UScriptSample::bShowHelper)
+            .Property("Counter", &UScriptSample::Counter, CPF_BlueprintVisible | CPF_BlueprintReadOnly);
+        RegisterPythonScriptPluginModule();
+        ASSERT_NE(FModuleManager::Get().LoadModule("PythonScriptPlugin"), nullptr);
+        ASSERT_TRUE(IPythonScriptPlugin::Get()->IsPythonAvailable());
+    }
+    void TearDown() override
+    {
+        FModuleManager::Get().ShutdownAll();
+        UClass::Unregister("ScriptSample");
+    }
+};
+
+const auto* const GEnvironment = ::testing::AddGlobalTestEnvironment(new FPythonEnvironment);
+
+class PythonTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Sink = FLog::AddSink(
+            [this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message)
+            {
                 if (&Category == &LogPython)
                 {
                     Lines.push_back((Verbosity == ELogVerbosity::Error     ? "E: "
@@ -134,39 +144,40 @@ namespace
                                     Message);
                 }
             });
-        }
-        void TearDown() override { FLog::RemoveSink(Sink); }
+    }
+    void TearDown() override { FLog::RemoveSink(Sink); }
 
-        bool Exec(const std::string& Command) { return IPythonScriptPlugin::Get()->ExecPythonCommand(Command); }
-        std::string Eval(const std::string& Expression)
+    bool Exec(const std::string& Command) { return IPythonScriptPlugin::Get()->ExecPythonCommand(Command); }
+    std::string Eval(const std::string& Expression)
+    {
+        FPythonCommandEx Command;
+        Command.Command = Expression;
+        Command.ExecutionMode = EPythonCommandExecutionMode::EvaluateStatement;
+        EXPECT_TRUE(IPythonScriptPlugin::Get()->ExecPythonCommandEx(Command))
+            << Expression << ": " << Command.CommandResult;
+        return Command.CommandResult;
+    }
+    std::string Joined() const
+    {
+        std::string All;
+        for (const std::string& Line : Lines)
         {
-            FPythonCommandEx Command;
-            Command.Command = Expression;
-            Command.ExecutionMode = EPythonCommandExecutionMode::EvaluateStatement;
-            EXPECT_TRUE(IPythonScriptPlugin::Get()->ExecPythonCommandEx(Command)) << Expression << ": "
-                                                                                  << Command.CommandResult;
-            return Command.CommandResult;
+            All += Line + "\n";
         }
-        std::string Joined() const
-        {
-            std::string All;
-            for (const std::string& Line : Lines)
-            {
-                All += Line + "\n";
-            }
-            return All;
-        }
+        return All;
+    }
 
-        int Sink = 0;
-        std::vector<std::string> Lines;
-    };
-}
+    int Sink = 0;
+    std::vector<std::string> Lines;
+};
+} // namespace
 
 TEST_F(PythonTest, StatementsRunAndPrintGoesToTheLog)
 {
     EXPECT_TRUE(Exec("x = 6 * 7\nprint('answer', x)"));
     EXPECT_EQ(Eval("x"), "42");
-    EXPECT_TRUE(Exec("import unreal; unreal.log('info'); unreal.log_warning('careful'); unreal.log_error('bad')"));
+    EXPECT_TRUE(
+        Exec("import unreal; unreal.log('info'); unreal.log_warning('careful'); unreal.log_error('bad')"));
     EXPECT_EQ(Lines, (std::vector<std::string>{"L: answer 42", "L: info", "W: careful", "E: bad"}));
 }
 
@@ -211,10 +222,13 @@ TEST_F(PythonTest, CommandsFromAnotherThreadRunOnTheGameThread)
 {
     std::atomic<bool> bDone{false};
     std::atomic<bool> bResult{false};
-    std::thread Worker([&] {
-        bResult = IPythonScriptPlugin::Get()->ExecPythonCommand("import threading; on_main = threading.current_thread() is threading.main_thread()");
-        bDone = true;
-    });
+    std::thread Worker(
+        [&]
+        {
+            bResult = IPythonScriptPlugin::Get()->ExecPythonCommand(
+                "import threading; on_main = threading.current_thread() is threading.main_thread()");
+            bDone = true;
+        });
     while (!bDone)
     {
         FGameThread::WaitForTasks(std::chrono::milliseconds(20));
@@ -245,12 +259,12 @@ TEST_F(PythonTest, OutParametersComeBackAsTuplesWithBoolFolding)
         const char* Expected;
     };
     const FCase Cases[] = {
-        {"unreal.ScriptSample.try_parse('12')", "12"},                     // bool + one out: bare
-        {"unreal.ScriptSample.try_parse('x')", "None"},                    // bool false: None
-        {"unreal.ScriptSample.split_pair('a,b')", "('a', 'b')"},           // bool + two outs: tuple
+        {"unreal.ScriptSample.try_parse('12')", "12"},           // bool + one out: bare
+        {"unreal.ScriptSample.try_parse('x')", "None"},          // bool false: None
+        {"unreal.ScriptSample.split_pair('a,b')", "('a', 'b')"}, // bool + two outs: tuple
         {"unreal.ScriptSample.split_pair('ab')", "None"},
-        {"unreal.ScriptSample.measure('abcd')", "(2.0, 4, False)"},        // non-bool return first
-        {"unreal.ScriptSample.describe(7)", "'#7'"},                       // no return, one out: bare
+        {"unreal.ScriptSample.measure('abcd')", "(2.0, 4, False)"}, // non-bool return first
+        {"unreal.ScriptSample.describe(7)", "'#7'"},                // no return, one out: bare
     };
     for (const FCase& Case : Cases)
     {
@@ -277,14 +291,16 @@ TEST_F(PythonTest, ObjectsPropertiesAndErrors)
     EXPECT_NE(Joined().find("read-only"), std::string::npos) << Joined();
     EXPECT_FALSE(Exec("s.get_editor_property('nope')"));
     EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting(3)"));
-    EXPECT_NE(Joined().find("TypeError: get_greeting() argument 'name' must be FString, not int"), std::string::npos)
+    EXPECT_NE(Joined().find("TypeError: get_greeting() argument 'name' must be FString, not int"),
+              std::string::npos)
         << Joined();
     EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting()"));
     EXPECT_NE(Joined().find("missing required argument 'name'"), std::string::npos) << Joined();
     EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting('a', 1, 2)"));
     EXPECT_FALSE(Exec("unreal.ScriptSample.get_greeting('a', colour=1)"));
 
-    // A wrapper keeps its object alive; an object destroyed while Python holds it is reported, not crashed on.
+    // A wrapper keeps its object alive; an object destroyed while Python holds it is reported, not crashed
+    // on.
     EXPECT_TRUE(Exec("gone = unreal.ScriptSample.make_sample()"));
     CollectGarbage();
     EXPECT_EQ(Eval("gone.is_valid()"), "True");
@@ -301,40 +317,50 @@ TEST_F(PythonTest, StructsAreValueTypesAndEditsAreUndoable)
 {
     EXPECT_TRUE(Exec("import unreal, _unreal_core\ns = unreal.ScriptSample.make_sample()"));
     EXPECT_EQ(Eval("unreal.Vector(1, 2, z=3)"), "<Struct 'Vector' (x=1.0, y=2.0, z=3.0)>");
-    EXPECT_EQ(Eval("unreal.Vector() == unreal.Vector(0, 0, 0), unreal.Vector(1, 2, 3) == unreal.Vector(1, 2, 4)"),
-              "(True, False)");
-    EXPECT_EQ(Eval("unreal.ScriptSample.scale(unreal.Vector(1, 2, 3), 2)"), "<Struct 'Vector' (x=2.0, y=4.0, z=6.0)>");
+    EXPECT_EQ(
+        Eval("unreal.Vector() == unreal.Vector(0, 0, 0), unreal.Vector(1, 2, 3) == unreal.Vector(1, 2, 4)"),
+        "(True, False)");
+    EXPECT_EQ(Eval("unreal.ScriptSample.scale(unreal.Vector(1, 2, 3), 2)"),
+              "<Struct 'Vector' (x=2.0, y=4.0, z=6.0)>");
     EXPECT_EQ(Eval("unreal.ScriptSample.scale((1, 1, 1)).x"), "1.0");
-    EXPECT_EQ(Eval("unreal.Transform().scale3d"), "<Struct 'Vector' (x=1.0, y=1.0, z=1.0)>");   // defaults come along
+    EXPECT_EQ(Eval("unreal.Transform().scale3d"),
+              "<Struct 'Vector' (x=1.0, y=1.0, z=1.0)>"); // defaults come along
     EXPECT_FALSE(Exec("unreal.ScriptSample.scale('far')"));
     EXPECT_NE(Joined().find("argument 'v' must be FVector, not str"), std::string::npos) << Joined();
     // Operators compute what the engine's math computes.
-    EXPECT_EQ(Eval("(unreal.Vector(1, 2, 3) + unreal.Vector(1, 1, 1)) * 2 == unreal.Vector(4, 6, 8)"), "True");
+    EXPECT_EQ(Eval("(unreal.Vector(1, 2, 3) + unreal.Vector(1, 1, 1)) * 2 == unreal.Vector(4, 6, 8)"),
+              "True");
     EXPECT_EQ(Eval("unreal.Vector(3, 4, 0).length(), unreal.Vector(1, 0, 0).cross(unreal.Vector(0, 1, 0)).z"),
               "(5.0, 1.0)");
-    EXPECT_EQ(Eval("unreal.Rotator(yaw=90).rotate_vector(unreal.Vector(1, 0, 0)).is_near_equal(unreal.Vector(0, 1, 0))"),
+    EXPECT_EQ(Eval("unreal.Rotator(yaw=90).rotate_vector(unreal.Vector(1, 0, "
+                   "0)).is_near_equal(unreal.Vector(0, 1, 0))"),
               "True");
-    EXPECT_TRUE(Exec("t = unreal.Transform(location=(10, 0, 0), rotation=unreal.Rotator(yaw=90), scale=(2, 2, 2))"));
+    EXPECT_TRUE(
+        Exec("t = unreal.Transform(location=(10, 0, 0), rotation=unreal.Rotator(yaw=90), scale=(2, 2, 2))"));
     EXPECT_EQ(Eval("t.transform_location((1, 0, 0)).is_near_equal(unreal.Vector(10, 2, 0))"), "True");
-    EXPECT_EQ(Eval("t.inverse().transform_location(t.transform_location((3, 4, 5))).is_near_equal(unreal.Vector(3, 4, 5))"),
+    EXPECT_EQ(Eval("t.inverse().transform_location(t.transform_location((3, 4, "
+                   "5))).is_near_equal(unreal.Vector(3, 4, 5))"),
               "True");
     EXPECT_EQ(Eval("round(t.rotator().yaw, 6), t.location.x"), "(90.0, 10.0)");
     EXPECT_FALSE(Exec("unreal.Vector(1, 2, 3, 4)"));
     EXPECT_FALSE(Exec("unreal.Vector(x='a')"));
 
     EXPECT_TRUE(Exec("s.set_editor_property('offset', unreal.Vector(1, 2, 99))"));
-    EXPECT_EQ(Eval("s.offset"), "<Struct 'Vector' (x=1.0, y=2.0, z=50.0)>");   // clamped as the panel clamps
+    EXPECT_EQ(Eval("s.offset"), "<Struct 'Vector' (x=1.0, y=2.0, z=50.0)>"); // clamped as the panel clamps
     EXPECT_EQ(Eval("isinstance(s.get_editor_property('offset'), unreal.Vector)"), "True");
     EXPECT_TRUE(Exec("s.set_editor_property('points', {3: unreal.Vector(1, 2, 3), -1: (0, 0, 1)})"));
-    EXPECT_EQ(Eval("sorted(s.points), s.points[3].z, s.points[-1]"), "([-1, 3], 3.0, <Struct 'Vector' (x=0.0, y=0.0, z=1.0)>)");
+    EXPECT_EQ(Eval("sorted(s.points), s.points[3].z, s.points[-1]"),
+              "([-1, 3], 3.0, <Struct 'Vector' (x=0.0, y=0.0, z=1.0)>)");
     EXPECT_FALSE(Exec("s.set_editor_property('points', {'three': unreal.Vector()})"));
 
-    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Move') as t:\n    s.set_editor_property('box_size_meters', 9)"));
+    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Move') as t:\n    "
+                     "s.set_editor_property('box_size_meters', 9)"));
     EXPECT_EQ(Eval("s.box_size_meters"), "9.0");
     EXPECT_EQ(FTransactionBuffer::Get().GetUndoDescription(), "Move");
     EXPECT_EQ(Eval("_unreal_core.undo(), s.box_size_meters"), "(True, 1.5)");
     EXPECT_EQ(Eval("_unreal_core.redo(), s.box_size_meters"), "(True, 9.0)");
-    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Abandon') as t:\n    s.set_editor_property('box_size_meters', 2)\n"
+    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Abandon') as t:\n    "
+                     "s.set_editor_property('box_size_meters', 2)\n"
                      "    t.cancel()"));
     EXPECT_EQ(Eval("s.box_size_meters"), "9.0");
 }
@@ -345,7 +371,7 @@ TEST_F(PythonTest, StructConstructorsTakeTheDocumentedPositionalOrder)
     struct FCase
     {
         const char* Construct;
-        const char* Expected;   // the members by name
+        const char* Expected; // the members by name
     };
     const FCase Cases[] = {
         {"unreal.Vector(1, 2, 3)", "x=1.0 y=2.0 z=3.0"},
@@ -363,18 +389,21 @@ TEST_F(PythonTest, StructConstructorsTakeTheDocumentedPositionalOrder)
         {"unreal.Box((1, 2, 3), (4, 5, 6))", "min.z=3.0 max.x=4.0"},
         {"unreal.Matrix((1, 2, 3, 4), (5, 6, 7, 8), (9, 10, 11, 12), (13, 14, 15, 16))",
          "x_plane.y=2.0 y_plane.x=5.0 w_plane.w=16.0"},
-        {"unreal.Transform((1, 2, 3), (0, 0, 90), (2, 2, 2))", "translation.x=1.0 rotator().yaw=90.0 scale3d.z=2.0"},
-        {"unreal.TopLevelAssetPath('/Script/Engine', 'Actor')", "package_name=/Script/Engine asset_name=Actor"},
+        {"unreal.Transform((1, 2, 3), (0, 0, 90), (2, 2, 2))",
+         "translation.x=1.0 rotator().yaw=90.0 scale3d.z=2.0"},
+        {"unreal.TopLevelAssetPath('/Script/Engine', 'Actor')",
+         "package_name=/Script/Engine asset_name=Actor"},
     };
     EXPECT_TRUE(Exec("def members(value, names):\n"
                      "    out = []\n"
                      "    for name in names:\n"
                      "        member = eval('value.' + name)\n"
-                     "        out.append('{}={}'.format(name, round(member, 6) if isinstance(member, float) else member))\n"
+                     "        out.append('{}={}'.format(name, round(member, 6) if isinstance(member, float) "
+                     "else member))\n"
                      "    return ' '.join(out)"));
     for (const FCase& Case : Cases)
     {
-        std::string Names;   // "x=1.0 y=2.0" -> "'x','y',"
+        std::string Names; // "x=1.0 y=2.0" -> "'x','y',"
         std::istringstream Pairs(Case.Expected);
         for (std::string Pair; Pairs >> Pair;)
         {
@@ -385,15 +414,17 @@ TEST_F(PythonTest, StructConstructorsTakeTheDocumentedPositionalOrder)
             << Case.Construct;
     }
     // Keywords keep working, members mix with positions, and to_tuple rebuilds the value.
-    EXPECT_EQ(Eval("unreal.Rotator(yaw=45) == unreal.Rotator(0, 0, 45) == unreal.Rotator(pitch=0, yaw=45, roll=0)"),
-              "True");
+    EXPECT_EQ(
+        Eval("unreal.Rotator(yaw=45) == unreal.Rotator(0, 0, 45) == unreal.Rotator(pitch=0, yaw=45, roll=0)"),
+        "True");
     EXPECT_EQ(Eval("unreal.Rotator(10, yaw=30).to_tuple()"), "(10.0, 0.0, 30.0)");
     EXPECT_TRUE(Exec("r = unreal.Rotator(1, 2, 3)"));
     EXPECT_EQ(Eval("unreal.Rotator(*r.to_tuple()) == r"), "True");
     EXPECT_EQ(Eval("(unreal.Rotator(1, 2, 3) + unreal.Rotator(1, 1, 1)).to_tuple()"), "(2.0, 3.0, 4.0)");
-    EXPECT_EQ(Eval("unreal.ScriptSample.scale((1, 2, 3)).z"), "3.0");   // a sequence is read in the same order
-    EXPECT_FALSE(Exec("unreal.Box((0, 0, 0), (1, 1, 1), True)"));      // is_valid is keyword-only
-    EXPECT_NE(Joined().find("Box() takes at most 2 positional arguments (3 given)"), std::string::npos) << Joined();
+    EXPECT_EQ(Eval("unreal.ScriptSample.scale((1, 2, 3)).z"), "3.0"); // a sequence is read in the same order
+    EXPECT_FALSE(Exec("unreal.Box((0, 0, 0), (1, 1, 1), True)"));     // is_valid is keyword-only
+    EXPECT_NE(Joined().find("Box() takes at most 2 positional arguments (3 given)"), std::string::npos)
+        << Joined();
     EXPECT_FALSE(Exec("unreal.Rotator(1, roll=2)"));
     EXPECT_NE(Joined().find("multiple values for argument 'roll'"), std::string::npos) << Joined();
 }
@@ -408,9 +439,12 @@ TEST_F(PythonTest, GetClassGivesAClassObjectWithTheDocumentedMethods)
     } Cases[] = {
         {"type(cls) is unreal.Class and isinstance(cls, unreal.Object)", "True"},
         {"cls.get_name(), str(cls.get_fname())", "('ScriptSample', 'ScriptSample')"},
-        {"cls.get_path_name(), cls.get_full_name()", "('/Script/HostTests.ScriptSample', 'Class /Script/HostTests.ScriptSample')"},
-        {"cls.get_class_path_name().package_name, cls.get_class_path_name().asset_name", "('/Script/HostTests', 'ScriptSample')"},
-        {"cls == unreal.ScriptSample.static_class() == unreal.ScriptSample.make_sample().get_class()", "True"},
+        {"cls.get_path_name(), cls.get_full_name()",
+         "('/Script/HostTests.ScriptSample', 'Class /Script/HostTests.ScriptSample')"},
+        {"cls.get_class_path_name().package_name, cls.get_class_path_name().asset_name",
+         "('/Script/HostTests', 'ScriptSample')"},
+        {"cls == unreal.ScriptSample.static_class() == unreal.ScriptSample.make_sample().get_class()",
+         "True"},
         {"cls.get_class().get_name(), cls.is_valid()", "('Class', True)"},
         {"cls.is_child_of(unreal.Object), unreal.Object.static_class().is_child_of(cls)", "(True, False)"},
         {"type(s) is unreal.ScriptSample", "True"},
@@ -446,21 +480,22 @@ TEST_F(PythonTest, UnknownPropertiesRaiseTheSameErrorForReadsAndWrites)
         {"s.set_editor_property('nope', 1)", "AttributeError"},
         {"s.get_editor_property('offset.w')", "AttributeError"},
         {"s.set_editor_property('offset.w', 1)", "AttributeError"},
-        {"s.set_editor_property('counter', 3)", "ValueError"},            // read-only
-        {"s.set_editor_property('box_size_meters', 'wide')", "TypeError"},   // a str for a float
+        {"s.set_editor_property('counter', 3)", "ValueError"},             // read-only
+        {"s.set_editor_property('box_size_meters', 'wide')", "TypeError"}, // a str for a float
         {"s.nope", "AttributeError"},
     };
     for (const auto& Case : Cases)
     {
-        EXPECT_EQ(Eval(std::string("raised(lambda: ") + Case.Call + ")"), "'" + std::string(Case.Raises) + "'")
+        EXPECT_EQ(Eval(std::string("raised(lambda: ") + Case.Call + ")"),
+                  "'" + std::string(Case.Raises) + "'")
             << Case.Call;
     }
 }
 
 TEST_F(PythonTest, ModuleFunctionsAndTickCallbacks)
 {
-    FScriptFunctions::Register("double_it", MakeFunction("DoubleIt", +[](int32_t Value) { return Value * 2; },
-                                                                {Param("Value")}));
+    FScriptFunctions::Register(
+        "double_it", MakeFunction("DoubleIt", +[](int32_t Value) { return Value * 2; }, {Param("Value")}));
     EXPECT_EQ(Eval("unreal.double_it(21)"), "42");
     FScriptFunctions::Unregister("double_it");
     EXPECT_FALSE(Exec("unreal.double_it(1)"));
@@ -473,7 +508,8 @@ TEST_F(PythonTest, ModuleFunctionsAndTickCallbacks)
     EXPECT_EQ(Eval("ticks"), "[0.25, 0.5]");
     EXPECT_NE(Joined().find("ZeroDivisionError"), std::string::npos) << Joined();
     EXPECT_EQ(Joined().rfind("E: ", 0), 0u) << Joined();
-    EXPECT_TRUE(Exec("unreal.unregister_slate_post_tick_callback(h); unreal.unregister_slate_post_tick_callback(bad)"));
+    EXPECT_TRUE(Exec(
+        "unreal.unregister_slate_post_tick_callback(h); unreal.unregister_slate_post_tick_callback(bad)"));
     FPythonTicker::Tick(1.0f);
     EXPECT_EQ(Eval("ticks"), "[0.25, 0.5]");
 }
@@ -514,22 +550,29 @@ TEST_F(PythonTest, WrongValuesRaiseErrorsAScriptAuthorCanRead)
     } Cases[] = {
         {"s.set_editor_property('box_size_meters', 'wide')",
          "TypeError: set_editor_property() property 'box_size_meters' must be double, not str"},
-        {"s.set_editor_property('offset', 3)", "TypeError: set_editor_property() property 'offset' must be FVector, not int"},
+        {"s.set_editor_property('offset', 3)",
+         "TypeError: set_editor_property() property 'offset' must be FVector, not int"},
         {"unreal.ScriptSample.get_greeting('a\\udc80b')",
          "ValueError: get_greeting() argument 'name' holds a lone surrogate (U+DC80) at index 1"},
         {"unreal.ScriptSample.get_greeting('a\\0b')",
-         "ValueError: get_greeting() argument 'name' holds a NUL character at index 1; paths and names cannot contain NUL: \"a\\x00b\""},
-        {"unreal.ScriptSample.is_even(2**40)",
-         "RuntimeError: IsEven: parameter Value: 1099511627776 is out of range for this integer (-2147483648 to 2147483647)"},
+         "ValueError: get_greeting() argument 'name' holds a NUL character at index 1; paths and names "
+         "cannot contain NUL: \"a\\x00b\""},
+        {"unreal.ScriptSample.is_even(2**40)", "RuntimeError: IsEven: parameter Value: 1099511627776 is out "
+                                               "of range for this integer (-2147483648 to 2147483647)"},
         {"s.bump(2**70)", "ValueError: the integer 1180591620717411303424 is out of range"},
-        {"s.get_editor_property('x' * 300)", "AttributeError: Failed to find property \"" + std::string(200, 'x') + "\"... (300 characters)"},
+        {"s.get_editor_property('x' * 300)",
+         "AttributeError: Failed to find property \"" + std::string(200, 'x') + "\"... (300 characters)"},
         {"s.get_editor_property('a\\nb')", "AttributeError: Failed to find property \"a\\nb\""},
         {"unreal.ScriptSample.bump(unreal.Class.static_class(), 1)",
          "TypeError: descriptor 'bump' requires a 'ScriptSample' object but received a 'Class'"},
-        {"unreal.ScriptSample.bump(3, 1)", "TypeError: descriptor 'bump' requires a 'ScriptSample' object but received a 'int'"},
-        {"s.get_editor_property('box\\udc80')", "ValueError: get_editor_property() argument 'name' holds a lone surrogate"},
-        {"unreal.ScriptSample(None, 'Made\\0Cut')", "ValueError: ScriptSample() argument 'name' holds a NUL character at index 4"},
-        {"unreal.ScriptSample.name_of_class('\\x1b' * 250)", "RuntimeError: NameOfClass: parameter Class: no class named \"\\x1b"},
+        {"unreal.ScriptSample.bump(3, 1)",
+         "TypeError: descriptor 'bump' requires a 'ScriptSample' object but received a 'int'"},
+        {"s.get_editor_property('box\\udc80')",
+         "ValueError: get_editor_property() argument 'name' holds a lone surrogate"},
+        {"unreal.ScriptSample(None, 'Made\\0Cut')",
+         "ValueError: ScriptSample() argument 'name' holds a NUL character at index 4"},
+        {"unreal.ScriptSample.name_of_class('\\x1b' * 250)",
+         "RuntimeError: NameOfClass: parameter Class: no class named \"\\x1b"},
     };
     for (const auto& Case : Cases)
     {

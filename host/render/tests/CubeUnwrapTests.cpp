@@ -11,8 +11,8 @@ namespace
 class CubeUnwrapTest : public RenderTest
 {
   protected:
-    // A closed room 1000 cm wide around the origin: one colour per wall, and ceiling and floor each split into a
-    // half towards +X and a half towards -X, so that a turned or mirrored face shows.
+    // A closed room 1000 cm wide around the origin: one colour per wall, and ceiling and floor each split
+    // into a half towards +X and a half towards -X, so that a turned or mirrored face shows.
     void BuildRoom()
     {
         UStaticMesh* Panel = Square();
@@ -25,10 +25,14 @@ class CubeUnwrapTest : public RenderTest
             FLinearColor Color;
         };
         const FWall Walls[] = {
-            {{H, 0, 0}, {90, 0, 0}, {S, S, 1}, PlusX},          {{-H, 0, 0}, {90, 0, 0}, {S, S, 1}, MinusX},
-            {{0, H, 0}, {0, 0, 90}, {S, S, 1}, PlusY},          {{0, -H, 0}, {0, 0, 90}, {S, S, 1}, MinusY},
-            {{H / 2, 0, H}, {0, 0, 0}, {S / 2, S, 1}, UpFront}, {{-H / 2, 0, H}, {0, 0, 0}, {S / 2, S, 1}, UpBack},
-            {{H / 2, 0, -H}, {0, 0, 0}, {S / 2, S, 1}, DownFront}, {{-H / 2, 0, -H}, {0, 0, 0}, {S / 2, S, 1}, DownBack},
+            {{H, 0, 0}, {90, 0, 0}, {S, S, 1}, PlusX},
+            {{-H, 0, 0}, {90, 0, 0}, {S, S, 1}, MinusX},
+            {{0, H, 0}, {0, 0, 90}, {S, S, 1}, PlusY},
+            {{0, -H, 0}, {0, 0, 90}, {S, S, 1}, MinusY},
+            {{H / 2, 0, H}, {0, 0, 0}, {S / 2, S, 1}, UpFront},
+            {{-H / 2, 0, H}, {0, 0, 0}, {S / 2, S, 1}, UpBack},
+            {{H / 2, 0, -H}, {0, 0, 0}, {S / 2, S, 1}, DownFront},
+            {{-H / 2, 0, -H}, {0, 0, 0}, {S / 2, S, 1}, DownBack},
         };
         for (const FWall& Wall : Walls)
         {
@@ -122,7 +126,7 @@ TEST_F(CubeUnwrapTest, KeepsEightBitTexelsAndRefusesMissingOnes)
     FIntPoint Size;
     EPixelFormat Format = PF_Unknown;
     std::string Error;
-    EXPECT_FALSE(CubemapHelpers::GenerateLongLatUnwrap(Target, Bits, Size, Format, Error));   // no texels yet
+    EXPECT_FALSE(CubemapHelpers::GenerateLongLatUnwrap(Target, Bits, Size, Format, Error)); // no texels yet
     EXPECT_NE(Error.find("no texels"), std::string::npos) << Error;
     EXPECT_FALSE(CubemapHelpers::GenerateLongLatUnwrap(nullptr, Bits, Size, Format, Error));
     EXPECT_TRUE(Bits.empty());
@@ -133,6 +137,6 @@ TEST_F(CubeUnwrapTest, KeepsEightBitTexelsAndRefusesMissingOnes)
     ASSERT_TRUE(CubemapHelpers::GenerateLongLatUnwrap(Target, Bits, Size, Format, Error)) << Error;
     EXPECT_EQ(Format, PF_B8G8R8A8);
     ASSERT_EQ(Bits.size(), 16u * 8u * 4u);
-    const uint8_t* Centre = Bits.data() + (4 * 16 + 8) * 4;   // +X: red, B G R A in memory
+    const uint8_t* Centre = Bits.data() + (4 * 16 + 8) * 4; // +X: red, B G R A in memory
     EXPECT_EQ((std::vector<uint8_t>(Centre, Centre + 4)), (std::vector<uint8_t>{0, 0, 255, 255}));
 }

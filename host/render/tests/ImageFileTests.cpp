@@ -15,7 +15,8 @@
 namespace
 {
 // Decodes a PNG with libpng's simplified reader into the given format.
-bool ReadPng(const std::vector<uint8_t>& Png, png_uint_32 Format, png_image& Image, std::vector<uint8_t>& Pixels)
+bool ReadPng(const std::vector<uint8_t>& Png, png_uint_32 Format, png_image& Image,
+             std::vector<uint8_t>& Pixels)
 {
     std::memset(&Image, 0, sizeof(Image));
     Image.version = PNG_IMAGE_VERSION;
@@ -45,7 +46,7 @@ TEST(ImageFiles, ColourPngsRoundTripThroughLibpngAndBadSizesAreRefused)
     EXPECT_EQ(Image.width, 7u);
     EXPECT_EQ(Image.height, 3u);
     EXPECT_EQ(Decoded.size(), Pixels.size() * 4);
-    EXPECT_EQ(std::memcmp(Decoded.data(), Pixels.data(), Decoded.size()), 0);   // FColor is B, G, R, A
+    EXPECT_EQ(std::memcmp(Decoded.data(), Pixels.data(), Decoded.size()), 0); // FColor is B, G, R, A
 
     std::string Error;
     EXPECT_FALSE(FImageUtils::PNGCompressImageArray(7, 4, Pixels, Png, &Error));
@@ -75,7 +76,8 @@ TEST(ImageFiles, DepthPreviewsAreSixteenBitGreyPngs)
 
 TEST(ImageFiles, DepthExrFilesHoldExactFloats)
 {
-    const std::filesystem::path Path = std::filesystem::temp_directory_path() / "tarvix_render_depth_test.exr";
+    const std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / "tarvix_render_depth_test.exr";
     const std::vector<float> Depths = {0.5f, 123.456f, 65504.0f, 1e-7f, 3.0e7f, 42.0f};
     std::string Error;
     ASSERT_TRUE(DepthImages::WriteFloatEXR(Path.string(), 3, 2, Depths, Error)) << Error;
@@ -88,7 +90,8 @@ TEST(ImageFiles, DepthExrFilesHoldExactFloats)
     EXPECT_EQ(Channel->type, Imf::FLOAT);
     std::vector<float> Read(6);
     Imf::FrameBuffer Frame;
-    Frame.insert("Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(Read.data()), sizeof(float), 3 * sizeof(float)));
+    Frame.insert(
+        "Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(Read.data()), sizeof(float), 3 * sizeof(float)));
     File.setFrameBuffer(Frame);
     File.readPixels(Window.min.y, Window.max.y);
     EXPECT_EQ(Read, Depths);

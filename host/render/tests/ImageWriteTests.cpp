@@ -14,39 +14,40 @@
 
 namespace
 {
-    class ImageWriteTest : public ::testing::Test
+class ImageWriteTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
     {
-      protected:
-        void SetUp() override
-        {
-            Folder = std::filesystem::temp_directory_path() / ("tarvix-image-write-" + std::to_string(::getpid()));
-            std::filesystem::create_directories(Folder);
-        }
-        void TearDown() override { std::filesystem::remove_all(Folder); }
-
-        UTextureRenderTarget2D* Target(ETextureRenderTargetFormat Format, const std::vector<FLinearColor>& Pixels)
-        {
-            UTextureRenderTarget2D* Made = NewObject<UTextureRenderTarget2D>(nullptr, NAME_None, RF_Transient);
-            Made->SizeX = 2;
-            Made->SizeY = 2;
-            Made->RenderTargetFormat = Format;
-            EXPECT_TRUE(Made->WriteLinearColorPixels(Pixels));
-            return Made;
-        }
-        std::string Path(const char* Name) const { return (Folder / Name).string(); }
-
-        std::filesystem::path Folder;
-        const std::vector<FLinearColor> Depths = {{10, 0, 0, 1}, {20, 0, 0, 1}, {30, 0, 0, 1}, {65504, 0, 0, 1}};
-    };
-
-    png_image ReadPngHeader(const std::string& File)
-    {
-        png_image Image{};
-        Image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_file(&Image, File.c_str());
-        return Image;
+        Folder =
+            std::filesystem::temp_directory_path() / ("tarvix-image-write-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Folder);
     }
+    void TearDown() override { std::filesystem::remove_all(Folder); }
+
+    UTextureRenderTarget2D* Target(ETextureRenderTargetFormat Format, const std::vector<FLinearColor>& Pixels)
+    {
+        UTextureRenderTarget2D* Made = NewObject<UTextureRenderTarget2D>(nullptr, NAME_None, RF_Transient);
+        Made->SizeX = 2;
+        Made->SizeY = 2;
+        Made->RenderTargetFormat = Format;
+        EXPECT_TRUE(Made->WriteLinearColorPixels(Pixels));
+        return Made;
+    }
+    std::string Path(const char* Name) const { return (Folder / Name).string(); }
+
+    std::filesystem::path Folder;
+    const std::vector<FLinearColor> Depths = {{10, 0, 0, 1}, {20, 0, 0, 1}, {30, 0, 0, 1}, {65504, 0, 0, 1}};
+};
+
+png_image ReadPngHeader(const std::string& File)
+{
+    png_image Image{};
+    Image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_file(&Image, File.c_str());
+    return Image;
 }
+} // namespace
 
 TEST_F(ImageWriteTest, FloatDepthGivesAnExactExrAndASixteenBitPreview)
 {
@@ -58,7 +59,8 @@ TEST_F(ImageWriteTest, FloatDepthGivesAnExactExrAndASixteenBitPreview)
     ASSERT_NE(File.header().channels().findChannel("Y"), nullptr);
     std::vector<float> Read(4);
     Imf::FrameBuffer Frame;
-    Frame.insert("Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(Read.data()), sizeof(float), 2 * sizeof(float)));
+    Frame.insert(
+        "Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(Read.data()), sizeof(float), 2 * sizeof(float)));
     File.setFrameBuffer(Frame);
     File.readPixels(0, 1);
     EXPECT_EQ(Read, (std::vector<float>{10, 20, 30, 65504}));
@@ -67,8 +69,8 @@ TEST_F(ImageWriteTest, FloatDepthGivesAnExactExrAndASixteenBitPreview)
     ASSERT_TRUE(UImageWriteBlueprintLibrary::WriteTexture(Depth, Path("d.png"), Options, Error)) << Error;
     const png_image Header = ReadPngHeader(Path("d.png"));
     EXPECT_EQ(Header.width, 2u);
-    EXPECT_EQ(Header.format & PNG_FORMAT_FLAG_COLOR, 0u);   // grey
-    EXPECT_NE(Header.format & PNG_FORMAT_FLAG_LINEAR, 0u);  // 16 bits
+    EXPECT_EQ(Header.format & PNG_FORMAT_FLAG_COLOR, 0u);  // grey
+    EXPECT_NE(Header.format & PNG_FORMAT_FLAG_LINEAR, 0u); // 16 bits
 }
 
 TEST_F(ImageWriteTest, ColourTargetsAndRefusals)
@@ -77,9 +79,11 @@ TEST_F(ImageWriteTest, ColourTargetsAndRefusals)
     std::string Error;
     FImageWriteOptions Options;
     Options.Format = EDesiredImageFormat::PNG;
-    EXPECT_TRUE(UImageWriteBlueprintLibrary::WriteTexture(Target(RTF_RGBA8, Colors), Path("c.png"), Options, Error));
+    EXPECT_TRUE(
+        UImageWriteBlueprintLibrary::WriteTexture(Target(RTF_RGBA8, Colors), Path("c.png"), Options, Error));
     Options.Format = EDesiredImageFormat::EXR;
-    EXPECT_TRUE(UImageWriteBlueprintLibrary::WriteTexture(Target(RTF_RGBA32f, Colors), Path("n.exr"), Options, Error));
+    EXPECT_TRUE(UImageWriteBlueprintLibrary::WriteTexture(Target(RTF_RGBA32f, Colors), Path("n.exr"), Options,
+                                                          Error));
     EXPECT_NE(Imf::InputFile(Path("n.exr").c_str()).header().channels().findChannel("G"), nullptr);
 
     UTextureRenderTarget2D* Empty = NewObject<UTextureRenderTarget2D>(nullptr, NAME_None, RF_Transient);
@@ -102,7 +106,8 @@ TEST_F(ImageWriteTest, ColourTargetsAndRefusals)
         Options.Format = Case.Format;
         Options.bOverwriteFile = Case.bOverwrite;
         Error.clear();
-        EXPECT_FALSE(UImageWriteBlueprintLibrary::WriteTexture(Case.Texture, Path(Case.File), Options, Error)) << Case.File;
+        EXPECT_FALSE(UImageWriteBlueprintLibrary::WriteTexture(Case.Texture, Path(Case.File), Options, Error))
+            << Case.File;
         EXPECT_NE(Error.find(Case.Why), std::string::npos) << Error;
     }
     EXPECT_FALSE(std::filesystem::exists(Folder / "x.png"));

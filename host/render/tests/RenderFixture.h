@@ -55,10 +55,11 @@ class RenderTest : public WorldTest
         FMeshDescription& D = *Mesh->AddSourceModel().GetMeshDescription();
         for (int Corner = 0; Corner < 8; ++Corner)
         {
-            D.AddVertexInstance(D.AddVertex(FVector3f(Corner & 1 ? 0.5f : -0.5f, Corner & 2 ? 0.5f : -0.5f,
-                                                      Corner & 4 ? 0.5f : -0.5f)));
+            D.AddVertexInstance(D.AddVertex(
+                FVector3f(Corner & 1 ? 0.5f : -0.5f, Corner & 2 ? 0.5f : -0.5f, Corner & 4 ? 0.5f : -0.5f)));
         }
-        const int Faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        const int Faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto& F : Faces)
         {
             D.AddTriangle(F[0], F[1], F[2]);
@@ -79,8 +80,8 @@ class RenderTest : public WorldTest
         return Actor;
     }
 
-    FSceneRenderView MakeView(const FVector& Location, const FRotator& Rotation, int32_t Width, int32_t Height,
-                              float FOV = 90.0f)
+    FSceneRenderView MakeView(const FVector& Location, const FRotator& Rotation, int32_t Width,
+                              int32_t Height, float FOV = 90.0f)
     {
         FSceneRenderView View;
         View.World = World;
@@ -90,7 +91,8 @@ class RenderTest : public WorldTest
         View.Height = Height;
         View.NearClippingPlane = 10.0f;
         const double Half = FOV * UE_PI / 360.0;
-        View.ProjectionMatrix = MakeReversedZPerspectiveMatrix(Half, Half, 1.0, double(Width) / Height, 10.0, 10.0);
+        View.ProjectionMatrix =
+            MakeReversedZPerspectiveMatrix(Half, Half, 1.0, double(Width) / Height, 10.0, 10.0);
         return View;
     }
 

@@ -28,7 +28,8 @@ FVector2D PredictPixel(const FSceneRenderView& View, const FVector& Point)
     const FVector Forward = View.Rotation.RotateVector(FVector(1, 0, 0));
     const FVector Right = View.Rotation.RotateVector(FVector(0, 1, 0));
     const FVector Up = View.Rotation.RotateVector(FVector(0, 0, 1));
-    const FVector4 Clip = View.ProjectionMatrix.TransformFVector4(FVector4(D | Right, D | Up, D | Forward, 1.0));
+    const FVector4 Clip =
+        View.ProjectionMatrix.TransformFVector4(FVector4(D | Right, D | Up, D | Forward, 1.0));
     return FVector2D((Clip.X / Clip.W + 1.0) * 0.5 * View.Width, (1.0 - Clip.Y / Clip.W) * 0.5 * View.Height);
 }
 } // namespace
@@ -63,7 +64,8 @@ TEST_F(RenderTest, AKnownPointLandsOnThePixelTheProjectionPredicts)
         const double Count = static_cast<double>(Image.Legend[0].PixelCount);
         EXPECT_NEAR(SumX / Count, Expected.X, 0.6) << Case.Name;
         EXPECT_NEAR(SumY / Count, Expected.Y, 0.6) << Case.Name;
-        EXPECT_NE(Image.Ids[static_cast<size_t>(std::floor(Expected.Y) * View.Width + std::floor(Expected.X))], 0u)
+        EXPECT_NE(
+            Image.Ids[static_cast<size_t>(std::floor(Expected.Y) * View.Width + std::floor(Expected.X))], 0u)
             << Case.Name;
     }
 }
@@ -79,7 +81,8 @@ TEST_F(RenderTest, DepthThroughACaptureIsTheAnalyticDepthOfAPlane)
     Capture->FOVAngle = 80.0f;
     const FMatrix M = Capture->GetRendererProjectionMatrix();
     const FQuat Q = Actor->GetRootComponent()->GetComponentQuat();
-    const FVector F = Q.RotateVector(FVector(1, 0, 0)), R = Q.RotateVector(FVector(0, 1, 0)), U = Q.RotateVector(FVector(0, 0, 1));
+    const FVector F = Q.RotateVector(FVector(1, 0, 0)), R = Q.RotateVector(FVector(0, 1, 0)),
+                  U = Q.RotateVector(FVector(0, 0, 1));
 
     for (const auto Source : {ESceneCaptureSource::SCS_SceneDepth, ESceneCaptureSource::SCS_DeviceDepth})
     {
@@ -97,7 +100,9 @@ TEST_F(RenderTest, DepthThroughACaptureIsTheAnalyticDepthOfAPlane)
                 const float Value = Pixels[static_cast<size_t>(Y * 64 + X)].R;
                 if (Dir.Z >= -1e-3)
                 {
-                    EXPECT_EQ(Value, Source == ESceneCaptureSource::SCS_SceneDepth ? FRayTracedSceneRenderer::SkyDepth : 0.0f);
+                    EXPECT_EQ(Value, Source == ESceneCaptureSource::SCS_SceneDepth
+                                         ? FRayTracedSceneRenderer::SkyDepth
+                                         : 0.0f);
                     ++Sky;
                     continue;
                 }
@@ -108,7 +113,7 @@ TEST_F(RenderTest, DepthThroughACaptureIsTheAnalyticDepthOfAPlane)
                 }
                 else
                 {
-                    EXPECT_NEAR(Value, 10.0 / Depth, 1e-6) << X << "," << Y;   // near plane / depth
+                    EXPECT_NEAR(Value, 10.0 / Depth, 1e-6) << X << "," << Y; // near plane / depth
                 }
                 ++Floor;
             }
@@ -123,7 +128,8 @@ TEST_F(RenderTest, ObjectIdsFollowPathNamesAndTheLegendCountsEveryPixel)
     std::vector<AStaticMeshActor*> Boxes;
     for (int Index = 0; Index < 4; ++Index)
     {
-        Boxes.push_back(Place(Box, FTransform(FQuat::Identity, FVector(400, -150 + 100 * Index, 0), FVector(60))));
+        Boxes.push_back(
+            Place(Box, FTransform(FQuat::Identity, FVector(400, -150 + 100 * Index, 0), FVector(60))));
     }
     const FSceneRenderView Wide = MakeView(FVector::ZeroVector, FRotator::ZeroRotator, 97, 61);
     const FSceneRenderImage Image = Render(Wide, ESceneRenderPass::ObjectId);
@@ -133,7 +139,8 @@ TEST_F(RenderTest, ObjectIdsFollowPathNamesAndTheLegendCountsEveryPixel)
     {
         const FSceneObjectLegendEntry& Entry = Image.Legend[Index];
         EXPECT_EQ(Entry.ComponentPath, Entry.Component->GetPathName());
-        EXPECT_EQ(Entry.PixelCount, static_cast<uint64_t>(std::count(Image.Ids.begin(), Image.Ids.end(), Entry.Id)));
+        EXPECT_EQ(Entry.PixelCount,
+                  static_cast<uint64_t>(std::count(Image.Ids.begin(), Image.Ids.end(), Entry.Id)));
         if (Index > 0)
         {
             EXPECT_GT(Entry.Id, Image.Legend[Index - 1].Id);
@@ -146,12 +153,14 @@ TEST_F(RenderTest, ObjectIdsFollowPathNamesAndTheLegendCountsEveryPixel)
     EXPECT_EQ(Counted + Sky, 97u * 61u);
 
     // Another view of the same scene keeps each component's id.
-    const FSceneRenderImage Turned = Render(MakeView(FVector::ZeroVector, FRotator(0, 15, 0), 40, 30), ESceneRenderPass::ObjectId);
+    const FSceneRenderImage Turned =
+        Render(MakeView(FVector::ZeroVector, FRotator(0, 15, 0), 40, 30), ESceneRenderPass::ObjectId);
     ASSERT_FALSE(Turned.Legend.empty());
     for (const FSceneObjectLegendEntry& Entry : Turned.Legend)
     {
-        const auto Same = std::find_if(Image.Legend.begin(), Image.Legend.end(),
-                                       [&](const FSceneObjectLegendEntry& E) { return E.Component == Entry.Component; });
+        const auto Same =
+            std::find_if(Image.Legend.begin(), Image.Legend.end(),
+                         [&](const FSceneObjectLegendEntry& E) { return E.Component == Entry.Component; });
         ASSERT_NE(Same, Image.Legend.end());
         EXPECT_EQ(Same->Id, Entry.Id);
     }
@@ -172,8 +181,8 @@ TEST_F(RenderTest, HiddenShowOnlyShowFlagsVisibilityAndDistanceDecideWhatIsDrawn
     Figure->SetActorScale3D(FVector(3));
     Figure->GetSkeletalMeshComponent()->SetSkeletalMesh(MakeTwoBoneMesh());
     std::string Error;
-    ALandscape* Ground = FLandscapeEditing::CreateLandscape(World, FTransform(FQuat::Identity, FVector(250, 50, -150), FVector(50)),
-                                                            1, 1, 4, nullptr, &Error);
+    ALandscape* Ground = FLandscapeEditing::CreateLandscape(
+        World, FTransform(FQuat::Identity, FVector(250, 50, -150), FVector(50)), 1, 1, 4, nullptr, &Error);
     ASSERT_NE(Ground, nullptr) << Error;
     const UPrimitiveComponent* N = Near->GetStaticMeshComponent();
     const UPrimitiveComponent* F = Far->GetStaticMeshComponent();
@@ -191,11 +200,21 @@ TEST_F(RenderTest, HiddenShowOnlyShowFlagsVisibilityAndDistanceDecideWhatIsDrawn
     const std::vector<FCase> Cases = {
         {"everything", [](FSceneRenderView&) {}, {N, F, I, S, L}},
         {"hidden actor", [&](FSceneRenderView& V) { V.HiddenActors = {Near}; }, {F, I, S, L}},
-        {"show-only list", [&](FSceneRenderView& V) { V.bUseShowOnlyList = true; V.ShowOnlyActors = {Far, Grove}; }, {F, I}},
+        {"show-only list",
+         [&](FSceneRenderView& V)
+         {
+             V.bUseShowOnlyList = true;
+             V.ShowOnlyActors = {Far, Grove};
+         },
+         {F, I}},
         {"empty show-only list", [&](FSceneRenderView& V) { V.bUseShowOnlyList = true; }, {}},
         {"no static meshes", [](FSceneRenderView& V) { V.DisabledShowFlags = {"StaticMeshes"}; }, {I, S, L}},
-        {"no instanced meshes", [](FSceneRenderView& V) { V.DisabledShowFlags = {"InstancedStaticMeshes"}; }, {N, F, S, L}},
-        {"no skeletal meshes", [](FSceneRenderView& V) { V.DisabledShowFlags = {"SkeletalMeshes"}; }, {N, F, I, L}},
+        {"no instanced meshes",
+         [](FSceneRenderView& V) { V.DisabledShowFlags = {"InstancedStaticMeshes"}; },
+         {N, F, S, L}},
+        {"no skeletal meshes",
+         [](FSceneRenderView& V) { V.DisabledShowFlags = {"SkeletalMeshes"}; },
+         {N, F, I, L}},
         {"no landscape", [](FSceneRenderView& V) { V.DisabledShowFlags = {"Landscape"}; }, {N, F, I, S}},
         {"max view distance", [](FSceneRenderView& V) { V.MaxViewDistance = 700.0f; }, {N, I, S, L}},
     };
@@ -221,7 +240,8 @@ TEST_F(RenderTest, LightingAndShadowsFollowTheirShowFlagsAndTheColourScale)
 {
     const FLinearColor Ground(0.2f, 0.6f, 0.4f);
     Place(Square(), FTransform(FQuat::Identity, FVector::ZeroVector, FVector(4000, 4000, 1)), Paint(Ground));
-    Place(Cube(), FTransform(FQuat::Identity, FVector(0, 0, 150), FVector(120)), Paint(FLinearColor(0.9f, 0.1f, 0.1f)));
+    Place(Cube(), FTransform(FQuat::Identity, FVector(0, 0, 150), FVector(120)),
+          Paint(FLinearColor(0.9f, 0.1f, 0.1f)));
     FSceneRenderView View = MakeView(FVector(-600, -300, 500), FRotator(-35, 25, 0), 80, 60);
     View.ColorScale = FLinearColor(2.0f, 1.0f, 0.5f);
     const FSceneRenderImage Ids = Render(View, ESceneRenderPass::ObjectId);
@@ -232,7 +252,7 @@ TEST_F(RenderTest, LightingAndShadowsFollowTheirShowFlagsAndTheColourScale)
     View.DisabledShowFlags = {"Lighting"};
     const FSceneRenderImage Unlit = Render(View, ESceneRenderPass::FinalColor);
 
-    const float SunCosine = SurfaceShading::GetSunDirection(World).Z;   // the ground faces straight up
+    const float SunCosine = SurfaceShading::GetSunDirection(World).Z; // the ground faces straight up
     const float LitScale = SurfaceShading::Ambient + SurfaceShading::SunIntensity * SunCosine;
     int InShadow = 0, Sky = 0;
     for (size_t Index = 0; Index < Ids.Ids.size(); ++Index)
@@ -273,19 +293,20 @@ TEST_F(RenderTest, BaseColourTexturesMultiplyTheMaterialColourAtTheHitsTextureCo
     FTexture2DMipMap Mip;
     Mip.SizeX = 2;
     Mip.SizeY = 1;
-    Mip.Bytes = {0, 0, 255, 255, 255, 0, 0, 255};   // red, then blue (B, G, R, A)
+    Mip.Bytes = {0, 0, 255, 255, 255, 0, 0, 255}; // red, then blue (B, G, R, A)
     ASSERT_TRUE(Texture->SetPixels(PF_B8G8R8A8, {Mip}));
     UMaterial* Material = Paint(FLinearColor(1.0f, 1.0f, 0.5f));
     Material->BaseColorTexture = Texture;
     // U follows world +X (0 at x = -200, 1 at x = 200). Seen from above, the image's up is world +X; from
-    // 640/3 cm the centres of rows 8 and 23 look at x = +100 and -100: U 0.75 and 0.25, the two texel centres.
+    // 640/3 cm the centres of rows 8 and 23 look at x = +100 and -100: U 0.75 and 0.25, the two texel
+    // centres.
     Place(Mesh, FTransform(FQuat::Identity, FVector::ZeroVector, FVector(400, 400, 1)), Material);
     const FSceneRenderView View = MakeView(FVector(0, 0, 640.0 / 3.0), FRotator(-90, 0, 0), 32, 32);
     const FSceneRenderImage Image = Render(View, ESceneRenderPass::BaseColor);
     const FLinearColor Blue = Image.Pixels[static_cast<size_t>(8 * 32 + 16)];
     const FLinearColor Red = Image.Pixels[static_cast<size_t>(23 * 32 + 16)];
     EXPECT_NEAR(Blue.R, 0.0f, 1e-3f);
-    EXPECT_NEAR(Blue.B, 0.5f, 1e-3f);   // times the material's 0.5
+    EXPECT_NEAR(Blue.B, 0.5f, 1e-3f); // times the material's 0.5
     EXPECT_NEAR(Red.R, 1.0f, 1e-3f);
     EXPECT_NEAR(Red.B, 0.0f, 1e-3f);
 }
@@ -323,7 +344,8 @@ TEST_F(RenderTest, TheSceneIsKeptUntilSomethingDrawnChanges)
     std::vector<FRay> Batch(37, Ray);
     std::vector<FRayHit> Hits(Batch.size());
     Moved->IntersectBatch(Batch.data(), Hits.data(), Batch.size());
-    EXPECT_TRUE(std::all_of(Hits.begin(), Hits.end(), [&](const FRayHit& H) { return H.bHit && H.Distance == Hit.Distance; }));
+    EXPECT_TRUE(std::all_of(Hits.begin(), Hits.end(),
+                            [&](const FRayHit& H) { return H.bHit && H.Distance == Hit.Distance; }));
     FPrimitiveExclusion Skip = {1};
     EXPECT_FALSE(Moved->Occluded(Ray, &Skip));
     EXPECT_TRUE(Moved->Occluded(Ray));
@@ -340,7 +362,13 @@ TEST_F(RenderTest, ImpossibleViewsFailWithAMessage)
     const std::vector<FCase> Cases = {
         {"no world", [](FSceneRenderView& V) { V.World = nullptr; }, "no world"},
         {"no pixels", [](FSceneRenderView& V) { V.Width = 0; }, "size"},
-        {"no projection", [](FSceneRenderView& V) { V.ProjectionMatrix = FMatrix(FVector4(0, 0, 0, 0), FVector4(0, 0, 0, 0), FVector4(0, 0, 0, 1), FVector4(0, 0, 1, 0)); }, "maps no ray"},
+        {"no projection",
+         [](FSceneRenderView& V)
+         {
+             V.ProjectionMatrix = FMatrix(FVector4(0, 0, 0, 0), FVector4(0, 0, 0, 0), FVector4(0, 0, 0, 1),
+                                          FVector4(0, 0, 1, 0));
+         },
+         "maps no ray"},
         {"looking backwards", [](FSceneRenderView& V) { V.ProjectionMatrix.M[2][3] = -1.0; }, "looks away"},
         {"not a number", [](FSceneRenderView& V) { V.ProjectionMatrix.M[0][0] = NAN; }, "not a number"},
     };
@@ -350,7 +378,8 @@ TEST_F(RenderTest, ImpossibleViewsFailWithAMessage)
         Case.Break(View);
         FSceneRenderImage Image;
         std::string Error;
-        EXPECT_FALSE(FSceneRendererRegistry::Get()->Render(View, ESceneRenderPass::FinalColor, Image, Error)) << Case.Name;
+        EXPECT_FALSE(FSceneRendererRegistry::Get()->Render(View, ESceneRenderPass::FinalColor, Image, Error))
+            << Case.Name;
         EXPECT_NE(Error.find(Case.Message), std::string::npos) << Case.Name << ": " << Error;
     }
 }

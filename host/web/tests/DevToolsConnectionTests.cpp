@@ -41,86 +41,84 @@ TEST(DevToolsConnection, SplitterCutsMessagesAtNulAcrossChunks)
 
 namespace
 {
-    // The browser's side of the pipe, played by the test.
-    struct FFakeBrowser
+// The browser's side of the pipe, played by the test.
+struct FFakeBrowser
+{
+    int Ours[2] = {-1, -1}; // [0]: the connection's end, [1]: the fake browser's end
+
+    FFakeBrowser() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, Ours), 0); }
+    ~FFakeBrowser()
     {
-        int Ours[2] = {-1, -1};   // [0]: the connection's end, [1]: the fake browser's end
-
-        FFakeBrowser() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, Ours), 0); }
-        ~FFakeBrowser()
-        {
-            CloseBrowserEnd();
-            ::close(Ours[0]);
-        }
-        void CloseBrowserEnd()
-        {
-            if (Ours[1] >= 0)
-            {
-                ::close(Ours[1]);
-                Ours[1] = -1;
-            }
-        }
-        void Write(const std::string& Text)
-        {
-            const std::string Framed = Text + '\0';
-            ASSERT_EQ(::write(Ours[1], Framed.data(), Framed.size()), static_cast<ssize_t>(Framed.size()));
-        }
-        FJson ReadCommand()
-        {
-            std::string Text;
-            char Byte = 0;
-            while (::read(Ours[1], &Byte, 1) == 1 && Byte != '\0')
-            {
-                Text += Byte;
-            }
-            return FJson::parse(Text, nullptr, false);
-        }
-    };
-
-    struct FRecorder
+        CloseBrowserEnd();
+        ::close(Ours[0]);
+    }
+    void CloseBrowserEnd()
     {
-        std::mutex Mutex;
-        std::condition_variable Changed;
-        std::vector<std::string> Lines;
-        bool bClosed = false;
+        if (Ours[1] >= 0)
+        {
+            ::close(Ours[1]);
+            Ours[1] = -1;
+        }
+    }
+    void Write(const std::string& Text)
+    {
+        const std::string Framed = Text + '\0';
+        ASSERT_EQ(::write(Ours[1], Framed.data(), Framed.size()), static_cast<ssize_t>(Framed.size()));
+    }
+    FJson ReadCommand()
+    {
+        std::string Text;
+        char Byte = 0;
+        while (::read(Ours[1], &Byte, 1) == 1 && Byte != '\0')
+        {
+            Text += Byte;
+        }
+        return FJson::parse(Text, nullptr, false);
+    }
+};
 
-        void Add(std::string Line)
-        {
-            std::lock_guard Lock(Mutex);
-            Lines.push_back(std::move(Line));
-            Changed.notify_all();
-        }
-        bool WaitFor(size_t Count, bool bNeedClosed = false)
-        {
-            std::unique_lock Lock(Mutex);
-            return Changed.wait_for(Lock, std::chrono::seconds(5),
-                                    [&] { return Lines.size() >= Count && (!bNeedClosed || bClosed); });
-        }
-    };
-}
+struct FRecorder
+{
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::vector<std::string> Lines;
+    bool bClosed = false;
+
+    void Add(std::string Line)
+    {
+        std::lock_guard Lock(Mutex);
+        Lines.push_back(std::move(Line));
+        Changed.notify_all();
+    }
+    bool WaitFor(size_t Count, bool bNeedClosed = false)
+    {
+        std::unique_lock Lock(Mutex);
+        return Changed.wait_for(Lock, std::chrono::seconds(5),
+                                [&] { return Lines.size() >= Count && (!bNeedClosed || bClosed); });
+    }
+};
+} // namespace
 
 TEST(DevToolsConnection, RepliesReachTheirHandlersAndEventsCarryTheirSession)
 {
     FFakeBrowser Browser;
     FRecorder Record;
     FDevToolsConnection Connection(Browser.Ours[0], Browser.Ours[0]);
-    Connection.Start(
-        [&](const std::string& Method, const FJson& Params, const std::string& Session) {
-            Record.Add("event " + Method + " " + Params.dump() + " [" + Session + "]");
-        },
-        [&] {
-            std::lock_guard Lock(Record.Mutex);
-            Record.bClosed = true;
-            Record.Changed.notify_all();
-        });
+    Connection.Start([&](const std::string& Method, const FJson& Params, const std::string& Session)
+                     { Record.Add("event " + Method + " " + Params.dump() + " [" + Session + "]"); },
+                     [&]
+                     {
+                         std::lock_guard Lock(Record.Mutex);
+                         Record.bClosed = true;
+                         Record.Changed.notify_all();
+                     });
 
     ASSERT_TRUE(Connection.Send("Page.navigate", {{"url", "file:///x.html"}}, "S1",
-                                [&](const FJson& Result, const FJson& Error) {
-                                    Record.Add("first " + Result.dump() + " " + Error.dump());
-                                }));
-    ASSERT_TRUE(Connection.Send("Browser.getVersion", FJson::object(), {}, [&](const FJson& Result, const FJson& Error) {
-        Record.Add("second " + Result.dump() + " " + Error.dump());
-    }));
+                                [&](const FJson& Result, const FJson& Error)
+                                { Record.Add("first " + Result.dump() + " " + Error.dump()); }));
+    ASSERT_TRUE(Connection.Send("Browser.getVersion", FJson::object(), {},
+                                [&](const FJson& Result, const FJson& Error)
+                                { Record.Add("second " + Result.dump() + " " + Error.dump()); }));
     const FJson First = Browser.ReadCommand();
     const FJson Second = Browser.ReadCommand();
     EXPECT_EQ(First["method"], "Page.navigate");

@@ -18,16 +18,19 @@ TEST(SWebBrowserStart, ABrowserThatCannotRunIsALoadErrorNotACrash)
     const char* Previous = std::getenv("TARVIX_CHROMIUM");
     const std::string Saved = Previous ? Previous : "";
     std::vector<std::string> Errors;
-    const int Sink = FLog::AddSink([&Errors](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message) {
-        if (Category.GetName() == "LogWebBrowser" && Verbosity == ELogVerbosity::Error)
+    const int Sink = FLog::AddSink(
+        [&Errors](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message)
         {
-            Errors.push_back(Message);
-        }
-    });
+            if (Category.GetName() == "LogWebBrowser" && Verbosity == ELogVerbosity::Error)
+            {
+                Errors.push_back(Message);
+            }
+        });
 
     // A browser that is not there, and one that exits at once.
     const std::pair<const char*, const char*> Cases[] = {
-        {"/nonexistent/chromium", "Could not start the web browser: the browser executable /nonexistent/chromium was not found"},
+        {"/nonexistent/chromium",
+         "Could not start the web browser: the browser executable /nonexistent/chromium was not found"},
         {"/bin/false", "The web browser process ended before the page loaded."},
     };
     for (const auto& [Browser, Expected] : Cases)

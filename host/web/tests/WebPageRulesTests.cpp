@@ -18,7 +18,7 @@ TEST(WebPageRules, FileUrlPathDecodesAndNormalises)
     const FCase Cases[] = {
         {"file:///work/UI/index.html", "/work/UI/index.html"},
         {"FILE:///work/UI/index.html", "/work/UI/index.html"},
-        {"file:////work/UI/index.html", "/work/UI/index.html"},   // "file:///" followed by an absolute path
+        {"file:////work/UI/index.html", "/work/UI/index.html"}, // "file:///" followed by an absolute path
         {"file://localhost/work/a.html", "/work/a.html"},
         {"file:///a%20b/50%25%20%231%3F/x.html", "/a b/50% #1?/x.html"},
         {"file:///a/UI/index.html?x=1#top", "/a/UI/index.html"},
@@ -44,7 +44,8 @@ TEST(WebPageRules, FileUrlPathDecodesAndNormalises)
 
 TEST(WebPageRules, DocumentsInTheFolderOfTheInitialPage)
 {
-    const std::string Folder = FolderOfFileUrl("file:////p/Plugins/50%25%20%231%3F/Tarvix/Resources/UI/index.html");
+    const std::string Folder =
+        FolderOfFileUrl("file:////p/Plugins/50%25%20%231%3F/Tarvix/Resources/UI/index.html");
     EXPECT_EQ(Folder, "/p/Plugins/50% #1?/Tarvix/Resources/UI/");
 
     struct FCase
@@ -113,7 +114,8 @@ TEST(WebPageRules, ConsoleTextFromRemoteObjects)
     const FJson Object = {{"type", "object"}, {"className", "Object"}, {"description", "Object"}};
     const FJson Null = {{"type", "object"}, {"subtype", "null"}, {"value", nullptr}};
     const FJson Undefined = {{"type", "undefined"}};
-    const FJson Infinite = {{"type", "number"}, {"unserializableValue", "Infinity"}, {"description", "Infinity"}};
+    const FJson Infinite = {
+        {"type", "number"}, {"unserializableValue", "Infinity"}, {"description", "Infinity"}};
     const FJson Format = {{"type", "string"}, {"value", "%s has %d items (%f) %c%% %o %x"}};
     const FJson Styled = {{"type", "string"}, {"value", "color: red"}};
 
@@ -127,10 +129,12 @@ TEST(WebPageRules, ConsoleTextFromRemoteObjects)
 
 TEST(WebPageRules, ExceptionText)
 {
-    const FJson Thrown = {{"text", "Uncaught"},
-                          {"exception", {{"type", "object"}, {"description", "Error: boom\n    at file:///a.html:3:9"}}}};
+    const FJson Thrown = {
+        {"text", "Uncaught"},
+        {"exception", {{"type", "object"}, {"description", "Error: boom\n    at file:///a.html:3:9"}}}};
     EXPECT_EQ(FormatException(Thrown), "Uncaught Error: boom");
-    const FJson ThrownString = {{"text", "Uncaught"}, {"exception", {{"type", "string"}, {"value", "plain"}}}};
+    const FJson ThrownString = {{"text", "Uncaught"},
+                                {"exception", {{"type", "string"}, {"value", "plain"}}}};
     EXPECT_EQ(FormatException(ThrownString), "Uncaught plain");
     EXPECT_EQ(FormatException(FJson{{"text", "Uncaught SyntaxError: Unexpected token"}}),
               "Uncaught SyntaxError: Unexpected token");
@@ -138,7 +142,8 @@ TEST(WebPageRules, ExceptionText)
 
 TEST(WebPageRules, BoundCallsAreParsedStrictly)
 {
-    const auto Call = ParseBoundCall(R"({"id":7,"object":"tarvix","function":"CallAction","args":["a",{"b":1}]})");
+    const auto Call =
+        ParseBoundCall(R"({"id":7,"object":"tarvix","function":"CallAction","args":["a",{"b":1}]})");
     ASSERT_TRUE(Call);
     EXPECT_EQ(Call->Id, 7);
     EXPECT_EQ(Call->Object, "tarvix");
@@ -149,7 +154,8 @@ TEST(WebPageRules, BoundCallsAreParsedStrictly)
     ASSERT_TRUE(NoArgs);
     EXPECT_EQ(NoArgs->Args, FJson::array());
 
-    for (const char* Bad : {"", "not json", "[]", R"({"object":"o","function":"f"})", R"({"id":"1","object":"o","function":"f"})",
+    for (const char* Bad : {"", "not json", "[]", R"({"object":"o","function":"f"})",
+                            R"({"id":"1","object":"o","function":"f"})",
                             R"({"id":1,"object":2,"function":"f"})", R"({"id":1,"object":"o"})"})
     {
         EXPECT_FALSE(ParseBoundCall(Bad)) << Bad;
@@ -158,7 +164,8 @@ TEST(WebPageRules, BoundCallsAreParsedStrictly)
 
 TEST(WebPageRules, FunctionsAreFoundByExactNameFirstThenIgnoringCase)
 {
-    const std::vector<FWebBoundFunction> Functions = {{"GetWorkDir", {}}, {"getworkdir2", {}}, {"Run", {}}, {"RUN", {}}};
+    const std::vector<FWebBoundFunction> Functions = {
+        {"GetWorkDir", {}}, {"getworkdir2", {}}, {"Run", {}}, {"RUN", {}}};
     EXPECT_EQ(FindBoundFunction(Functions, "GetWorkDir"), &Functions[0]);
     EXPECT_EQ(FindBoundFunction(Functions, "getworkdir"), &Functions[0]);
     EXPECT_EQ(FindBoundFunction(Functions, "RUN"), &Functions[3]);
@@ -174,10 +181,12 @@ TEST(WebPageRules, ScriptsEmbedTextAsJson)
     EXPECT_NE(Runtime.find(R"(var folder = "/a'b\"c/UI/";)"), std::string::npos);
     EXPECT_EQ(Runtime.find('@'), std::string::npos);
 
-    EXPECT_EQ(DefineObjectScript("tarvix", {"CallAction", "RunPython"}),
-              R"(window.__tarvixUeRuntime && window.__tarvixUeRuntime.define("tarvix", ["CallAction","RunPython"]);)");
-    EXPECT_EQ(SettleScript(3, true, FJson{{"a", "</script>\u2028"}}),
-              "window.__tarvixUeRuntime && window.__tarvixUeRuntime.settle(3, true, {\"a\":\"</script>\u2028\"});");
+    EXPECT_EQ(
+        DefineObjectScript("tarvix", {"CallAction", "RunPython"}),
+        R"(window.__tarvixUeRuntime && window.__tarvixUeRuntime.define("tarvix", ["CallAction","RunPython"]);)");
+    EXPECT_EQ(
+        SettleScript(3, true, FJson{{"a", "</script>\u2028"}}),
+        "window.__tarvixUeRuntime && window.__tarvixUeRuntime.settle(3, true, {\"a\":\"</script>\u2028\"});");
     EXPECT_EQ(SettleScript(4, false, "it's \"bad\""),
               R"(window.__tarvixUeRuntime && window.__tarvixUeRuntime.settle(4, false, "it's \"bad\"");)");
     // Text that is not UTF-8 is replaced rather than thrown on.
@@ -191,18 +200,19 @@ TEST(WebPageRules, BrowserCommandLine)
     Launch.bRunningAsRoot = true;
     Launch.ExtraFlags = {"--lang=en-US"};
     std::vector<std::string> Args = BrowserArguments(Launch);
-    const auto Has = [&Args](const std::string& Flag) { return std::find(Args.begin(), Args.end(), Flag) != Args.end(); };
+    const auto Has = [&Args](const std::string& Flag)
+    { return std::find(Args.begin(), Args.end(), Flag) != Args.end(); };
     EXPECT_TRUE(Has("--remote-debugging-pipe"));
-    EXPECT_TRUE(Has("--enable-unsafe-swiftshader"));   // WebGL without a GPU, for the Studio's 3D view
+    EXPECT_TRUE(Has("--enable-unsafe-swiftshader")); // WebGL without a GPU, for the Studio's 3D view
     EXPECT_TRUE(Has("--user-data-dir=/tmp/profile dir"));
     EXPECT_TRUE(Has("--headless=new"));
     EXPECT_TRUE(Has("--no-sandbox"));
     EXPECT_TRUE(Has("--lang=en-US"));
     EXPECT_FALSE(Has("--allow-file-access-from-files"));
     EXPECT_EQ(Args.back(), "about:blank");
-    EXPECT_TRUE(std::none_of(Args.begin(), Args.end(), [](const std::string& Arg) {
-        return Arg.rfind("--remote-debugging-port", 0) == 0;
-    }));
+    EXPECT_TRUE(std::none_of(Args.begin(), Args.end(),
+                             [](const std::string& Arg)
+                             { return Arg.rfind("--remote-debugging-port", 0) == 0; }));
 
     Launch.bHeadless = false;
     Launch.bRunningAsRoot = false;
@@ -231,9 +241,11 @@ TEST(WebPageRules, TheStartPageIsTheOneShowingTheStartAddress)
         std::string Expected;
     } Cases[] = {
         {WindowedTargets, "data:text/html,", "APP"},
-        {WindowedTargets, "about:blank", "NTP"},   // no page shows it: the first page
-        {FJson::parse(R"([{"targetId": "UI", "type": "browser_ui", "url": "about:blank"}])"), "about:blank", ""},
-        {FJson::parse(R"([{"type": "page", "url": "about:blank"}, {"targetId": 7, "type": "page"}])"), "about:blank", ""},
+        {WindowedTargets, "about:blank", "NTP"}, // no page shows it: the first page
+        {FJson::parse(R"([{"targetId": "UI", "type": "browser_ui", "url": "about:blank"}])"), "about:blank",
+         ""},
+        {FJson::parse(R"([{"type": "page", "url": "about:blank"}, {"targetId": 7, "type": "page"}])"),
+         "about:blank", ""},
         {FJson::array(), "about:blank", ""},
         {FJson::object(), "about:blank", ""},
     };
@@ -257,8 +269,11 @@ TEST(WebPageRules, JsonTextMatchesTheLibraryAndSurvivesBadUtf8)
     {
         EXPECT_EQ(JsonText(Sample), Sample.dump()) << Sample.dump();
     }
-    // Invalid sequences (a lone continuation byte, a truncated sequence, an overlong form, a surrogate) are replaced.
-    for (const std::string Bad : {std::string("a\x80" "b"), std::string("a\xE6\x97"), std::string("\xC0\xAF"),
+    // Invalid sequences (a lone continuation byte, a truncated sequence, an overlong form, a surrogate) are
+    // replaced.
+    for (const std::string Bad : {std::string("a\x80"
+                                              "b"),
+                                  std::string("a\xE6\x97"), std::string("\xC0\xAF"),
                                   std::string("\xED\xA0\x80"), std::string("x\xF4\x90\x80\x80")})
     {
         const std::string Text = JsonText(Bad);

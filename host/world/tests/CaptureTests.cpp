@@ -4,10 +4,10 @@
 #include "world/CameraComponent.h"
 #include "world/EngineGlobals.h"
 #include "world/MinimalViewInfo.h"
+#include "world/SRGBEncode.h"
 #include "world/SceneCapture.h"
 #include "world/SceneCaptureComponent2D.h"
 #include "world/SceneCaptureComponentCube.h"
-#include "world/SRGBEncode.h"
 #include "world/SceneRenderer.h"
 #include "world/TextureRenderTarget.h"
 
@@ -19,7 +19,8 @@ namespace
 class FRecordingRenderer : public ISceneRenderer
 {
   public:
-    bool Render(const FSceneRenderView& View, ESceneRenderPass Pass, FSceneRenderImage& Out, std::string&) override
+    bool Render(const FSceneRenderView& View, ESceneRenderPass Pass, FSceneRenderImage& Out,
+                std::string&) override
     {
         Views.push_back(View);
         Passes.push_back(Pass);
@@ -103,16 +104,18 @@ TEST_F(CaptureTest, RenderTargetsHoldTheirTexelsInTheirFormat)
         EPixelFormat Format;
         float Tolerance;
     };
-    for (const FCase Case : {FCase{PF_B8G8R8A8, 0.51f / 255}, FCase{PF_FloatRGBA, 1e-3f}, FCase{PF_A32B32G32R32F, 0.0f}})
+    for (const FCase Case :
+         {FCase{PF_B8G8R8A8, 0.51f / 255}, FCase{PF_FloatRGBA, 1e-3f}, FCase{PF_A32B32G32R32F, 0.0f}})
     {
         UTextureRenderTarget2D* Target = MakeTarget(3, 2, Case.Format);
         ASSERT_EQ(Target->GetFormat(), Case.Format);
         std::vector<FLinearColor> Read;
         ASSERT_TRUE(Target->ReadLinearColorPixels(Read));
         ASSERT_EQ(Read.size(), 6u);
-        EXPECT_EQ(Read[5], Target->ClearColor);   // cleared on creation
-        const std::vector<FLinearColor> Written = {{0.1f, 0.2f, 0.3f, 1}, {1, 0, 0, 0.5f}, {0, 1, 0, 1},
-                                                   {0, 0, 1, 1},          {0.5f, 0.5f, 0.5f, 1}, {0.9f, 0.8f, 0.7f, 0}};
+        EXPECT_EQ(Read[5], Target->ClearColor); // cleared on creation
+        const std::vector<FLinearColor> Written = {{0.1f, 0.2f, 0.3f, 1}, {1, 0, 0, 0.5f},
+                                                   {0, 1, 0, 1},          {0, 0, 1, 1},
+                                                   {0.5f, 0.5f, 0.5f, 1}, {0.9f, 0.8f, 0.7f, 0}};
         ASSERT_TRUE(Target->WriteLinearColorPixels(Written));
         ASSERT_TRUE(Target->ReadLinearColorPixels(Read));
         for (size_t Index = 0; Index < Written.size(); ++Index)
@@ -120,7 +123,7 @@ TEST_F(CaptureTest, RenderTargetsHoldTheirTexelsInTheirFormat)
             EXPECT_NEAR(Read[Index].R, Written[Index].R, Case.Tolerance) << Case.Format << " " << Index;
             EXPECT_NEAR(Read[Index].A, Written[Index].A, Case.Tolerance) << Case.Format << " " << Index;
         }
-        EXPECT_FALSE(Target->WriteLinearColorPixels(std::vector<FLinearColor>(5)));   // wrong count: kept
+        EXPECT_FALSE(Target->WriteLinearColorPixels(std::vector<FLinearColor>(5))); // wrong count: kept
         Target->ReleaseResource();
         EXPECT_FALSE(Target->ReadLinearColorPixels(Read));
     }
@@ -154,7 +157,7 @@ TEST_F(CaptureTest, A2DCaptureRendersItsSourceFromItsPoseIntoItsTarget)
     EXPECT_EQ(View.Height, 4);
     EXPECT_EQ(View.NearClippingPlane, 2.5f);
     EXPECT_EQ(View.ProjectionMatrix.M[3][2], 2.5);
-    EXPECT_NEAR(View.ProjectionMatrix.M[1][1], 2.0, 1e-6);   // 8 x 4 at 90 degrees
+    EXPECT_NEAR(View.ProjectionMatrix.M[1][1], 2.0, 1e-6); // 8 x 4 at 90 degrees
     EXPECT_EQ(View.MaxViewDistance, 500.0f);
     EXPECT_EQ(View.HiddenActors, std::vector<const AActor*>{Hidden});
     EXPECT_EQ(View.DisabledShowFlags, std::vector<std::string>{"Landscape"});

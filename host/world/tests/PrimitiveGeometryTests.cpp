@@ -59,7 +59,8 @@ class GeometryTest : public WorldTest
 TEST_F(GeometryTest, StaticMeshesArePlacedWithTheirBuildScaleSlotsNormalsAndUVs)
 {
     Quad->GetSourceModel(0)->BuildSettings.BuildScale3D = FVector(2, 1, 1);
-    AStaticMeshActor* Actor = PlaceQuad(FTransform(FRotator(0, 90, 0), FVector(10, 20, 30), FVector(1, 1, -1)));
+    AStaticMeshActor* Actor =
+        PlaceQuad(FTransform(FRotator(0, 90, 0), FVector(10, 20, 30), FVector(1, 1, -1)));
     FPrimitiveGeometry G;
     std::string Error;
     ASSERT_TRUE(FPrimitiveGeometryGather::Gather(*Actor->GetStaticMeshComponent(), G, Error)) << Error;
@@ -125,9 +126,9 @@ TEST_F(GeometryTest, SkinnedMeshesAreGatheredInTheirCurrentPoseWithoutHiddenSect
 TEST_F(GeometryTest, LandscapesLoseTheirHolesAndTheWorldKeepsOnlyDrawnComponentsInPathOrder)
 {
     std::string Error;
-    ALandscape* Landscape = FLandscapeEditing::CreateLandscape(World, FTransform(FQuat::Identity, FVector::ZeroVector,
-                                                                                 FVector(100, 100, 100)),
-                                                               1, 1, 4, nullptr, &Error);
+    ALandscape* Landscape = FLandscapeEditing::CreateLandscape(
+        World, FTransform(FQuat::Identity, FVector::ZeroVector, FVector(100, 100, 100)), 1, 1, 4, nullptr,
+        &Error);
     ASSERT_NE(Landscape, nullptr) << Error;
     ULandscapeComponent* Piece = Landscape->LandscapeComponents[0];
     ASSERT_TRUE(FLandscapeEditing::SetHoles(Piece, {0, 0, 2, 1}, true));
@@ -135,7 +136,7 @@ TEST_F(GeometryTest, LandscapesLoseTheirHolesAndTheWorldKeepsOnlyDrawnComponents
     ASSERT_TRUE(FPrimitiveGeometryGather::Gather(*Piece, G, Error)) << Error;
     EXPECT_EQ(G.Kind, EPrimitiveGeometryKind::Landscape);
     EXPECT_EQ(G.Triangles.size(), 2u * (16 - 2));
-    EXPECT_NEAR(G.Positions.back().X, 400.0f, 1e-3f);   // world space: 4 quads of 100 cm
+    EXPECT_NEAR(G.Positions.back().X, 400.0f, 1e-3f); // world space: 4 quads of 100 cm
 
     AStaticMeshActor* Hidden = PlaceQuad(FTransform::Identity);
     AStaticMeshActor* Invisible = PlaceQuad(FTransform::Identity);
@@ -146,7 +147,8 @@ TEST_F(GeometryTest, LandscapesLoseTheirHolesAndTheWorldKeepsOnlyDrawnComponents
     ASSERT_EQ(All.size(), 2u);
     EXPECT_LT(All[0].Component->GetPathName(), All[1].Component->GetPathName());
     EXPECT_TRUE(All[0].Component == Piece || All[1].Component == Piece);
-    EXPECT_TRUE(All[0].Component == Shown->GetStaticMeshComponent() || All[1].Component == Shown->GetStaticMeshComponent());
+    EXPECT_TRUE(All[0].Component == Shown->GetStaticMeshComponent() ||
+                All[1].Component == Shown->GetStaticMeshComponent());
 }
 
 TEST_F(GeometryTest, TheRenderStateRevisionGrowsWithDrawnChangesOnly)
@@ -167,18 +169,26 @@ TEST_F(GeometryTest, TheRenderStateRevisionGrowsWithDrawnChangesOnly)
         {"mesh actor moved", [&] { Actor->SetActorLocation(FVector(0, 0, 50)); }, true},
         {"material set", [&] { Actor->GetStaticMeshComponent()->SetMaterial(0, Paint); }, true},
         {"hidden", [&] { Actor->GetStaticMeshComponent()->SetVisibility(false); }, true},
-        {"material asset edited", [&] { ASSERT_TRUE(FPropertyEdit::SetValue(Paint, "BaseColor", {{"R", 1}, {"G", 0}, {"B", 0}, {"A", 1}})); }, true},
+        {"material asset edited",
+         [&] {
+             ASSERT_TRUE(
+                 FPropertyEdit::SetValue(Paint, "BaseColor", {{"R", 1}, {"G", 0}, {"B", 0}, {"A", 1}}));
+         },
+         true},
         {"actor spawned", [&] { PlaceQuad(FTransform(FVector(0, 300, 0))); }, true},
         {"actor destroyed", [&] { World->DestroyActor(Actor); }, true},
         {"undo", [&] { FTransactionBuffer::Get().Undo(); }, true},
         {"camera moved", [&] { Camera->SetActorLocation(FVector(-200, 0, 0)); }, false},
-        {"camera spawned and destroyed", [&] { World->DestroyActor(World->SpawnActor<ACameraActor>(FVector::ZeroVector)); }, false},
+        {"camera spawned and destroyed",
+         [&] { World->DestroyActor(World->SpawnActor<ACameraActor>(FVector::ZeroVector)); }, false},
         {"camera lens edited", [&] { Camera->GetCameraComponent()->SetFieldOfView(30.0f); }, false},
         {"actor without primitives edited", [&] { Empty->Modify(); }, false},
-        {"another world changed", [&] { Other->SpawnActor<AStaticMeshActor>()->GetStaticMeshComponent()->SetStaticMesh(Quad); }, false},
+        {"another world changed",
+         [&] { Other->SpawnActor<AStaticMeshActor>()->GetStaticMeshComponent()->SetStaticMesh(Quad); },
+         false},
     };
     {
-        FScopedTransaction Transaction("lift");   // gives the undo case something to undo
+        FScopedTransaction Transaction("lift"); // gives the undo case something to undo
         Actor->SetActorLocation(FVector(0, 0, 10));
     }
     for (const FCase& Case : Cases)

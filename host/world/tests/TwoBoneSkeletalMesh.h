@@ -1,8 +1,8 @@
 #pragma once
 
-// A small skeletal mesh for tests: two bones, Root at the origin and Arm 100 cm up under it. Four vertices: v0 on
-// Root, v1 and v3 on Arm, v2 shared half and half at the joint. Two triangles, one per material section ("Skin",
-// "Cloth"); every LOD is a copy of LOD 0; colours only when asked for.
+// A small skeletal mesh for tests: two bones, Root at the origin and Arm 100 cm up under it. Four vertices:
+// v0 on Root, v1 and v3 on Arm, v2 shared half and half at the joint. Two triangles, one per material section
+// ("Skin", "Cloth"); every LOD is a copy of LOD 0; colours only when asked for.
 
 #include "world/SkeletalMesh.h"
 #include "world/SkeletalMeshRenderData.h"
@@ -27,7 +27,8 @@ inline USkeletalMesh* MakeTwoBoneMesh(int NumLODs = 2, bool bColours = false)
     for (int LODIndex = 0; LODIndex < NumLODs; ++LODIndex)
     {
         auto LOD = std::make_unique<FSkeletalMeshLODRenderData>();
-        LOD->Positions = {FVector3f(10, 0, 50), FVector3f(10, 0, 150), FVector3f(10, 0, 100), FVector3f(0, 10, 150)};
+        LOD->Positions = {FVector3f(10, 0, 50), FVector3f(10, 0, 150), FVector3f(10, 0, 100),
+                          FVector3f(0, 10, 150)};
         LOD->TangentZ = {FVector3f(1, 0, 0), FVector3f(1, 0, 0), FVector3f(1, 0, 0), FVector3f(0, 1, 0)};
         LOD->TangentX = {FVector3f(0, 1, 0), FVector3f(0, 1, 0), FVector3f(0, 1, 0), FVector3f(1, 0, 0)};
         LOD->TexCoords = {{FVector2f(0, 0), FVector2f(1, 0), FVector2f(0, 1), FVector2f(1, 1)}};

@@ -1,6 +1,6 @@
 // The bridge's calibration and capture services: a camera's intrinsics from the renderer's own projection, a
-// scene capture's pose and projection, matching a capture to given intrinsics, and the equirectangular panorama.
-// The mathematics is in TarvixCalibrationMath.h; this unit reads and writes the engine's objects.
+// scene capture's pose and projection, matching a capture to given intrinsics, and the equirectangular
+// panorama. The mathematics is in TarvixCalibrationMath.h; this unit reads and writes the engine's objects.
 
 #include "TarvixBridge.h"
 
@@ -21,25 +21,25 @@
 
 namespace
 {
-    namespace Texts = TarvixCalibrationTexts;
-    using namespace TarvixCalibration;
+namespace Texts = TarvixCalibrationTexts;
+using namespace TarvixCalibration;
 
-    std::string ErrorDocument(std::string_view Message)
-    {
-        FJsonValue Result = FJsonValue::object();
-        Result["error"] = std::string(Message);
-        return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
-    }
-
-    FJsonValue Triple(double A, double B, double C)
-    {
-        FJsonValue Array = FJsonValue::array();
-        Array.push_back(A);
-        Array.push_back(B);
-        Array.push_back(C);
-        return Array;
-    }
+std::string ErrorDocument(std::string_view Message)
+{
+    FJsonValue Result = FJsonValue::object();
+    Result["error"] = std::string(Message);
+    return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
 }
+
+FJsonValue Triple(double A, double B, double C)
+{
+    FJsonValue Array = FJsonValue::array();
+    Array.push_back(A);
+    Array.push_back(B);
+    Array.push_back(C);
+    return Array;
+}
+} // namespace
 
 std::string UTarvixBridge::GetCameraCalibration(UCameraComponent* Camera, int32_t Width, int32_t Height)
 {
@@ -76,17 +76,18 @@ std::string UTarvixBridge::GetCameraCalibration(UCameraComponent* Camera, int32_
 
 std::string UTarvixBridge::GetSceneCaptureCalibration(USceneCaptureComponent2D* Capture)
 {
-    if (!Capture || !Capture->TextureTarget || Capture->ProjectionType != ECameraProjectionMode::Perspective ||
-        !(Capture->Overscan == 0.0f))
+    if (!Capture || !Capture->TextureTarget ||
+        Capture->ProjectionType != ECameraProjectionMode::Perspective || !(Capture->Overscan == 0.0f))
     {
         return ErrorDocument(Texts::CaptureNotAlignable);
     }
     const int32_t Width = Capture->TextureTarget->SizeX;
     const int32_t Height = Capture->TextureTarget->SizeY;
-    const FMatrix Projection = Capture->bUseCustomProjectionMatrix
-                                   ? Capture->CustomProjectionMatrix
-                                   : (Width >= 1 && Height >= 1 ? DefaultCaptureProjection(Capture->FOVAngle, Width, Height)
-                                                                : FMatrix());
+    const FMatrix Projection =
+        Capture->bUseCustomProjectionMatrix
+            ? Capture->CustomProjectionMatrix
+            : (Width >= 1 && Height >= 1 ? DefaultCaptureProjection(Capture->FOVAngle, Width, Height)
+                                         : FMatrix());
     if (Width < 1 || Height < 1 || !IsPinholeProjection(Projection))
     {
         return ErrorDocument(Texts::CaptureNotPinhole);
@@ -122,11 +123,11 @@ std::string UTarvixBridge::GetSceneCaptureCalibration(USceneCaptureComponent2D* 
     return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
 }
 
-std::string UTarvixBridge::ConfigureSceneCaptureProjection(USceneCaptureComponent2D* Capture, double FX, double FY,
-                                                           double CX, double CY)
+std::string UTarvixBridge::ConfigureSceneCaptureProjection(USceneCaptureComponent2D* Capture, double FX,
+                                                           double FY, double CX, double CY)
 {
-    if (!Capture || !Capture->TextureTarget || !IsInGameThread() || !std::isfinite(FX) || !std::isfinite(FY) ||
-        !std::isfinite(CX) || !std::isfinite(CY) || FX <= 0.0 || FY <= 0.0)
+    if (!Capture || !Capture->TextureTarget || !IsInGameThread() || !std::isfinite(FX) ||
+        !std::isfinite(FY) || !std::isfinite(CX) || !std::isfinite(CY) || FX <= 0.0 || FY <= 0.0)
     {
         return ErrorDocument(Texts::ConfigureNeedsArguments);
     }
@@ -136,8 +137,8 @@ std::string UTarvixBridge::ConfigureSceneCaptureProjection(USceneCaptureComponen
     {
         return ErrorDocument(Texts::ConfigureBadPrincipalPoint);
     }
-    const double Near = ConfiguredNearPlane(Capture->bOverride_CustomNearClippingPlane ? Capture->CustomNearClippingPlane
-                                                                                        : GNearClippingPlane);
+    const double Near = ConfiguredNearPlane(
+        Capture->bOverride_CustomNearClippingPlane ? Capture->CustomNearClippingPlane : GNearClippingPlane);
     Capture->ProjectionType = ECameraProjectionMode::Perspective;
     Capture->Overscan = 0.0f;
     Capture->FOVAngle = ConfiguredFieldOfView(Width, FX);

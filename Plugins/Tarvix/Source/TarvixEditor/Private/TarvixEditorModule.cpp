@@ -24,28 +24,29 @@ namespace Texts = TarvixEditorTexts;
 
 namespace
 {
-    // The host's object system lives as long as its library, which outlives every plug-in module.
-    bool IsObjectSystemInitialized()
-    {
-        return UObject::StaticClass() != nullptr;
-    }
-
-    std::string Str(std::string_view Text)
-    {
-        return std::string(Text);
-    }
-
-    // The Studio page inside the plug-in "Tarvix", absolute and normalised; "" when the plug-in is unknown.
-    std::string StudioPagePath()
-    {
-        const std::shared_ptr<IPlugin> Plugin = IPluginManager::Get().FindPlugin(Texts::PluginName);
-        if (!Plugin)
-        {
-            return {};
-        }
-        return FPaths::ConvertRelativePathToFull(FPaths::Combine(Plugin->GetBaseDir(), Texts::StudioPageRelativePath));
-    }
+// The host's object system lives as long as its library, which outlives every plug-in module.
+bool IsObjectSystemInitialized()
+{
+    return UObject::StaticClass() != nullptr;
 }
+
+std::string Str(std::string_view Text)
+{
+    return std::string(Text);
+}
+
+// The Studio page inside the plug-in "Tarvix", absolute and normalised; "" when the plug-in is unknown.
+std::string StudioPagePath()
+{
+    const std::shared_ptr<IPlugin> Plugin = IPluginManager::Get().FindPlugin(Texts::PluginName);
+    if (!Plugin)
+    {
+        return {};
+    }
+    return FPaths::ConvertRelativePathToFull(
+        FPaths::Combine(Plugin->GetBaseDir(), Texts::StudioPageRelativePath));
+}
+} // namespace
 
 void FTarvixEditorModule::StartupModule()
 {
@@ -81,7 +82,8 @@ void FTarvixEditorModule::StartupModule()
 
     // 7. The console command.
     OpenStudioCommand = IConsoleManager::Get().RegisterConsoleCommand(
-        Texts::OpenStudioCommandName, Texts::OpenStudioCommandHelp, FConsoleCommandDelegate([this]() { OpenStudio(); }));
+        Texts::OpenStudioCommandName, Texts::OpenStudioCommandHelp,
+        FConsoleCommandDelegate([this]() { OpenStudio(); }));
 }
 
 void FTarvixEditorModule::ShutdownModule()
@@ -158,8 +160,9 @@ void FTarvixEditorModule::RegisterMenus()
     }
     FToolMenuSection& Section = ToolsMenu->FindOrAddSection(Texts::MenuSectionName);
     Section.Label = Str(Texts::SectionLabel.Text);
-    Section.AddMenuEntry(Texts::MenuEntryName, Str(Texts::OpenTarvixStudio.Text), Str(Texts::OpenTarvixStudioTooltip.Text),
-                         FSlateIcon(), FUIAction([this]() { OpenStudio(); }));
+    Section.AddMenuEntry(Texts::MenuEntryName, Str(Texts::OpenTarvixStudio.Text),
+                         Str(Texts::OpenTarvixStudioTooltip.Text), FSlateIcon(),
+                         FUIAction([this]() { OpenStudio(); }));
 }
 
 std::shared_ptr<SDockTab> FTarvixEditorModule::SpawnStudioTab(const FSpawnTabArgs& Args)
@@ -194,9 +197,11 @@ std::shared_ptr<SDockTab> FTarvixEditorModule::SpawnStudioTab(const FSpawnTabArg
     WebArgs.SupportsTransparency = false;
     WebArgs.OnLoadCompleted = []() { UE_LOG(LogTarvix, Log, "%s", Texts::LogStudioLoaded); };
     WebArgs.OnLoadError = []() { UE_LOG(LogTarvix, Error, "%s", Texts::LogStudioLoadFailed); };
-    WebArgs.OnConsoleMessage = [](const std::string& Message, const std::string& Source, int32_t Line,
-                                  EWebBrowserConsoleLogSeverity) {
-        UE_LOG(LogTarvix, Log, Texts::LogJsConsole, TarvixRules::SourceFileName(Source).c_str(), Line, Message.c_str());
+    WebArgs.OnConsoleMessage =
+        [](const std::string& Message, const std::string& Source, int32_t Line, EWebBrowserConsoleLogSeverity)
+    {
+        UE_LOG(LogTarvix, Log, Texts::LogJsConsole, TarvixRules::SourceFileName(Source).c_str(), Line,
+               Message.c_str());
     };
     const std::shared_ptr<SWebBrowser> WebView = SWebBrowser::Create(WebArgs);
 

@@ -15,10 +15,10 @@ ATarvixInspectorCrop::ATarvixInspectorCrop()
 
 namespace
 {
-    // The class leaves the registry before the module's code unloads.
-    struct FUnregisterInspectorCrop
-    {
-        ~FUnregisterInspectorCrop() { UClass::Unregister("TarvixInspectorCrop"); }
-    };
-    const FUnregisterInspectorCrop UnregisterInspectorCrop;
-}
+// The class leaves the registry before the module's code unloads.
+struct FUnregisterInspectorCrop
+{
+    ~FUnregisterInspectorCrop() { UClass::Unregister("TarvixInspectorCrop"); }
+};
+const FUnregisterInspectorCrop UnregisterInspectorCrop;
+} // namespace

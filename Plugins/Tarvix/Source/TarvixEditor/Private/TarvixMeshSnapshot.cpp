@@ -1,7 +1,7 @@
 // The mesh inspection services of the bridge: the evaluated mesh snapshot's frame (validation, the material
-// fidelity scan, the transform check, the finiteness check, the file and the result), the capture state of a mesh
-// component and the unknown regions of a World Partition level. The adapters that read the geometry are in
-// TarvixSurfaceAdapters.cpp, the revision tracker in TarvixSceneRevision.cpp.
+// fidelity scan, the transform check, the finiteness check, the file and the result), the capture state of a
+// mesh component and the unknown regions of a World Partition level. The adapters that read the geometry are
+// in TarvixSurfaceAdapters.cpp, the revision tracker in TarvixSceneRevision.cpp.
 
 #include "TarvixBridge.h"
 
@@ -9,111 +9,114 @@
 #include "TarvixSnapshotFormat.h"
 #include "TarvixSurfaceAdapters.h"
 
+#include "TarvixRegionMath.h"
 #include "core/FileHelper.h"
 #include "core/FileManager.h"
 #include "core/GameThread.h"
 #include "core/JsonSerializer.h"
 #include "core/Paths.h"
+#include "editor/Editor.h"
+#include "world/ActorDescContainer.h"
 #include "world/LandscapeComponent.h"
 #include "world/Material.h"
 #include "world/MaterialInstanceDynamic.h"
 #include "world/MaterialInterface.h"
 #include "world/PrimitiveComponent.h"
 #include "world/SkinnedMeshComponent.h"
-#include "world/ActorDescContainer.h"
 #include "world/World.h"
 #include "world/WorldPartition.h"
 #include "world/WorldPartitionActorDesc.h"
-#include "editor/Editor.h"
-#include "TarvixRegionMath.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace
 {
-    namespace Texts = TarvixInspectorTexts;
-    using TarvixSnapshot::FMaterialFacts;
-    using TarvixSurfaceAdapters::EAdapter;
+namespace Texts = TarvixInspectorTexts;
+using TarvixSnapshot::FMaterialFacts;
+using TarvixSurfaceAdapters::EAdapter;
 
-    std::string Serialize(const FJsonValue& Result) { return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty); }
+std::string Serialize(const FJsonValue& Result)
+{
+    return FJsonSerializer::Serialize(Result, EJsonPrintPolicy::Pretty);
+}
 
-    void AddUnique(std::vector<UMaterialInterface*>& List, UMaterialInterface* Material)
+void AddUnique(std::vector<UMaterialInterface*>& List, UMaterialInterface* Material)
+{
+    if (std::find(List.begin(), List.end(), Material) == List.end())
     {
-        if (std::find(List.begin(), List.end(), Material) == List.end())
-        {
-            List.push_back(Material);
-        }
-    }
-
-    // The materials the fidelity scan examines, in its order.
-    // A Landscape component lists its own material resources (never the editor's brush and tool materials); any
-    // other component answers the used-materials query.
-    std::vector<UMaterialInterface*> MaterialsToScan(const UPrimitiveComponent& Component)
-    {
-        std::vector<UMaterialInterface*> Materials;
-        if (const auto* Landscape = dynamic_cast<const ULandscapeComponent*>(&Component))
-        {
-            for (UMaterialInterface* Material : Landscape->MaterialInstances)
-            {
-                AddUnique(Materials, Material);
-            }
-            for (UMaterialInterface* Material : Landscape->MaterialInstancesDynamic)
-            {
-                AddUnique(Materials, Material);
-            }
-            for (UMaterialInterface* Material : Landscape->MobileMaterialInterfaces)
-            {
-                AddUnique(Materials, Material);
-            }
-            AddUnique(Materials, Landscape->OverrideMaterial);
-            AddUnique(Materials, Landscape->OverrideHoleMaterial);
-            return Materials;
-        }
-        Component.GetUsedMaterials(Materials, /*bGetDebugMaterials=*/false);
-        return Materials;
-    }
-
-    FMaterialFacts FactsOf(UMaterialInterface& Material)
-    {
-        FMaterialFacts Facts;
-        Facts.PathName = Material.GetPathName();
-        const UMaterial* Base = Material.GetBaseMaterial();
-        Facts.bBaseWorldPositionOffset = Base && Base->HasVertexPositionOffsetConnected();
-        Facts.bDisplacement = Material.IsDisplacementEnabled();
-        const EBlendMode Blend = Material.GetBlendMode();
-        Facts.Blend = Blend == BLEND_Opaque   ? TarvixSnapshot::EBlendClass::Opaque
-                      : Blend == BLEND_Masked ? TarvixSnapshot::EBlendClass::Masked
-                                              : TarvixSnapshot::EBlendClass::Other;
-        return Facts;
-    }
-
-    std::vector<std::string> ScanFidelity(const UPrimitiveComponent& Component, EAdapter Adapter)
-    {
-        std::vector<FMaterialFacts> Facts;
-        for (UMaterialInterface* Material : MaterialsToScan(Component))
-        {
-            if (Material)
-            {
-                Facts.push_back(FactsOf(*Material));
-            }
-        }
-        return TarvixSnapshot::FidelityReasons(Facts, Adapter == EAdapter::Landscape);
-    }
-
-    // The shape of an "empty" result: the message, the component and zero counts.
-    void MakeEmpty(FJsonValue& Result, std::string_view Message, const std::string& ComponentPath)
-    {
-        Result["status"] = "empty";
-        Result["message"] = Message;
-        Result["component"] = ComponentPath;
-        Result["vertex_count"] = 0;
-        Result["triangle_count"] = 0;
+        List.push_back(Material);
     }
 }
 
-std::string UTarvixBridge::ExportEvaluatedMeshComponent(UPrimitiveComponent* Component, const std::string& OutputJsonPath,
-                                                        int32_t LODIndex)
+// The materials the fidelity scan examines, in its order.
+// A Landscape component lists its own material resources (never the editor's brush and tool materials); any
+// other component answers the used-materials query.
+std::vector<UMaterialInterface*> MaterialsToScan(const UPrimitiveComponent& Component)
+{
+    std::vector<UMaterialInterface*> Materials;
+    if (const auto* Landscape = dynamic_cast<const ULandscapeComponent*>(&Component))
+    {
+        for (UMaterialInterface* Material : Landscape->MaterialInstances)
+        {
+            AddUnique(Materials, Material);
+        }
+        for (UMaterialInterface* Material : Landscape->MaterialInstancesDynamic)
+        {
+            AddUnique(Materials, Material);
+        }
+        for (UMaterialInterface* Material : Landscape->MobileMaterialInterfaces)
+        {
+            AddUnique(Materials, Material);
+        }
+        AddUnique(Materials, Landscape->OverrideMaterial);
+        AddUnique(Materials, Landscape->OverrideHoleMaterial);
+        return Materials;
+    }
+    Component.GetUsedMaterials(Materials, /*bGetDebugMaterials=*/false);
+    return Materials;
+}
+
+FMaterialFacts FactsOf(UMaterialInterface& Material)
+{
+    FMaterialFacts Facts;
+    Facts.PathName = Material.GetPathName();
+    const UMaterial* Base = Material.GetBaseMaterial();
+    Facts.bBaseWorldPositionOffset = Base && Base->HasVertexPositionOffsetConnected();
+    Facts.bDisplacement = Material.IsDisplacementEnabled();
+    const EBlendMode Blend = Material.GetBlendMode();
+    Facts.Blend = Blend == BLEND_Opaque   ? TarvixSnapshot::EBlendClass::Opaque
+                  : Blend == BLEND_Masked ? TarvixSnapshot::EBlendClass::Masked
+                                          : TarvixSnapshot::EBlendClass::Other;
+    return Facts;
+}
+
+std::vector<std::string> ScanFidelity(const UPrimitiveComponent& Component, EAdapter Adapter)
+{
+    std::vector<FMaterialFacts> Facts;
+    for (UMaterialInterface* Material : MaterialsToScan(Component))
+    {
+        if (Material)
+        {
+            Facts.push_back(FactsOf(*Material));
+        }
+    }
+    return TarvixSnapshot::FidelityReasons(Facts, Adapter == EAdapter::Landscape);
+}
+
+// The shape of an "empty" result: the message, the component and zero counts.
+void MakeEmpty(FJsonValue& Result, std::string_view Message, const std::string& ComponentPath)
+{
+    Result["status"] = "empty";
+    Result["message"] = Message;
+    Result["component"] = ComponentPath;
+    Result["vertex_count"] = 0;
+    Result["triangle_count"] = 0;
+}
+} // namespace
+
+std::string UTarvixBridge::ExportEvaluatedMeshComponent(UPrimitiveComponent* Component,
+                                                        const std::string& OutputJsonPath, int32_t LODIndex)
 {
     FJsonValue Result = FJsonValue::object();
     Result["status"] = "error";
@@ -249,7 +252,8 @@ std::string UTarvixBridge::GetInspectorUnknownRegions()
             {
                 continue;
             }
-            const TarvixRegions::FRegion Region = TarvixRegions::MakeRegion(Bounds.Min, Bounds.Max, Origin.X, Origin.Y, Origin.Z);
+            const TarvixRegions::FRegion Region =
+                TarvixRegions::MakeRegion(Bounds.Min, Bounds.Max, Origin.X, Origin.Y, Origin.Z);
             if (!TarvixRegions::IsFinite(Region))
             {
                 continue;

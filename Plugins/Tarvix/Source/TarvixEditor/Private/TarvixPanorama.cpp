@@ -1,6 +1,6 @@
-// The bridge's equirectangular panorama: a temporary cube capture at the reference capture's place, turned so that
-// its forward is the reference's right, unwrapped into one opaque 2:1 PNG. Everything made here is gone, and the
-// global near plane restored, before the call returns.
+// The bridge's equirectangular panorama: a temporary cube capture at the reference capture's place, turned so
+// that its forward is the reference's right, unwrapped into one opaque 2:1 PNG. Everything made here is gone,
+// and the global near plane restored, before the call returns.
 
 #include "TarvixBridge.h"
 
@@ -23,48 +23,49 @@
 
 namespace
 {
-    namespace Texts = TarvixCalibrationTexts;
+namespace Texts = TarvixCalibrationTexts;
 
-    // The cube capture's source: value 2 of the scene-capture-source enumeration (the final colour for display).
-    constexpr auto CubeCaptureSource = static_cast<ESceneCaptureSource::Type>(2);
+// The cube capture's source: value 2 of the scene-capture-source enumeration (the final colour for display).
+constexpr auto CubeCaptureSource = static_cast<ESceneCaptureSource::Type>(2);
 
-    // Undoes what the capture made, on every way out: the target released, the actor destroyed, the near plane
-    // restored.
-    struct FPanoramaCleanup
+// Undoes what the capture made, on every way out: the target released, the actor destroyed, the near plane
+// restored.
+struct FPanoramaCleanup
+{
+    UWorld* World = nullptr;
+    ASceneCaptureCube* Actor = nullptr;
+    UTextureRenderTargetCube* Target = nullptr;
+    bool bNearPlaneChanged = false;
+    float SavedNearPlane = 0.0f;
+
+    ~FPanoramaCleanup()
     {
-        UWorld* World = nullptr;
-        ASceneCaptureCube* Actor = nullptr;
-        UTextureRenderTargetCube* Target = nullptr;
-        bool bNearPlaneChanged = false;
-        float SavedNearPlane = 0.0f;
-
-        ~FPanoramaCleanup()
+        if (Actor && Actor->GetCaptureComponentCube())
         {
-            if (Actor && Actor->GetCaptureComponentCube())
-            {
-                Actor->GetCaptureComponentCube()->TextureTarget = nullptr;
-            }
-            if (Target)
-            {
-                Target->ReleaseResource();
-            }
-            if (Actor)
-            {
-                World->DestroyActor(Actor);
-            }
-            if (bNearPlaneChanged)
-            {
-                GNearClippingPlane = SavedNearPlane;
-            }
+            Actor->GetCaptureComponentCube()->TextureTarget = nullptr;
         }
-    };
-}
+        if (Target)
+        {
+            Target->ReleaseResource();
+        }
+        if (Actor)
+        {
+            World->DestroyActor(Actor);
+        }
+        if (bNearPlaneChanged)
+        {
+            GNearClippingPlane = SavedNearPlane;
+        }
+    }
+};
+} // namespace
 
-bool UTarvixBridge::CaptureEquirectangular(USceneCaptureComponent2D* Reference, int32_t Width, const std::string& Filename)
+bool UTarvixBridge::CaptureEquirectangular(USceneCaptureComponent2D* Reference, int32_t Width,
+                                           const std::string& Filename)
 {
     UWorld* World = Reference ? Reference->GetWorld() : nullptr;
-    if (!Reference || !TarvixCalibration::IsValidPanoramaWidth(Width) || !TarvixCalibration::HasPngExtension(Filename) ||
-        !World)
+    if (!Reference || !TarvixCalibration::IsValidPanoramaWidth(Width) ||
+        !TarvixCalibration::HasPngExtension(Filename) || !World)
     {
         return false;
     }
@@ -103,7 +104,8 @@ bool UTarvixBridge::CaptureEquirectangular(USceneCaptureComponent2D* Reference, 
     // The show-only list draws only under the show-only render mode, so the mode comes along with it.
     Cube->PrimitiveRenderMode = Reference->PrimitiveRenderMode;
 
-    UTextureRenderTargetCube* Target = NewObject<UTextureRenderTargetCube>(CubeActor, NAME_None, RF_Transient);
+    UTextureRenderTargetCube* Target =
+        NewObject<UTextureRenderTargetCube>(CubeActor, NAME_None, RF_Transient);
     Cleanup.Target = Target;
     Target->ClearColor = FLinearColor(0.0f, 0.0f, 0.0f, 1.0f);
     Target->Init(static_cast<uint32_t>(Width / 2), PF_B8G8R8A8);

@@ -7,11 +7,11 @@
 
 namespace TarvixRules
 {
-    // "file:///" followed by the path with, in this order, "\" -> "/", "%" -> "%25", " " -> "%20",
-    // "#" -> "%23", "?" -> "%3F". A path that already starts with "/" keeps it ("file:////..." is
-    // avoided): the three slashes of the scheme stand for the root.
-    std::string StudioPageUrl(std::string_view PagePath);
+// "file:///" followed by the path with, in this order, "\" -> "/", "%" -> "%25", " " -> "%20",
+// "#" -> "%23", "?" -> "%3F". A path that already starts with "/" keeps it ("file:////..." is
+// avoided): the three slashes of the scheme stand for the root.
+std::string StudioPageUrl(std::string_view PagePath);
 
-    // The part of a console message source after its last "/" or "\".
-    std::string SourceFileName(std::string_view Source);
-}
+// The part of a console message source after its last "/" or "\".
+std::string SourceFileName(std::string_view Source);
+} // namespace TarvixRules

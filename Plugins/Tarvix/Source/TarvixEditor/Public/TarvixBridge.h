@@ -18,7 +18,7 @@ class USceneCaptureComponent2D;
 
 class UTarvixBridge : public UObject
 {
-public:
+  public:
     static UClass* StaticClass();
 
     // The web view that hosts the page; held weakly, never kept alive by the bridge.
@@ -37,13 +37,14 @@ public:
     void RunPython(const std::string& Command);
 
     // Static and scriptable.
-    static std::string ChooseRigSetupFile(bool Save, const std::string& InitialDirectory, const std::string& DefaultFilename);
+    static std::string ChooseRigSetupFile(bool Save, const std::string& InitialDirectory,
+                                          const std::string& DefaultFilename);
 
     // Mesh inspection (TarvixMeshSnapshot.cpp), static and scriptable, game thread only.
-    // Writes the component's evaluated surface at LODIndex as world-space triangles into the snapshot file at the
-    // absolute OutputJsonPath; answers what was written, or why nothing was.
-    static std::string ExportEvaluatedMeshComponent(UPrimitiveComponent* Component, const std::string& OutputJsonPath,
-                                                    int32_t LODIndex = 0);
+    // Writes the component's evaluated surface at LODIndex as world-space triangles into the snapshot file at
+    // the absolute OutputJsonPath; answers what was written, or why nothing was.
+    static std::string ExportEvaluatedMeshComponent(UPrimitiveComponent* Component,
+                                                    const std::string& OutputJsonPath, int32_t LODIndex = 0);
     // The component's transient capture settings (skinning, forced LOD, render-static, leader).
     static std::string GetMeshComponentCaptureState(UMeshComponent* Component);
     // Grows with every scene or asset edit that could change inspected geometry, from 1 at the first call.
@@ -51,24 +52,25 @@ public:
     // One box per unloaded World Partition actor, in metres with Y negated; "[]" without World Partition.
     static std::string GetInspectorUnknownRegions();
 
-    // Calibration and capture (TarvixCalibration.cpp), static and scriptable; JSON answers, {"error": message} on
-    // failure.
-    // The pinhole intrinsics of a camera constrained to Width / Height, from the renderer's own projection.
+    // Calibration and capture (TarvixCalibration.cpp), static and scriptable; JSON answers, {"error":
+    // message} on failure. The pinhole intrinsics of a camera constrained to Width / Height, from the
+    // renderer's own projection.
     static std::string GetCameraCalibration(UCameraComponent* Camera, int32_t Width, int32_t Height);
     // A capture's world pose, world-to-camera rotation and the intrinsics of the projection it renders with.
     static std::string GetSceneCaptureCalibration(USceneCaptureComponent2D* Capture);
     // Makes the capture render with the given intrinsics at its target's size; answers the read-back.
-    static std::string ConfigureSceneCaptureProjection(USceneCaptureComponent2D* Capture, double FX, double FY,
-                                                       double CX, double CY);
-    // A Width x Width / 2 panorama from the reference capture's place and orientation, written as an opaque PNG to
-    // Filename (TarvixPanorama.cpp); true only when the file was written.
-    static bool CaptureEquirectangular(USceneCaptureComponent2D* Reference, int32_t Width, const std::string& Filename);
+    static std::string ConfigureSceneCaptureProjection(USceneCaptureComponent2D* Capture, double FX,
+                                                       double FY, double CX, double CY);
+    // A Width x Width / 2 panorama from the reference capture's place and orientation, written as an opaque
+    // PNG to Filename (TarvixPanorama.cpp); true only when the file was written.
+    static bool CaptureEquirectangular(USceneCaptureComponent2D* Reference, int32_t Width,
+                                       const std::string& Filename);
 
     // Static and scriptable services of later subsystems; in this build they answer that they are not
     // available (see TarvixBridge.cpp for each answer).
     static bool BeginStreamingEditorUpdates();
     static void EndStreamingEditorUpdates();
 
-private:
+  private:
     std::weak_ptr<SWebBrowser> WebView;
 };

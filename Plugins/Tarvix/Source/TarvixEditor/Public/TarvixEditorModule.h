@@ -19,7 +19,7 @@ DECLARE_LOG_CATEGORY_EXTERN(LogTarvix, Log, All);
 
 class FTarvixEditorModule : public IModuleInterface
 {
-public:
+  public:
     void StartupModule() override;
     void ShutdownModule() override;
 
@@ -29,7 +29,7 @@ public:
     // The bridge of the most recently spawned Studio tab (null once collected).
     UTarvixBridge* GetBridge() const { return Bridge.Get(); }
 
-private:
+  private:
     void RegisterSpawnControlsVisualizer();
     void RegisterMenus();
     std::shared_ptr<SDockTab> SpawnStudioTab(const FSpawnTabArgs& Args);

@@ -11,9 +11,9 @@
 // run_bench.py starts one process per case and repeat and prints the table.
 
 #include "TarvixBridge.h"
-#include "core/bench/ProcessMemory.h"
 #include "TarvixSnapshotFormat.h"
 #include "TarvixSurfaceAdapters.h"
+#include "core/bench/ProcessMemory.h"
 
 #include "core/FileHelper.h"
 #include "core/GameThread.h"

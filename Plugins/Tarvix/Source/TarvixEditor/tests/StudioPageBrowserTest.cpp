@@ -365,35 +365,57 @@ TEST_F(StudioPageTest, WithoutThreeTheViewSaysSoAndThePageWorksOn)
               std::string::npos);
 }
 
-// The Capture panel over answers like the Python layer's: a camera calibrated becomes the beauty camera, a capture
-// chosen after it can be aligned and rendered, and the panel shows the numbers, the thumbnails and the legend.
+// The Capture panel over answers like the Python layer's: a camera calibrated becomes the beauty camera, a
+// capture chosen after it can be aligned and rendered, and the panel shows the numbers, the thumbnails and
+// the legend.
 TEST_F(StudioPageTest, CapturePanelCalibratesAlignsAndShowsWhatWasRendered)
 {
     const std::string Camera = "/Game/Maps/Test.Test:PersistentLevel.Beauty.CameraComponent";
     const std::string Capture = "/Game/Maps/Test.Test:PersistentLevel.Depth.CaptureComponent2D";
     const auto Actor = [](const std::string& Label, const std::string& Class, const std::string& Component,
-                          const std::string& ComponentClass, const std::string& Path) {
-        return json{{"label", Label}, {"class", Class}, {"path", "/Game/Maps/Test.Test:PersistentLevel." + Label},
-                    {"folder", ""},
-                    {"components", {{{"name", Component}, {"class", ComponentClass}, {"path", Path}, {"parent", nullptr}}}}};
+                          const std::string& ComponentClass, const std::string& Path)
+    {
+        return json{
+            {"label", Label},
+            {"class", Class},
+            {"path", "/Game/Maps/Test.Test:PersistentLevel." + Label},
+            {"folder", ""},
+            {"components",
+             {{{"name", Component}, {"class", ComponentClass}, {"path", Path}, {"parent", nullptr}}}}};
     };
-    Answers["scene.outliner"] = {{"status", "ok"}, {"level", "/Game/Maps/Test.Test"},
-                                 {"actors", {Actor("Beauty", "CameraActor", "CameraComponent", "CameraComponent", Camera),
-                                             Actor("Depth", "SceneCapture2D", "CaptureComponent2D",
-                                                   "SceneCaptureComponent2D", Capture)}}};
-    Answers["capture.calibrate"] = {{"status", "ok"}, {"file", "/work/captures/Beauty.calibration.json"},
-                                    {"calibration", {{"fx", 1251.0956}, {"fy", 1251.0956}, {"cx", 960}, {"cy", 540},
-                                                     {"width", 1920}, {"height", 1080}}}};
+    Answers["scene.outliner"] = {
+        {"status", "ok"},
+        {"level", "/Game/Maps/Test.Test"},
+        {"actors",
+         {Actor("Beauty", "CameraActor", "CameraComponent", "CameraComponent", Camera),
+          Actor("Depth", "SceneCapture2D", "CaptureComponent2D", "SceneCaptureComponent2D", Capture)}}};
+    Answers["capture.calibrate"] = {{"status", "ok"},
+                                    {"file", "/work/captures/Beauty.calibration.json"},
+                                    {"calibration",
+                                     {{"fx", 1251.0956},
+                                      {"fy", 1251.0956},
+                                      {"cx", 960},
+                                      {"cy", 540},
+                                      {"width", 1920},
+                                      {"height", 1080}}}};
     Answers["capture.align"] = {{"status", "ok"},
                                 {"alignment", {{"fx", 625.5478}, {"cx", 480}, {"custom_projection", true}}}};
-    const std::string Pixel = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
-    Answers["capture.render"] = {
-        {"status", "ok"}, {"width", 960}, {"height", 540},
-        {"passes", {{"color", {{"files", {"/w/color.png"}}}},
-                    {"mask", {{"files", {"/w/mask.png", "/w/mask.legend.json"}},
-                              {"legend", {{"components", {{{"id", 1}, {"component", "Floor"}, {"pixel_count", 300}},
-                                                          {{"id", 2}, {"component", "Marker"}, {"pixel_count", 12}}}}}}}}}},
-        {"thumbnails", {{"color", Pixel}, {"mask", Pixel}, {"depth", nullptr}}}};
+    const std::string Pixel =
+        "data:image/"
+        "png;base64,"
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+    Answers["capture.render"] = {{"status", "ok"},
+                                 {"width", 960},
+                                 {"height", 540},
+                                 {"passes",
+                                  {{"color", {{"files", {"/w/color.png"}}}},
+                                   {"mask",
+                                    {{"files", {"/w/mask.png", "/w/mask.legend.json"}},
+                                     {"legend",
+                                      {{"components",
+                                        {{{"id", 1}, {"component", "Floor"}, {"pixel_count", 300}},
+                                         {{"id", 2}, {"component", "Marker"}, {"pixel_count", 12}}}}}}}}}},
+                                 {"thumbnails", {{"color", Pixel}, {"mask", Pixel}, {"depth", nullptr}}}};
     Open(PageDir / "index.html");
     ASSERT_TRUE(PumpUntil([&] { return FindConsole("Tarvix Studio scene: ").has_value(); }));
     const json Seen = Ask(R"JS(
@@ -424,21 +446,25 @@ TEST_F(StudioPageTest, CapturePanelCalibratesAlignsAndShowsWhatWasRendered)
 )JS",
                           "CAPTURE ");
     ASSERT_TRUE(Seen.is_object());
-    EXPECT_EQ(Seen["before"], json({{"calibrate", true}, {"align", true}}));   // nothing chosen yet
-    EXPECT_NE(Seen["calibrated"].get<std::string>().find("fx1251.0956"), std::string::npos) << Seen["calibrated"];
+    EXPECT_EQ(Seen["before"], json({{"calibrate", true}, {"align", true}})); // nothing chosen yet
+    EXPECT_NE(Seen["calibrated"].get<std::string>().find("fx1251.0956"), std::string::npos)
+        << Seen["calibrated"];
     EXPECT_NE(Seen["calibrated"].get<std::string>().find("cx960"), std::string::npos) << Seen["calibrated"];
     EXPECT_EQ(Seen["ready"]["align"], false);
     EXPECT_EQ(Seen["ready"]["render"], false);
-    EXPECT_EQ(Seen["ready"]["calibrate"], true);   // a capture is not a camera
+    EXPECT_EQ(Seen["ready"]["calibrate"], true); // a capture is not a camera
     EXPECT_EQ(Seen["ready"]["beauty"], "Beauty camera: Beauty/CameraComponent");
-    EXPECT_NE(Seen["aligned"].get<std::string>().find("Custom projectiontrue"), std::string::npos) << Seen["aligned"];
+    EXPECT_NE(Seen["aligned"].get<std::string>().find("Custom projectiontrue"), std::string::npos)
+        << Seen["aligned"];
     EXPECT_EQ(Seen["captions"], json({"color", "depth (too large to show; see its file)", "mask"}));
-    EXPECT_EQ(Seen["decoded"], json({1, 1}));   // data URIs pass the page's content policy
+    EXPECT_EQ(Seen["decoded"], json({1, 1})); // data URIs pass the page's content policy
     EXPECT_EQ(Seen["legendRows"], 3);
     EXPECT_NE(Seen["legend"].get<std::string>().find("Marker12"), std::string::npos);
 
-    const auto Call = [&](const std::string& Action) {
-        const auto Found = std::find_if(Calls.begin(), Calls.end(), [&](const auto& C) { return C.first == Action; });
+    const auto Call = [&](const std::string& Action)
+    {
+        const auto Found =
+            std::find_if(Calls.begin(), Calls.end(), [&](const auto& C) { return C.first == Action; });
         return Found == Calls.end() ? json() : json::parse(Found->second.get<std::string>());
     };
     EXPECT_EQ(Call("capture.calibrate"), json({{"camera", Camera}, {"width", 1920}, {"height", 1080}}));

@@ -3,10 +3,10 @@
 
 #include "TarvixBridge.h"
 
+#include "TarvixTestEnvironment.h"
 #include "object/Class.h"
 #include "object/GarbageCollection.h"
 #include "object/Package.h"
-#include "TarvixTestEnvironment.h"
 
 #include "core/FileHelper.h"
 #include "core/ModuleManager.h"
@@ -24,87 +24,88 @@ using TarvixTest::FAnswer;
 
 namespace
 {
-    IPythonScriptPlugin* Python()
-    {
-        return FModuleManager::GetModulePtr<IPythonScriptPlugin>("PythonScriptPlugin");
-    }
-
-    // Python runs once per process: start it for the whole test program.
-    class FPythonEnvironment : public testing::Environment
-    {
-    public:
-        void SetUp() override
-        {
-            FGameThread::BindCurrentThread();
-            RegisterEditorModules();
-            RegisterPythonScriptPluginModule();
-            IPythonScriptPlugin* Plugin = dynamic_cast<IPythonScriptPlugin*>(FModuleManager::Get().LoadModule("PythonScriptPlugin"));
-            ASSERT_TRUE(Plugin && Plugin->IsPythonAvailable());
-            Plugin->AddSysPath(TARVIX_TEST_PYTHON_DIR);
-        }
-        void TearDown() override { FModuleManager::Get().ShutdownAll(); }
-    };
-
-    const auto* const GPythonEnvironment = testing::AddGlobalTestEnvironment(new FPythonEnvironment);
-
-    int PythonCalls()
-    {
-        FPythonCommandEx Count;
-        Count.Command = "len(__import__('tarvix_ue').calls)";
-        Count.ExecutionMode = EPythonCommandExecutionMode::EvaluateStatement;
-        EXPECT_TRUE(Python()->ExecPythonCommandEx(Count)) << Count.CommandResult;
-        return std::atoi(Count.CommandResult.c_str());
-    }
-
-    struct FBridgeTest : testing::Test
-    {
-        std::string Project;
-        UTarvixBridge* Bridge = nullptr;
-        TarvixTest::FRecordingWebView Page;
-
-        void SetUp() override
-        {
-            Project = TarvixTest::MakeProject("bridge");
-            Bridge = NewObject<UTarvixBridge>(GetTransientPackage());
-            Bridge->AddToRoot();
-            Page = TarvixTest::MakeRecordingWebView();
-            Bridge->SetWebView(Page.View);
-        }
-        void TearDown() override
-        {
-            Bridge->RemoveFromRoot();
-            CollectGarbage();
-            TarvixTest::RemoveProject(Project);
-        }
-
-        std::vector<FAnswer> Answers() const
-        {
-            std::vector<FAnswer> Parsed;
-            for (const std::string& Script : *Page.Scripts)
-            {
-                const auto Answer = TarvixTest::ParseAnswer(Script);
-                EXPECT_TRUE(Answer) << Script.substr(0, 200);
-                if (Answer)
-                {
-                    Parsed.push_back(*Answer);
-                }
-            }
-            return Parsed;
-        }
-
-        // The single answer, parsed as JSON.
-        nlohmann::json OnlyAnswerJson() const
-        {
-            const auto All = Answers();
-            EXPECT_EQ(All.size(), 1u);
-            return All.empty() ? nlohmann::json() : nlohmann::json::parse(All[0].Text, nullptr, false);
-        }
-
-        std::string WorkDir() const { return Bridge->GetWorkDir(); }
-    };
-
-    const std::string Fallback = R"({"status":"error","message":"No response from Python bridge"})";
+IPythonScriptPlugin* Python()
+{
+    return FModuleManager::GetModulePtr<IPythonScriptPlugin>("PythonScriptPlugin");
 }
+
+// Python runs once per process: start it for the whole test program.
+class FPythonEnvironment : public testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        FGameThread::BindCurrentThread();
+        RegisterEditorModules();
+        RegisterPythonScriptPluginModule();
+        IPythonScriptPlugin* Plugin =
+            dynamic_cast<IPythonScriptPlugin*>(FModuleManager::Get().LoadModule("PythonScriptPlugin"));
+        ASSERT_TRUE(Plugin && Plugin->IsPythonAvailable());
+        Plugin->AddSysPath(TARVIX_TEST_PYTHON_DIR);
+    }
+    void TearDown() override { FModuleManager::Get().ShutdownAll(); }
+};
+
+const auto* const GPythonEnvironment = testing::AddGlobalTestEnvironment(new FPythonEnvironment);
+
+int PythonCalls()
+{
+    FPythonCommandEx Count;
+    Count.Command = "len(__import__('tarvix_ue').calls)";
+    Count.ExecutionMode = EPythonCommandExecutionMode::EvaluateStatement;
+    EXPECT_TRUE(Python()->ExecPythonCommandEx(Count)) << Count.CommandResult;
+    return std::atoi(Count.CommandResult.c_str());
+}
+
+struct FBridgeTest : testing::Test
+{
+    std::string Project;
+    UTarvixBridge* Bridge = nullptr;
+    TarvixTest::FRecordingWebView Page;
+
+    void SetUp() override
+    {
+        Project = TarvixTest::MakeProject("bridge");
+        Bridge = NewObject<UTarvixBridge>(GetTransientPackage());
+        Bridge->AddToRoot();
+        Page = TarvixTest::MakeRecordingWebView();
+        Bridge->SetWebView(Page.View);
+    }
+    void TearDown() override
+    {
+        Bridge->RemoveFromRoot();
+        CollectGarbage();
+        TarvixTest::RemoveProject(Project);
+    }
+
+    std::vector<FAnswer> Answers() const
+    {
+        std::vector<FAnswer> Parsed;
+        for (const std::string& Script : *Page.Scripts)
+        {
+            const auto Answer = TarvixTest::ParseAnswer(Script);
+            EXPECT_TRUE(Answer) << Script.substr(0, 200);
+            if (Answer)
+            {
+                Parsed.push_back(*Answer);
+            }
+        }
+        return Parsed;
+    }
+
+    // The single answer, parsed as JSON.
+    nlohmann::json OnlyAnswerJson() const
+    {
+        const auto All = Answers();
+        EXPECT_EQ(All.size(), 1u);
+        return All.empty() ? nlohmann::json() : nlohmann::json::parse(All[0].Text, nullptr, false);
+    }
+
+    std::string WorkDir() const { return Bridge->GetWorkDir(); }
+};
+
+const std::string Fallback = R"({"status":"error","message":"No response from Python bridge"})";
+} // namespace
 
 TEST_F(FBridgeTest, ActionReachesPythonThroughFilesAndTheAnswerComesBackDecoded)
 {
@@ -231,8 +232,8 @@ TEST_F(FBridgeTest, IdentifierTooLongForAFileNameIsAnsweredWithWhy)
             continue;
         }
         EXPECT_EQ(Answer["status"], "error") << All[0].Text;
-        EXPECT_EQ(Answer["message"], "The request id cannot become a file name: it is " + std::to_string(Length) +
-                                         " bytes long, at most 245 are allowed");
+        EXPECT_EQ(Answer["message"], "The request id cannot become a file name: it is " +
+                                         std::to_string(Length) + " bytes long, at most 245 are allowed");
         EXPECT_TRUE(TarvixTest::WorkDirFiles().empty());
     }
 }
@@ -250,15 +251,18 @@ TEST_F(FBridgeTest, ClosedTabStillRunsPythonAndCleansUpButSendsNothing)
 TEST_F(FBridgeTest, CallFromAnotherThreadIsAnsweredWhenTheGameThreadPumps)
 {
     bool bRequestExistedOnReturn = true;
-    std::thread Caller([&] {
-        std::string Action = "echo", Params = "{\"from\": \"thread\"}", Id = "t1";
-        Bridge->CallAction(Action, Params, Id);
-        // The caller's strings may go at once: the queued dispatch has its own copies.
-        Action.assign(100, 'x');
-        Params.clear();
-        Id.clear();
-        bRequestExistedOnReturn = fs::exists(fs::path(FPaths::ProjectSavedDir()) / "Tarvix" / "req_t1.json");
-    });
+    std::thread Caller(
+        [&]
+        {
+            std::string Action = "echo", Params = "{\"from\": \"thread\"}", Id = "t1";
+            Bridge->CallAction(Action, Params, Id);
+            // The caller's strings may go at once: the queued dispatch has its own copies.
+            Action.assign(100, 'x');
+            Params.clear();
+            Id.clear();
+            bRequestExistedOnReturn =
+                fs::exists(fs::path(FPaths::ProjectSavedDir()) / "Tarvix" / "req_t1.json");
+        });
     Caller.join();
     EXPECT_FALSE(bRequestExistedOnReturn);
     EXPECT_TRUE(Page.Scripts->empty());
@@ -318,7 +322,7 @@ TEST_F(FBridgeTest, WorkspaceFilesStayInsideTheWorkDirectory)
     ASSERT_TRUE(FFileHelper::LoadFileToString(Raw, WorkDirPath + "/sub/dir/notes.txt"));
     std::vector<uint8_t> Bytes;
     ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, WorkDirPath + "/sub/dir/notes.txt"));
-    EXPECT_EQ(Bytes.front(), 'c');   // no byte-order mark
+    EXPECT_EQ(Bytes.front(), 'c'); // no byte-order mark
 
     // Leading "../" and absolute-looking paths land inside the work directory.
     Bridge->SaveText("../escape.txt", "x");

@@ -11,11 +11,11 @@ using namespace TarvixCalibration;
 
 namespace
 {
-    FMatrix Pinhole()
-    {
-        return ReversedZPerspective(UE_PI / 4, UE_PI / 4, 1.0, 16.0 / 9.0, 10.0, 10.0);
-    }
+FMatrix Pinhole()
+{
+    return ReversedZPerspective(UE_PI / 4, UE_PI / 4, 1.0, 16.0 / 9.0, 10.0, 10.0);
 }
+} // namespace
 
 TEST(TarvixCalibrationMath, PinholeTestChecksEveryConstrainedEntry)
 {
@@ -28,11 +28,26 @@ TEST(TarvixCalibrationMath, PinholeTestChecksEveryConstrainedEntry)
     };
     const double NaN = std::numeric_limits<double>::quiet_NaN();
     const FCase Cases[] = {
-        {2, 0, 0.3, true},   {2, 1, -0.2, true},  {2, 2, 5.0, true},     // principal point and depth are free
-        {2, 3, 1.0 + 1e-15, false}, {3, 3, 1e-300, false}, {3, 2, 0.0, false}, {3, 2, -1.0, false},
-        {0, 0, 0.0, false},  {1, 1, -1.0, false}, {0, 1, 1e-12, false},  {1, 0, 1e-12, false},
-        {0, 2, 0.1, false},  {0, 3, 0.1, false},  {1, 2, 0.1, false},    {1, 3, 0.1, false},
-        {3, 0, 0.1, false},  {3, 1, 0.1, false},  {2, 2, NaN, false},    {2, 0, INFINITY, false},
+        {2, 0, 0.3, true},
+        {2, 1, -0.2, true},
+        {2, 2, 5.0, true}, // principal point and depth are
+                           // free
+        {2, 3, 1.0 + 1e-15, false},
+        {3, 3, 1e-300, false},
+        {3, 2, 0.0, false},
+        {3, 2, -1.0, false},
+        {0, 0, 0.0, false},
+        {1, 1, -1.0, false},
+        {0, 1, 1e-12, false},
+        {1, 0, 1e-12, false},
+        {0, 2, 0.1, false},
+        {0, 3, 0.1, false},
+        {1, 2, 0.1, false},
+        {1, 3, 0.1, false},
+        {3, 0, 0.1, false},
+        {3, 1, 0.1, false},
+        {2, 2, NaN, false},
+        {2, 0, INFINITY, false},
     };
     for (const FCase& Case : Cases)
     {
@@ -105,7 +120,8 @@ TEST(TarvixCalibrationMath, AxesAndWorldToCameraRows)
         const auto Rows = WorldToCameraRows(AxesOf(Case.Rotation.Quaternion()));
         for (int Row = 0; Row < 3; ++Row)
             for (int Col = 0; Col < 3; ++Col)
-                EXPECT_NEAR(Rows[Row][Col], Case.Rows[Row][Col], 1e-12) << Case.Rotation.Yaw << " " << Row << Col;
+                EXPECT_NEAR(Rows[Row][Col], Case.Rows[Row][Col], 1e-12)
+                    << Case.Rotation.Yaw << " " << Row << Col;
     }
     // A general rotation gives a proper rotation (determinant +1), and the axes match the engine's rotation.
     const FQuat Q = FRotator(20, 35, -50).Quaternion();

@@ -22,76 +22,78 @@
 
 namespace
 {
-    namespace Texts = TarvixCalibrationTexts;
-    using FJson = nlohmann::ordered_json;
+namespace Texts = TarvixCalibrationTexts;
+using FJson = nlohmann::ordered_json;
 
-    std::vector<std::string> Keys(const FJson& Document)
+std::vector<std::string> Keys(const FJson& Document)
+{
+    std::vector<std::string> Out;
+    for (const auto& Item : Document.items())
     {
-        std::vector<std::string> Out;
-        for (const auto& Item : Document.items())
+        Out.push_back(Item.key());
+    }
+    return Out;
+}
+
+std::string ErrorOf(const std::string& Answer)
+{
+    const FJson Document = FJson::parse(Answer);
+    return Document.size() == 1 && Document.contains("error") ? Document["error"].get<std::string>()
+                                                              : "(no error)";
+}
+
+class CalibrationTest : public WorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        FGameThread::BindCurrentThread();
+        WorldTest::SetUp();
+    }
+
+    UCameraComponent* MakeCamera(float Aspect, bool bConstrain)
+    {
+        ACameraActor* Actor = World->SpawnActor<ACameraActor>(FVector(0, 0, 100), FRotator(0, 30, 0));
+        UCameraComponent* Camera = Actor->GetCameraComponent();
+        Camera->SetAspectRatio(Aspect);
+        Camera->SetConstraintAspectRatio(bConstrain);
+        return Camera;
+    }
+
+    USceneCaptureComponent2D* MakeCapture(int32_t Width, int32_t Height,
+                                          const FVector& Location = FVector(100, 200, 300),
+                                          const FRotator& Rotation = FRotator::ZeroRotator)
+    {
+        ASceneCapture2D* Actor = World->SpawnActor<ASceneCapture2D>(Location, Rotation);
+        USceneCaptureComponent2D* Capture = Actor->GetCaptureComponent2D();
+        Capture->TextureTarget = NewObject<UTextureRenderTarget2D>(nullptr, NAME_None, RF_Transient);
+        Capture->TextureTarget->InitCustomFormat(Width, Height, PF_B8G8R8A8, true);
+        return Capture;
+    }
+
+    static std::vector<double> Numbers(const FJson& Array)
+    {
+        std::vector<double> Out;
+        for (const FJson& Item : Array)
         {
-            Out.push_back(Item.key());
+            if (Item.is_array())
+            {
+                for (const FJson& Inner : Item)
+                    Out.push_back(Inner.get<double>());
+            }
+            else
+            {
+                Out.push_back(Item.get<double>());
+            }
         }
         return Out;
     }
-
-    std::string ErrorOf(const std::string& Answer)
-    {
-        const FJson Document = FJson::parse(Answer);
-        return Document.size() == 1 && Document.contains("error") ? Document["error"].get<std::string>() : "(no error)";
-    }
-
-    class CalibrationTest : public WorldTest
-    {
-      protected:
-        void SetUp() override
-        {
-            FGameThread::BindCurrentThread();
-            WorldTest::SetUp();
-        }
-
-        UCameraComponent* MakeCamera(float Aspect, bool bConstrain)
-        {
-            ACameraActor* Actor = World->SpawnActor<ACameraActor>(FVector(0, 0, 100), FRotator(0, 30, 0));
-            UCameraComponent* Camera = Actor->GetCameraComponent();
-            Camera->SetAspectRatio(Aspect);
-            Camera->SetConstraintAspectRatio(bConstrain);
-            return Camera;
-        }
-
-        USceneCaptureComponent2D* MakeCapture(int32_t Width, int32_t Height, const FVector& Location = FVector(100, 200, 300),
-                                              const FRotator& Rotation = FRotator::ZeroRotator)
-        {
-            ASceneCapture2D* Actor = World->SpawnActor<ASceneCapture2D>(Location, Rotation);
-            USceneCaptureComponent2D* Capture = Actor->GetCaptureComponent2D();
-            Capture->TextureTarget = NewObject<UTextureRenderTarget2D>(nullptr, NAME_None, RF_Transient);
-            Capture->TextureTarget->InitCustomFormat(Width, Height, PF_B8G8R8A8, true);
-            return Capture;
-        }
-
-        static std::vector<double> Numbers(const FJson& Array)
-        {
-            std::vector<double> Out;
-            for (const FJson& Item : Array)
-            {
-                if (Item.is_array())
-                {
-                    for (const FJson& Inner : Item)
-                        Out.push_back(Inner.get<double>());
-                }
-                else
-                {
-                    Out.push_back(Item.get<double>());
-                }
-            }
-            return Out;
-        }
-    };
-}
+};
+} // namespace
 
 TEST_F(CalibrationTest, ACameraConstrainedToTheOutputAspectGivesItsIntrinsics)
 {
-    UCameraComponent* Camera = MakeCamera(1.777778f, true);   // differs from 1920 / 1080 by less than 1e-5
+    UCameraComponent* Camera = MakeCamera(1.777778f, true); // differs from 1920 / 1080 by less than 1e-5
     Camera->SetFieldOfView(70.0f);
     const std::string Answer = UTarvixBridge::GetCameraCalibration(Camera, 1920, 1080);
     const FJson Result = FJson::parse(Answer);
@@ -105,12 +107,13 @@ TEST_F(CalibrationTest, ACameraConstrainedToTheOutputAspectGivesItsIntrinsics)
     const double Fx = View.CalculateProjectionMatrix().M[0][0] * 960.0;
     EXPECT_NEAR(Fx, 960.0 / std::tan(35.0 * UE_PI / 180.0), 1e-3);
     EXPECT_DOUBLE_EQ(Result["fx"].get<double>(), Fx);
-    EXPECT_NEAR(Result["fy"].get<double>(), Fx, 1e-2);   // square pixels within the single-precision aspect
+    EXPECT_NEAR(Result["fy"].get<double>(), Fx, 1e-2); // square pixels within the single-precision aspect
     EXPECT_EQ(Result["width"].get<double>(), 1920.0);
     EXPECT_EQ(Result["height"].get<double>(), 1080.0);
     EXPECT_EQ(Result["horizontal_fov_degrees"].get<double>(), static_cast<double>(70.0f));
     EXPECT_EQ(Result["projection_source"], "FMinimalViewInfo::CalculateProjectionMatrix");
-    EXPECT_NE(Answer.find("\r\n\t\"width\": 1920,"), std::string::npos) << Answer;   // whole values, pretty form
+    EXPECT_NE(Answer.find("\r\n\t\"width\": 1920,"), std::string::npos)
+        << Answer; // whole values, pretty form
 }
 
 TEST_F(CalibrationTest, CameraRefusals)
@@ -139,13 +142,14 @@ TEST_F(CalibrationTest, CameraRefusals)
     };
     for (const FCase& Case : Cases)
     {
-        EXPECT_EQ(ErrorOf(UTarvixBridge::GetCameraCalibration(Case.Camera, Case.Width, Case.Height)), Case.Message)
+        EXPECT_EQ(ErrorOf(UTarvixBridge::GetCameraCalibration(Case.Camera, Case.Width, Case.Height)),
+                  Case.Message)
             << Case.Width << "x" << Case.Height;
     }
     std::string OffThread;
     std::thread([&] { OffThread = UTarvixBridge::GetCameraCalibration(Constrained, 1920, 1080); }).join();
     EXPECT_EQ(ErrorOf(OffThread), Texts::CameraNeedsArguments);
-    EXPECT_TRUE(Constrained->bConstrainAspectRatio);   // never changed
+    EXPECT_TRUE(Constrained->bConstrainAspectRatio); // never changed
 }
 
 TEST_F(CalibrationTest, ACaptureReportsItsPoseInTheWorldOriginAndItsProjection)
@@ -153,9 +157,9 @@ TEST_F(CalibrationTest, ACaptureReportsItsPoseInTheWorldOriginAndItsProjection)
     World->OriginLocation = FIntVector(1000, 0, -50);
     USceneCaptureComponent2D* Capture = MakeCapture(1024, 512);
     const FJson Result = FJson::parse(UTarvixBridge::GetSceneCaptureCalibration(Capture));
-    EXPECT_EQ(Keys(Result), (std::vector<std::string>{"location_cm", "world_origin_cm", "rotation_deg", "r_w2c", "fx",
-                                                      "fy", "cx", "cy", "custom_projection", "width", "height",
-                                                      "horizontal_fov_degrees"}));
+    EXPECT_EQ(Keys(Result), (std::vector<std::string>{"location_cm", "world_origin_cm", "rotation_deg",
+                                                      "r_w2c", "fx", "fy", "cx", "cy", "custom_projection",
+                                                      "width", "height", "horizontal_fov_degrees"}));
     EXPECT_EQ(Numbers(Result["location_cm"]), (std::vector<double>{1100, 200, 250}));
     EXPECT_EQ(Numbers(Result["world_origin_cm"]), (std::vector<double>{1000, 0, -50}));
     EXPECT_EQ(Numbers(Result["rotation_deg"]), (std::vector<double>{0, 0, 0}));
@@ -201,21 +205,22 @@ TEST_F(CalibrationTest, CaptureReadRefusals)
     Wrapped->FOVAngle = 200.0f;
     USceneCaptureComponent2D* Empty = MakeCapture(0, 64);
     USceneCaptureComponent2D* BadCustom = MakeCapture(64, 64);
-    BadCustom->bUseCustomProjectionMatrix = true;   // the identity: M[2][3] is 0
+    BadCustom->bUseCustomProjectionMatrix = true; // the identity: M[2][3] is 0
     struct FCase
     {
         USceneCaptureComponent2D* Capture;
         std::string_view Message;
     };
     const FCase Cases[] = {
-        {nullptr, Texts::CaptureNotAlignable},     {NoTarget, Texts::CaptureNotAlignable},
+        {nullptr, Texts::CaptureNotAlignable},      {NoTarget, Texts::CaptureNotAlignable},
         {Orthographic, Texts::CaptureNotAlignable}, {Overscanned, Texts::CaptureNotAlignable},
-        {NaNOverscan, Texts::CaptureNotAlignable}, {Wrapped, Texts::CaptureNotPinhole},
-        {Empty, Texts::CaptureNotPinhole},         {BadCustom, Texts::CaptureNotPinhole},
+        {NaNOverscan, Texts::CaptureNotAlignable},  {Wrapped, Texts::CaptureNotPinhole},
+        {Empty, Texts::CaptureNotPinhole},          {BadCustom, Texts::CaptureNotPinhole},
     };
     for (size_t Index = 0; Index < std::size(Cases); ++Index)
     {
-        EXPECT_EQ(ErrorOf(UTarvixBridge::GetSceneCaptureCalibration(Cases[Index].Capture)), Cases[Index].Message)
+        EXPECT_EQ(ErrorOf(UTarvixBridge::GetSceneCaptureCalibration(Cases[Index].Capture)),
+                  Cases[Index].Message)
             << Index;
     }
 }
@@ -234,7 +239,7 @@ TEST_F(CalibrationTest, ConfiguringACaptureReproducesTheIntrinsicsItIsGiven)
     EXPECT_NEAR(Result["fy"].get<double>(), 955.5, 1e-9);
     EXPECT_NEAR(Result["cx"].get<double>(), 1920.0, 1e-9);
     EXPECT_NEAR(Result["cy"].get<double>(), 0.0, 1e-9);
-    EXPECT_NEAR(Result["horizontal_fov_degrees"].get<double>(), 90.0, 1e-5);   // FX = W / 2
+    EXPECT_NEAR(Result["horizontal_fov_degrees"].get<double>(), 90.0, 1e-5); // FX = W / 2
     EXPECT_EQ(Capture->ProjectionType, ECameraProjectionMode::Perspective);
     EXPECT_EQ(Capture->Overscan, 0.0f);
     EXPECT_TRUE(Capture->bUseCustomProjectionMatrix);
@@ -276,12 +281,15 @@ TEST_F(CalibrationTest, ConfigureRefusalsLeaveTheCaptureUnchanged)
     for (size_t Index = 0; Index < std::size(Cases); ++Index)
     {
         const FCase& Case = Cases[Index];
-        EXPECT_EQ(ErrorOf(UTarvixBridge::ConfigureSceneCaptureProjection(Case.Capture, Case.FX, Case.FY, Case.CX, Case.CY)),
+        EXPECT_EQ(ErrorOf(UTarvixBridge::ConfigureSceneCaptureProjection(Case.Capture, Case.FX, Case.FY,
+                                                                         Case.CX, Case.CY)),
                   Case.Message)
             << Index;
     }
     std::string OffThread;
-    std::thread([&] { OffThread = UTarvixBridge::ConfigureSceneCaptureProjection(Capture, 500, 500, 320, 240); }).join();
+    std::thread([&]
+                { OffThread = UTarvixBridge::ConfigureSceneCaptureProjection(Capture, 500, 500, 320, 240); })
+        .join();
     EXPECT_EQ(ErrorOf(OffThread), Texts::ConfigureNeedsArguments);
     EXPECT_FALSE(Capture->bUseCustomProjectionMatrix);
     EXPECT_EQ(Capture->FOVAngle, 75.0f);

@@ -1,6 +1,6 @@
-// A rendered capture checked against the calibration the bridge reports: after matching the capture to intrinsics
-// with an off-centre principal point, a small cube lands on the pixel the reported pose and intrinsics predict,
-// and the depth pass holds its distance along the view axis.
+// A rendered capture checked against the calibration the bridge reports: after matching the capture to
+// intrinsics with an off-centre principal point, a small cube lands on the pixel the reported pose and
+// intrinsics predict, and the depth pass holds its distance along the view axis.
 
 #include "TarvixBridge.h"
 
@@ -16,34 +16,34 @@
 
 namespace
 {
-    class CaptureRenderTest : public RenderTest
+class CaptureRenderTest : public RenderTest
+{
+  protected:
+    void SetUp() override
     {
-      protected:
-        void SetUp() override
-        {
-            FGameThread::BindCurrentThread();
-            RenderTest::SetUp();
-        }
-    };
-
-    // Where the reported model puts an engine-frame point: (u, v, depth) with the bridge's r_w2c (rows in the
-    // frame with Y negated) and location.
-    std::array<double, 3> Project(const nlohmann::json& Calibration, const FVector& Point)
-    {
-        const double P[3] = {Point.X - Calibration["location_cm"][0].get<double>(),
-                             -(Point.Y - Calibration["location_cm"][1].get<double>()),
-                             Point.Z - Calibration["location_cm"][2].get<double>()};
-        double C[3];
-        for (int Row = 0; Row < 3; ++Row)
-        {
-            C[Row] = 0;
-            for (int Col = 0; Col < 3; ++Col)
-                C[Row] += Calibration["r_w2c"][Row][Col].get<double>() * P[Col];
-        }
-        return {Calibration["fx"].get<double>() * C[0] / C[2] + Calibration["cx"].get<double>(),
-                Calibration["fy"].get<double>() * C[1] / C[2] + Calibration["cy"].get<double>(), C[2]};
+        FGameThread::BindCurrentThread();
+        RenderTest::SetUp();
     }
+};
+
+// Where the reported model puts an engine-frame point: (u, v, depth) with the bridge's r_w2c (rows in the
+// frame with Y negated) and location.
+std::array<double, 3> Project(const nlohmann::json& Calibration, const FVector& Point)
+{
+    const double P[3] = {Point.X - Calibration["location_cm"][0].get<double>(),
+                         -(Point.Y - Calibration["location_cm"][1].get<double>()),
+                         Point.Z - Calibration["location_cm"][2].get<double>()};
+    double C[3];
+    for (int Row = 0; Row < 3; ++Row)
+    {
+        C[Row] = 0;
+        for (int Col = 0; Col < 3; ++Col)
+            C[Row] += Calibration["r_w2c"][Row][Col].get<double>() * P[Col];
+    }
+    return {Calibration["fx"].get<double>() * C[0] / C[2] + Calibration["cx"].get<double>(),
+            Calibration["fy"].get<double>() * C[1] / C[2] + Calibration["cy"].get<double>(), C[2]};
 }
+} // namespace
 
 TEST_F(CaptureRenderTest, APointLandsWhereTheReportedCalibrationSaysEvenOffCentre)
 {
@@ -52,8 +52,8 @@ TEST_F(CaptureRenderTest, APointLandsWhereTheReportedCalibrationSaysEvenOffCentr
     USceneCaptureComponent2D* Capture = Actor->GetCaptureComponent2D();
     Capture->TextureTarget = NewObject<UTextureRenderTarget2D>(nullptr, NAME_None, RF_Transient);
     Capture->TextureTarget->InitCustomFormat(320, 240, PF_A32B32G32R32F, true);
-    const nlohmann::json Calibration =
-        nlohmann::json::parse(UTarvixBridge::ConfigureSceneCaptureProjection(Capture, 260.0, 255.0, 101.5, 151.25));
+    const nlohmann::json Calibration = nlohmann::json::parse(
+        UTarvixBridge::ConfigureSceneCaptureProjection(Capture, 260.0, 255.0, 101.5, 151.25));
     ASSERT_FALSE(Calibration.contains("error")) << Calibration.dump();
 
     // Points off the optical axis, in front of the capture: each renders where the model projects it.
@@ -74,7 +74,7 @@ TEST_F(CaptureRenderTest, APointLandsWhereTheReportedCalibrationSaysEvenOffCentr
             for (int32_t X = 0; X < Ids.Width; ++X)
                 if (Ids.Ids[static_cast<size_t>(Y) * Ids.Width + X] != 0)
                 {
-                    SumU += X + 0.5;   // a pixel's ray passes through its centre
+                    SumU += X + 0.5; // a pixel's ray passes through its centre
                     SumV += Y + 0.5;
                     ++Count;
                 }

@@ -3,13 +3,13 @@
 
 #include "TarvixBridge.h"
 
-#include "object/Class.h"
-#include "object/PropertyType.h"
-#include "world/CameraComponent.h"
-#include "object/GarbageCollection.h"
-#include "object/Package.h"
 #include "TarvixEditorModule.h"
 #include "TarvixTestEnvironment.h"
+#include "object/Class.h"
+#include "object/GarbageCollection.h"
+#include "object/Package.h"
+#include "object/PropertyType.h"
+#include "world/CameraComponent.h"
 
 #include "core/CoreDelegates.h"
 #include "core/ModuleManager.h"
@@ -32,67 +32,69 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    constexpr const char* TabName = "TarvixStudioTab";
-    constexpr const char* ToolsMenu = "LevelEditor.MainMenu.Tools";
+constexpr const char* TabName = "TarvixStudioTab";
+constexpr const char* ToolsMenu = "LevelEditor.MainMenu.Tools";
 
-    struct FModuleTest : testing::Test
+struct FModuleTest : testing::Test
+{
+    std::string Project;
+    std::unique_ptr<FTarvixEditorModule> Module;
+    std::string PluginDir; // a plug-in folder whose path needs escaping in a URL
+    std::vector<std::string> LogLines;
+    int Sink = 0;
+
+    void SetUp() override
     {
-        std::string Project;
-        std::unique_ptr<FTarvixEditorModule> Module;
-        std::string PluginDir;   // a plug-in folder whose path needs escaping in a URL
-        std::vector<std::string> LogLines;
-        int Sink = 0;
-
-        void SetUp() override
-        {
-            FGameThread::BindCurrentThread();
-            TarvixTest::UseRecordingWebViews();
-            Project = TarvixTest::MakeProject("module");
-            RegisterEditorModules();
-            RegisterWebBrowserModuleForTests();
-            FSlateApplication::Create();
-            CreateEditorEngine();
-            FModuleManager::Get().LoadModule("ToolMenus");
-            IPluginManager::Get().Reset();
-            PluginDir = Project + "/Plugins/50% #1?/Tarvix";
-            fs::create_directories(PluginDir);
-            std::ofstream(PluginDir + "/Tarvix.uplugin") << "{}";
-            IPluginManager::Get().DiscoverPlugins({Project + "/Plugins"});
-            Sink = FLog::AddSink([this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message) {
+        FGameThread::BindCurrentThread();
+        TarvixTest::UseRecordingWebViews();
+        Project = TarvixTest::MakeProject("module");
+        RegisterEditorModules();
+        RegisterWebBrowserModuleForTests();
+        FSlateApplication::Create();
+        CreateEditorEngine();
+        FModuleManager::Get().LoadModule("ToolMenus");
+        IPluginManager::Get().Reset();
+        PluginDir = Project + "/Plugins/50% #1?/Tarvix";
+        fs::create_directories(PluginDir);
+        std::ofstream(PluginDir + "/Tarvix.uplugin") << "{}";
+        IPluginManager::Get().DiscoverPlugins({Project + "/Plugins"});
+        Sink = FLog::AddSink(
+            [this](const FLogCategory& Category, ELogVerbosity Verbosity, const std::string& Message)
+            {
                 if (Category.GetName() == "LogTarvix")
                 {
                     LogLines.push_back(std::string(FLog::VerbosityName(Verbosity)) + "|" + Message);
                 }
             });
-            Module = std::make_unique<FTarvixEditorModule>();
-        }
+        Module = std::make_unique<FTarvixEditorModule>();
+    }
 
-        void TearDown() override
+    void TearDown() override
+    {
+        if (Module)
         {
-            if (Module)
-            {
-                Module->ShutdownModule();
-            }
-            FGlobalTabmanager::Get()->CloseAllTabs();
-            CollectGarbage();
-            FLog::RemoveSink(Sink);
-            FModuleManager::Get().ShutdownAll();
-            DestroyEditorEngine();
-            FSlateApplication::Shutdown();
-            IPluginManager::Get().Reset();
-            FDesktopPlatformModule::SetPlatformOverride(nullptr);
-            TarvixTest::RemoveProject(Project);
+            Module->ShutdownModule();
         }
+        FGlobalTabmanager::Get()->CloseAllTabs();
+        CollectGarbage();
+        FLog::RemoveSink(Sink);
+        FModuleManager::Get().ShutdownAll();
+        DestroyEditorEngine();
+        FSlateApplication::Shutdown();
+        IPluginManager::Get().Reset();
+        FDesktopPlatformModule::SetPlatformOverride(nullptr);
+        TarvixTest::RemoveProject(Project);
+    }
 
-        static const FToolMenuEntry* MenuEntry()
-        {
-            UToolMenus* Menus = UToolMenus::Get();
-            UToolMenu* Menu = Menus ? Menus->FindMenu(ToolsMenu) : nullptr;
-            FToolMenuSection* Section = Menu ? Menu->FindSection("Tarvix") : nullptr;
-            return Section ? Section->FindEntry("OpenTarvixStudio") : nullptr;
-        }
-    };
-}
+    static const FToolMenuEntry* MenuEntry()
+    {
+        UToolMenus* Menus = UToolMenus::Get();
+        UToolMenu* Menu = Menus ? Menus->FindMenu(ToolsMenu) : nullptr;
+        FToolMenuSection* Section = Menu ? Menu->FindSection("Tarvix") : nullptr;
+        return Section ? Section->FindEntry("OpenTarvixStudio") : nullptr;
+    }
+};
+} // namespace
 
 TEST_F(FModuleTest, StartupRegistersEveryWayInAndShutdownRemovesThem)
 {
@@ -101,16 +103,17 @@ TEST_F(FModuleTest, StartupRegistersEveryWayInAndShutdownRemovesThem)
     const FTabSpawnerEntry* Spawner = FGlobalTabmanager::Get()->FindTabSpawner(TabName);
     ASSERT_TRUE(Spawner);
     EXPECT_EQ(Spawner->GetDisplayName(), "Tarvix Studio");
-    EXPECT_EQ(Spawner->GetTooltipText(),
-              "Tarvix Studio v0.0.4.5: Mesh Inspector, Orbital and Spherical Rigs, Calibrated Multi-Pass Capture and "
-              "OpenUSD Sync");
+    EXPECT_EQ(Spawner->GetTooltipText(), "Tarvix Studio v0.0.4.5: Mesh Inspector, Orbital and Spherical "
+                                         "Rigs, Calibrated Multi-Pass Capture and "
+                                         "OpenUSD Sync");
     EXPECT_EQ(Spawner->GetGroup(), WorkspaceMenu::GetMenuStructure().GetToolsCategory());
 
     const FToolMenuEntry* Entry = MenuEntry();
     ASSERT_TRUE(Entry);
     EXPECT_EQ(Entry->Label, "Tarvix Studio (v0.0.4.5)");
-    EXPECT_EQ(Entry->ToolTip, "Open the dedicated dockable Tarvix Studio window (Orbital & Volumetric Rig, Voronoi Sky "
-                              "Sphere, Multi-Pass Render, COLMAP & Blender USD Sync).");
+    EXPECT_EQ(Entry->ToolTip,
+              "Open the dedicated dockable Tarvix Studio window (Orbital & Volumetric Rig, Voronoi Sky "
+              "Sphere, Multi-Pass Render, COLMAP & Blender USD Sync).");
     EXPECT_EQ(UToolMenus::Get()->FindMenu(ToolsMenu)->FindSection("Tarvix")->Label, "Tarvix");
 
     IConsoleObject* Command = IConsoleManager::Get().FindConsoleObject("Tarvix.OpenStudio");
@@ -173,7 +176,7 @@ TEST_F(FModuleTest, ReopeningMakesANewBridgeAndUnrootsThePrevious)
 
     FGlobalTabmanager::Get()->CloseTab(TabName);
     EXPECT_TRUE(FirstView.expired());
-    EXPECT_TRUE(First->IsRooted());   // until the next spawn
+    EXPECT_TRUE(First->IsRooted()); // until the next spawn
 
     EXPECT_TRUE(UToolMenus::Get()->ExecuteEntry(ToolsMenu, "Tarvix", "OpenTarvixStudio"));
     UTarvixBridge* Second = Module->GetBridge();
@@ -195,7 +198,8 @@ TEST_F(FModuleTest, WindowLogsItsUrlLoadResultAndConsoleMessages)
 {
     Module->StartupModule();
     Module->OpenStudio();
-    const auto View = TarvixTest::RecordedWebView(FGlobalTabmanager::Get()->FindExistingLiveTab(TabName)->GetContent());
+    const auto View =
+        TarvixTest::RecordedWebView(FGlobalTabmanager::Get()->FindExistingLiveTab(TabName)->GetContent());
     ASSERT_TRUE(View);
     // "/tmp/tarvix module <pid>/it's a project/Plugins/50% #1?/Tarvix/Resources/UI/index.html"
     std::string Escaped = PluginDir.substr(1) + "/Resources/UI/index.html";
@@ -213,8 +217,10 @@ TEST_F(FModuleTest, WindowLogsItsUrlLoadResultAndConsoleMessages)
 
     View->GetArguments().OnLoadCompleted();
     View->GetArguments().OnLoadError();
-    View->GetArguments().OnConsoleMessage("hello", "file:///some/dir/index.html", 12, EWebBrowserConsoleLogSeverity::Error);
-    View->GetArguments().OnConsoleMessage("inline", "C:\\dir\\app.js", 3, EWebBrowserConsoleLogSeverity::Info);
+    View->GetArguments().OnConsoleMessage("hello", "file:///some/dir/index.html", 12,
+                                          EWebBrowserConsoleLogSeverity::Error);
+    View->GetArguments().OnConsoleMessage("inline", "C:\\dir\\app.js", 3,
+                                          EWebBrowserConsoleLogSeverity::Info);
     EXPECT_EQ(LogLines, (std::vector<std::string>{
                             "Log|Opening Tarvix Studio UI: " + Url,
                             "Log|Tarvix Studio UI loaded successfully.",
@@ -229,7 +235,8 @@ TEST_F(FModuleTest, MissingPluginGivesTheBareFileUrl)
     IPluginManager::Get().Reset();
     Module->StartupModule();
     Module->OpenStudio();
-    const auto View = TarvixTest::RecordedWebView(FGlobalTabmanager::Get()->FindExistingLiveTab(TabName)->GetContent());
+    const auto View =
+        TarvixTest::RecordedWebView(FGlobalTabmanager::Get()->FindExistingLiveTab(TabName)->GetContent());
     ASSERT_TRUE(View);
     EXPECT_EQ(View->GetArguments().InitialURL, "file:///");
     EXPECT_EQ(Module->GetBridge()->GetPluginDir(), "");
@@ -254,37 +261,39 @@ TEST_F(FModuleTest, WithoutPythonEveryActionGetsTheFallback)
 
 namespace
 {
-    struct FScriptedDialogs : IDesktopPlatform
+struct FScriptedDialogs : IDesktopPlatform
+{
+    bool bConfirm = true;
+    std::vector<std::string> Files = {"chosen.tarvix"};
+    std::vector<std::string> Calls;
+    bool Answer(const char* Kind, const std::string& Title, const std::string& Path, const std::string& File,
+                const std::string& Types, uint32_t Flags, std::vector<std::string>& Out)
     {
-        bool bConfirm = true;
-        std::vector<std::string> Files = {"chosen.tarvix"};
-        std::vector<std::string> Calls;
-        bool Answer(const char* Kind, const std::string& Title, const std::string& Path, const std::string& File,
-                    const std::string& Types, uint32_t Flags, std::vector<std::string>& Out)
-        {
-            Calls.push_back(std::string(Kind) + "|" + Title + "|" + Path + "|" + File + "|" + Types + "|" +
-                            std::to_string(Flags));
-            Out = Files;
-            return bConfirm;
-        }
-        bool OpenFileDialog(const void*, const std::string& Title, const std::string& Path, const std::string& File,
-                            const std::string& Types, uint32_t Flags, std::vector<std::string>& Out) override
-        {
-            return Answer("open", Title, Path, File, Types, Flags, Out);
-        }
-        bool SaveFileDialog(const void*, const std::string& Title, const std::string& Path, const std::string& File,
-                            const std::string& Types, uint32_t Flags, std::vector<std::string>& Out) override
-        {
-            return Answer("save", Title, Path, File, Types, Flags, Out);
-        }
-    };
-}
+        Calls.push_back(std::string(Kind) + "|" + Title + "|" + Path + "|" + File + "|" + Types + "|" +
+                        std::to_string(Flags));
+        Out = Files;
+        return bConfirm;
+    }
+    bool OpenFileDialog(const void*, const std::string& Title, const std::string& Path,
+                        const std::string& File, const std::string& Types, uint32_t Flags,
+                        std::vector<std::string>& Out) override
+    {
+        return Answer("open", Title, Path, File, Types, Flags, Out);
+    }
+    bool SaveFileDialog(const void*, const std::string& Title, const std::string& Path,
+                        const std::string& File, const std::string& Types, uint32_t Flags,
+                        std::vector<std::string>& Out) override
+    {
+        return Answer("save", Title, Path, File, Types, Flags, Out);
+    }
+};
+} // namespace
 
 TEST_F(FModuleTest, RigSetupDialogsAskWithTheirTitlesAndFilter)
 {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    EXPECT_EQ(UTarvixBridge::ChooseRigSetupFile(true, "/rigs", "a.tarvix"), "");   // headless: no dialogs
+    EXPECT_EQ(UTarvixBridge::ChooseRigSetupFile(true, "/rigs", "a.tarvix"), ""); // headless: no dialogs
 
     auto Dialogs = std::make_shared<FScriptedDialogs>();
     FDesktopPlatformModule::SetPlatformOverride(Dialogs);
@@ -313,7 +322,14 @@ TEST(TarvixBridgeClass, FunctionTableIsRegisteredInOrderWithItsMetadata)
               "JS <-> Engine bridge bound into the Tarvix Studio dockable window as window.ue.tarvix.\n"
               "Executes Tarvix Python commands on the Unreal GameThread and returns JSON state to the UI.");
 
-    struct FRow { const char* Name; bool bStatic; const char* Category; const char* Return; size_t Params; };
+    struct FRow
+    {
+        const char* Name;
+        bool bStatic;
+        const char* Category;
+        const char* Return;
+        size_t Params;
+    };
     const FRow Rows[] = {
         {"BeginStreamingEditorUpdates", true, "Tarvix|Rendering", "bool", 0},
         {"CallAction", false, "", "", 3},
@@ -350,21 +366,25 @@ TEST(TarvixBridgeClass, FunctionTableIsRegisteredInOrderWithItsMetadata)
         const FProperty* Return = Function.GetReturnProperty();
         EXPECT_EQ(Return ? Return->Type->GetDisplayName() : "", Row.Return) << Row.Name;
         EXPECT_EQ(Function.GetParameters().size(), Row.Params) << Row.Name;
-        EXPECT_EQ(Function.GetMetadata("ToolTip").empty(), std::string(Row.Name) == "ChooseRigSetupFile") << Row.Name;
+        EXPECT_EQ(Function.GetMetadata("ToolTip").empty(), std::string(Row.Name) == "ChooseRigSetupFile")
+            << Row.Name;
     }
     EXPECT_EQ(Class->FindFunction("LoadText")->GetMetadata("ToolTip"),
               "Read a UTF-8 text file under Saved/Tarvix. Returns \"\" if missing.");
-    EXPECT_EQ(Class->FindFunction("ExportEvaluatedMeshComponent")->GetParameters()[2]->Default, nlohmann::json(0));
+    EXPECT_EQ(Class->FindFunction("ExportEvaluatedMeshComponent")->GetParameters()[2]->Default,
+              nlohmann::json(0));
     // Parameter types are the classes themselves, not names.
     EXPECT_EQ(Class->FindFunction("GetCameraCalibration")->GetParameters()[0]->Type->GetClass(),
               UCameraComponent::StaticClass());
-    EXPECT_EQ(Class->FindFunction("CreateCityComponent")->GetParameters()[2]->Type->Kind, EPropertyKind::Name);
+    EXPECT_EQ(Class->FindFunction("CreateCityComponent")->GetParameters()[2]->Type->Kind,
+              EPropertyKind::Name);
 }
 
 TEST(TarvixBridgeClass, LaterServicesAnswerThatTheyAreNotAvailable)
 {
     const UClass* Class = UTarvixBridge::StaticClass();
-    const auto Call = [&](const char* Name, nlohmann::json Args) {
+    const auto Call = [&](const char* Name, nlohmann::json Args)
+    {
         const FInvokeResult Result = Class->FindFunction(Name)->Call(nullptr, Args);
         EXPECT_TRUE(Result.bOk) << Name << ": " << Result.Error;
         return Result.Value;
@@ -376,17 +396,20 @@ TEST(TarvixBridgeClass, LaterServicesAnswerThatTheyAreNotAvailable)
 TEST(TarvixBridgeClass, MeshInspectionServicesAnswerThroughReflection)
 {
     const UClass* Class = UTarvixBridge::StaticClass();
-    const auto Call = [&](const char* Name, nlohmann::json Args) {
+    const auto Call = [&](const char* Name, nlohmann::json Args)
+    {
         const FInvokeResult Result = Class->FindFunction(Name)->Call(nullptr, Args);
         EXPECT_TRUE(Result.bOk) << Name << ": " << Result.Error;
         return Result.Value;
     };
     FGameThread::BindCurrentThread();
-    EXPECT_EQ(Call("ExportEvaluatedMeshComponent", {nullptr, "/tmp/out.json"}),
-              "{\r\n\t\"status\": \"error\",\r\n\t\"message\": \"A registered mesh component, nonnegative LOD, and "
-              "editor thread are required.\"\r\n}");
+    EXPECT_EQ(
+        Call("ExportEvaluatedMeshComponent", {nullptr, "/tmp/out.json"}),
+        "{\r\n\t\"status\": \"error\",\r\n\t\"message\": \"A registered mesh component, nonnegative LOD, and "
+        "editor thread are required.\"\r\n}");
     EXPECT_EQ(Call("GetInspectorSceneRevision", nlohmann::json::array()), 1);
     EXPECT_EQ(Call("GetInspectorUnknownRegions", nlohmann::json::array()), "[]");
     EXPECT_EQ(Call("GetMeshComponentCaptureState", {nullptr}),
-              "{\r\n\t\"status\": \"error\",\r\n\t\"message\": \"A valid component and the editor thread are required.\"\r\n}");
+              "{\r\n\t\"status\": \"error\",\r\n\t\"message\": \"A valid component and the editor thread are "
+              "required.\"\r\n}");
 }

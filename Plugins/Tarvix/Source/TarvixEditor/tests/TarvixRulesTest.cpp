@@ -14,9 +14,14 @@ using namespace TarvixRules;
 
 TEST(StudioPageUrl, EscapesInOrderAndPercentOnce)
 {
-    struct FCase { const char* Path; const char* Url; };
+    struct FCase
+    {
+        const char* Path;
+        const char* Url;
+    };
     const FCase Cases[] = {
-        {"/work/Plugins/Tarvix/Resources/UI/index.html", "file:///work/Plugins/Tarvix/Resources/UI/index.html"},
+        {"/work/Plugins/Tarvix/Resources/UI/index.html",
+         "file:///work/Plugins/Tarvix/Resources/UI/index.html"},
         {"/my projects/a b/index.html", "file:///my%20projects/a%20b/index.html"},
         {"/p/50%/index.html", "file:///p/50%25/index.html"},
         {"/p/%20already/index.html", "file:///p/%2520already/index.html"},
@@ -79,7 +84,10 @@ TEST(Statements, AnswerIdentifierIsOneSafeLiteralThatDecodesToItself)
         "back\\slash\\",
         "cr\rlf\ncrlf\r\n",
         "line\u2028paragraph\u2029",
-        std::string("tab\tnul\0bell\x07" "esc\x1b" "del\x7f", 21),
+        std::string("tab\tnul\0bell\x07"
+                    "esc\x1b"
+                    "del\x7f",
+                    21),
         "</script><script>alert(1)</script>",
         "\"double\" and \\'mixed\\'",
         "\u00e9\U0001F600",
@@ -90,7 +98,8 @@ TEST(Statements, AnswerIdentifierIsOneSafeLiteralThatDecodesToItself)
         ASSERT_EQ(Statement.rfind(Head, 0), 0u) << Statement;
         ASSERT_GE(Statement.size(), Head.size() + Tail.size());
         ASSERT_EQ(Statement.substr(Statement.size() - Tail.size()), Tail) << Statement;
-        const std::string Literal = Statement.substr(Head.size(), Statement.size() - Head.size() - Tail.size());
+        const std::string Literal =
+            Statement.substr(Head.size(), Statement.size() - Head.size() - Tail.size());
         // Nothing in the literal can end it or the line: no quote, no control character, no line separator.
         EXPECT_EQ(Literal.find('\''), std::string::npos) << Literal;
         const auto IsControl = [](char C) { return static_cast<unsigned char>(C) < 0x20; };
@@ -107,7 +116,11 @@ TEST(Statements, AnswerIdentifierIsOneSafeLiteralThatDecodesToItself)
 
 TEST(FileIdentifier, DropsDotPairsAndSeparators)
 {
-    struct FCase { const char* Id; const char* FileId; };
+    struct FCase
+    {
+        const char* Id;
+        const char* FileId;
+    };
     const FCase Cases[] = {
         {"42", "42"},
         {"a..b", "ab"},
@@ -145,7 +158,11 @@ TEST(JoinPath, InsertsOneSlashOnlyWhenNeeded)
 TEST(WorkspacePath, StaysInsideTheWorkDirectory)
 {
     const char* Saved = "/proj/Saved/";
-    struct FCase { const char* Rel; const char* Path; };
+    struct FCase
+    {
+        const char* Rel;
+        const char* Path;
+    };
     const FCase Cases[] = {
         {"notes.txt", "/proj/Saved/Tarvix/notes.txt"},
         {"sub\\dir\\notes.txt", "/proj/Saved/Tarvix/sub/dir/notes.txt"},

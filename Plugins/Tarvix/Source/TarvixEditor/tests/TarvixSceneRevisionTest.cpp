@@ -1,5 +1,5 @@
-// The scene revision tracker: which property-change notifications move the revision. Every test runs in its own
-// process (CTest runs each test alone), so the first query of each test is the process's first.
+// The scene revision tracker: which property-change notifications move the revision. Every test runs in its
+// own process (CTest runs each test alone), so the first query of each test is the process's first.
 
 #include "TarvixBridge.h"
 #include "TarvixInspectorCrop.h"
@@ -27,42 +27,42 @@
 
 namespace
 {
-    // Sends the notification the engine sends after an edit of Property (none for an empty name).
-    void Notify(UObject* Object, const std::string& Property)
+// Sends the notification the engine sends after an edit of Property (none for an empty name).
+void Notify(UObject* Object, const std::string& Property)
+{
+    const FProperty* Changed = Property.empty() ? nullptr : Object->GetClass()->FindProperty(Property);
+    ASSERT_TRUE(Property.empty() || Changed) << Property;
+    FPropertyChangedEvent Event(Changed);
+    FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
+}
+
+struct FRevisionTest : testing::Test
+{
+    UWorld* Editor = nullptr;
+    void SetUp() override
     {
-        const FProperty* Changed = Property.empty() ? nullptr : Object->GetClass()->FindProperty(Property);
-        ASSERT_TRUE(Property.empty() || Changed) << Property;
-        FPropertyChangedEvent Event(Changed);
-        FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
+        FGameThread::BindCurrentThread();
+        Editor = UWorld::CreateWorld(EWorldType::Editor, "RevisionMap");
+    }
+    void TearDown() override
+    {
+        Editor->DestroyWorld();
+        CollectGarbage();
     }
 
-    struct FRevisionTest : testing::Test
+    AStaticMeshActor* Spawn(UWorld* World, const std::string& Label)
     {
-        UWorld* Editor = nullptr;
-        void SetUp() override
-        {
-            FGameThread::BindCurrentThread();
-            Editor = UWorld::CreateWorld(EWorldType::Editor, "RevisionMap");
-        }
-        void TearDown() override
-        {
-            Editor->DestroyWorld();
-            CollectGarbage();
-        }
+        AStaticMeshActor* Actor = World->SpawnActor<AStaticMeshActor>();
+        Actor->SetActorLabel(Label, false);
+        return Actor;
+    }
 
-        AStaticMeshActor* Spawn(UWorld* World, const std::string& Label)
-        {
-            AStaticMeshActor* Actor = World->SpawnActor<AStaticMeshActor>();
-            Actor->SetActorLabel(Label, false);
-            return Actor;
-        }
-
-        template <class T> T* Asset(const std::string& Package, const std::string& Name)
-        {
-            return NewObject<T>(CreatePackage(Package), FName(Name), RF_Public | RF_Standalone);
-        }
-    };
-}
+    template <class T> T* Asset(const std::string& Package, const std::string& Name)
+    {
+        return NewObject<T>(CreatePackage(Package), FName(Name), RF_Public | RF_Standalone);
+    }
+};
+} // namespace
 
 TEST_F(FRevisionTest, StartsAtOneAndCountsNothingBeforeTheFirstQuery)
 {
@@ -79,7 +79,8 @@ TEST_F(FRevisionTest, CountsSceneAndAssetEditsAndIgnoresBookkeeping)
     UWorld* Play = UWorld::CreateWorld(EWorldType::PIE, "UEDPIE_0_RevisionMap");
     Play->GetPackage()->SetPackageFlags(PKG_PlayInEditor);
     UWorld* Game = UWorld::CreateWorld(EWorldType::Game, "GameMap", nullptr, "/Temp/GameMap");
-    UWorld* Session = UWorld::CreateWorld(EWorldType::Editor, "Session", nullptr, "/Game/__tarvix_rendersession_7");
+    UWorld* Session =
+        UWorld::CreateWorld(EWorldType::Editor, "Session", nullptr, "/Game/__tarvix_rendersession_7");
 
     AStaticMeshActor* Ordinary = Spawn(Editor, "Crate");
     UStaticMeshComponent* Component = Ordinary->GetStaticMeshComponent();
@@ -151,16 +152,19 @@ TEST_F(FRevisionTest, EditsThroughThePipelineCountAndLogWhenVerbose)
     AStaticMeshActor* Actor = Spawn(Editor, "Crate");
     const int64_t Start = UTarvixBridge::GetInspectorSceneRevision();
     std::vector<std::string> Lines;
-    const int Sink = FLog::AddSink([&](const FLogCategory& Category, ELogVerbosity, const std::string& Message) {
-        if (Category.GetName() == "LogTemp")
+    const int Sink = FLog::AddSink(
+        [&](const FLogCategory& Category, ELogVerbosity, const std::string& Message)
         {
-            Lines.push_back(Message);
-        }
-    });
-    const FPropertyEditResult First = FPropertyEdit::SetValue(Actor->GetStaticMeshComponent(), "bCastShadow", false);
+            if (Category.GetName() == "LogTemp")
+            {
+                Lines.push_back(Message);
+            }
+        });
+    const FPropertyEditResult First =
+        FPropertyEdit::SetValue(Actor->GetStaticMeshComponent(), "bCastShadow", false);
     ASSERT_TRUE(First) << First.Error;
     EXPECT_EQ(UTarvixBridge::GetInspectorSceneRevision(), Start + 1);
-    EXPECT_TRUE(Lines.empty());   // LogTemp is at Log by default
+    EXPECT_TRUE(Lines.empty()); // LogTemp is at Log by default
 
     LogTemp.SetVerbosity(ELogVerbosity::Verbose);
     ASSERT_TRUE(FPropertyEdit::SetValue(Actor->GetStaticMeshComponent(), "bCastShadow", true));

@@ -16,41 +16,45 @@
 
 namespace
 {
-    struct FUnknownRegionsTest : testing::Test
+struct FUnknownRegionsTest : testing::Test
+{
+    UWorld* World = nullptr;
+    UActorDescContainer* Container = nullptr;
+
+    void SetUp() override
     {
-        UWorld* World = nullptr;
-        UActorDescContainer* Container = nullptr;
+        FGameThread::BindCurrentThread();
+        CreateEditorEngine();
+        World = UWorld::CreateWorld(EWorldType::Editor, "RegionsMap");
+        GEditor->SetEditorWorld(World);
+    }
+    void TearDown() override
+    {
+        GEditor->SetEditorWorld(nullptr);
+        FTransactionBuffer::Get().Reset("test finished");
+        World->DestroyWorld();
+        CollectGarbage();
+        DestroyEditorEngine();
+    }
 
-        void SetUp() override
+    FWorldPartitionActorDesc* Describe(const std::string& Name, const FBox& Bounds)
+    {
+        if (!Container)
         {
-            FGameThread::BindCurrentThread();
-            CreateEditorEngine();
-            World = UWorld::CreateWorld(EWorldType::Editor, "RegionsMap");
-            GEditor->SetEditorWorld(World);
+            Container = World->CreateWorldPartition()->AddActorDescContainer("MainGrid");
         }
-        void TearDown() override
-        {
-            GEditor->SetEditorWorld(nullptr);
-            FTransactionBuffer::Get().Reset("test finished");
-            World->DestroyWorld();
-            CollectGarbage();
-            DestroyEditorEngine();
-        }
+        const std::string State = R"({"name": ")" + Name + R"(", "class": "StaticMeshActor"})";
+        return Container->AddActorDesc(std::make_unique<FWorldPartitionActorDesc>(
+            FWorldPartitionActorDesc::MakeGuid(Name), FName(Name), Name, "/Script/Engine.StaticMeshActor",
+            Bounds, State));
+    }
 
-        FWorldPartitionActorDesc* Describe(const std::string& Name, const FBox& Bounds)
-        {
-            if (!Container)
-            {
-                Container = World->CreateWorldPartition()->AddActorDescContainer("MainGrid");
-            }
-            const std::string State = R"({"name": ")" + Name + R"(", "class": "StaticMeshActor"})";
-            return Container->AddActorDesc(std::make_unique<FWorldPartitionActorDesc>(
-                FWorldPartitionActorDesc::MakeGuid(Name), FName(Name), Name, "/Script/Engine.StaticMeshActor", Bounds, State));
-        }
-
-        static nlohmann::json Regions() { return nlohmann::json::parse(UTarvixBridge::GetInspectorUnknownRegions()); }
-    };
-}
+    static nlohmann::json Regions()
+    {
+        return nlohmann::json::parse(UTarvixBridge::GetInspectorUnknownRegions());
+    }
+};
+} // namespace
 
 TEST_F(FUnknownRegionsTest, NoWorldPartitionMeansNoRegions)
 {
@@ -62,9 +66,10 @@ TEST_F(FUnknownRegionsTest, NoWorldPartitionMeansNoRegions)
 TEST_F(FUnknownRegionsTest, UnloadedActorsBecomeBoxesInMetresWithYNegated)
 {
     Describe("Tower", FBox(FVector(100, 200, 0), FVector(300, 400, 50)));
-    Describe("Twin", FBox(FVector(100, 200, 0), FVector(300, 400, 50)));   // equal bounds are not merged
+    Describe("Twin", FBox(FVector(100, 200, 0), FVector(300, 400, 50))); // equal bounds are not merged
     Describe("Unbounded", FBox());
-    const nlohmann::json Expected = nlohmann::json::parse(R"([{"type":"box","center":[2,-3,0.25],"size":[2,2,0.5]},
+    const nlohmann::json Expected =
+        nlohmann::json::parse(R"([{"type":"box","center":[2,-3,0.25],"size":[2,2,0.5]},
                                                               {"type":"box","center":[2,-3,0.25],"size":[2,2,0.5]}])");
     EXPECT_EQ(Regions(), Expected);
 
@@ -74,9 +79,11 @@ TEST_F(FUnknownRegionsTest, UnloadedActorsBecomeBoxesInMetresWithYNegated)
 
     // Loading an actor in the editor removes its region; unloading brings it back.
     std::string Error;
-    ASSERT_TRUE(World->GetWorldPartition()->LoadActors({Container->GetActorDescs()[0]->GetGuid()}, Error)) << Error;
+    ASSERT_TRUE(World->GetWorldPartition()->LoadActors({Container->GetActorDescs()[0]->GetGuid()}, Error))
+        << Error;
     EXPECT_EQ(Regions().size(), 1u);
-    ASSERT_TRUE(World->GetWorldPartition()->UnloadActors({Container->GetActorDescs()[0]->GetGuid()}, Error)) << Error;
+    ASSERT_TRUE(World->GetWorldPartition()->UnloadActors({Container->GetActorDescs()[0]->GetGuid()}, Error))
+        << Error;
     EXPECT_EQ(Regions().size(), 2u);
 }
 
