@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dev python3-numpy pybind11-dev
   nlohmann-json3-dev libpng-dev libjpeg62-turbo-dev libassimp-dev libassimp5
