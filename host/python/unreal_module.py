@@ -400,6 +400,8 @@ def _struct_class(name):
     })
     if description["name"] in _COMPONENTS:
         _componentwise(cls, tuple(_COMPONENTS[description["name"]]))
+    for constant, members in _CONSTANTS.get(description["name"], {}).items():
+        setattr(cls, constant, _Constant(members))
     _structs[name] = cls
     _structs[description["script_name"]] = cls
     return cls
@@ -478,6 +480,16 @@ class _VectorOps:
     def distance(self, other):
         return (self - other).length()
 
+    def rotation(self):
+        """The rotator that turns the forward axis onto this direction (no roll)."""
+        import math
+        return _struct_class("Rotator")(pitch=math.degrees(math.atan2(self.z, math.hypot(self.x, self.y))),
+                                        yaw=math.degrees(math.atan2(self.y, self.x)), roll=0.0)
+
+    def quaternion(self):
+        """The quaternion of rotation()."""
+        return self.rotation().quaternion()
+
     __or__ = dot
     __xor__ = cross
 
@@ -506,10 +518,52 @@ class _RotatorOps:
     def get_up_vector(self):
         return self.rotate_vector(_struct_class("Vector")(0.0, 0.0, 1.0))
 
+    def get_axes(self):
+        """(x, y, z): the forward, right and up axes of this rotation."""
+        return self.get_forward_vector(), self.get_right_vector(), self.get_up_vector()
+
+    def combine(self, b):
+        """The rotation of first applying this one, then b."""
+        return (b.quaternion() * self.quaternion()).rotator()
+
+    def transform(self):
+        """A transform with this rotation, no translation and unit scale."""
+        return _struct_class("Transform")(rotation=self)
+
 
 class _QuatOps:
     def rotator(self):
         return _struct_class("Rotator")._from_native_dict(_unreal_core.quat_to_rotator(_to_native(self)))
+
+    def __mul__(self, other):
+        """self * other applies other first, then self (the engine's quaternion product)."""
+        if not isinstance(other, _struct_class("Quat")):
+            return NotImplemented
+        a, b = self, other
+        return type(self)(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z)
+
+    def inverse(self):
+        """The opposite rotation of a unit quaternion."""
+        return type(self)(-self.x, -self.y, -self.z, self.w)
+
+    def rotate_vector(self, vector):
+        v = _coerce_vector(vector)
+        q = _struct_class("Vector")(self.x, self.y, self.z)
+        t = q.cross(v) * 2.0
+        return v + t * self.w + q.cross(t)
+
+    def unrotate_vector(self, vector):
+        return self.inverse().rotate_vector(vector)
+
+    def get_forward_vector(self):
+        return self.rotate_vector((1.0, 0.0, 0.0))
+
+    def get_right_vector(self):
+        return self.rotate_vector((0.0, 1.0, 0.0))
+
+    def get_up_vector(self):
+        return self.rotate_vector((0.0, 0.0, 1.0))
 
 
 class _TransformOps:
@@ -566,6 +620,24 @@ _STRUCT_MIXINS.update({
     "Vector": _VectorOps, "Vector3f": _VectorOps, "Vector2D": _Vector2DOps, "Vector2f": _Vector2DOps,
     "Rotator": _RotatorOps, "Quat": _QuatOps, "Transform": _TransformOps,
 })
+class _Constant:
+    """A documented constant of a value type (unreal.Vector.UP): a fresh value at each use, so that editing one
+    never changes the constant."""
+
+    def __init__(self, members):
+        self._members = members
+
+    def __get__(self, instance, owner):
+        return owner(*self._members)
+
+
+# The documented constants of the value types.
+_CONSTANTS = {
+    "Vector": {"ZERO": (0.0, 0.0, 0.0), "ONE": (1.0, 1.0, 1.0), "UP": (0.0, 0.0, 1.0), "DOWN": (0.0, 0.0, -1.0),
+               "FORWARD": (1.0, 0.0, 0.0), "BACKWARD": (-1.0, 0.0, 0.0), "RIGHT": (0.0, 1.0, 0.0),
+               "LEFT": (0.0, -1.0, 0.0)},
+    "Quat": {"IDENTITY": (0.0, 0.0, 0.0, 1.0)},
+}
 _COMPONENTS = {"Vector": "xyz", "Vector3f": "xyz", "Vector2D": "xy", "Vector2f": "xy", "Vector4": "xyzw",
                "Rotator": ("pitch", "yaw", "roll"), "LinearColor": "rgba", "IntPoint": "xy", "IntVector": "xyz"}
 

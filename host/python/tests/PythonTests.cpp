@@ -587,3 +587,59 @@ TEST_F(PythonTest, WrongValuesRaiseErrorsAScriptAuthorCanRead)
     EXPECT_TRUE(Exec("print('odd \\udc80 text')"));
     EXPECT_NE(Joined().find("odd \\udc80 text"), std::string::npos) << Joined();
 }
+
+TEST_F(PythonTest, MathTypesHaveTheirDocumentedConstantsAndOperations)
+{
+    const struct
+    {
+        const char* Expression;
+        const char* Expected;
+    } Cases[] = {
+        {"unreal.Vector.UP.to_tuple(), unreal.Vector.RIGHT.y, unreal.Vector.FORWARD.x, "
+         "unreal.Vector.ZERO.length()",
+         "((0.0, 0.0, 1.0), 1.0, 1.0, 0.0)"},
+        {"v = unreal.Vector.ONE; v.x = 5; unreal.Vector.ONE.x",
+         "1.0"}, // constants are not edited through a copy
+        {"r = unreal.Vector(1, 1, 0).rotation(); round(r.yaw, 9), round(r.pitch, 9), r.roll",
+         "(45.0, 0.0, 0.0)"},
+        {"round(unreal.Vector(0, 0, 2).rotation().pitch, 9)", "90.0"},
+        {"unreal.Vector(0, 5, "
+         "0).quaternion().rotate_vector(unreal.Vector.FORWARD).is_near_equal(unreal.Vector.RIGHT)",
+         "True"},
+        // A first, then B, each about the world's axes: yaw then pitch keeps forward on the right; pitch then
+        // yaw leaves it pointing up.
+        {"[unreal.Rotator(yaw=90).combine(unreal.Rotator(pitch=90)).get_forward_vector().is_near_equal("
+         "unreal.Vector.RIGHT), "
+         "unreal.Rotator(pitch=90).combine(unreal.Rotator(yaw=90)).get_forward_vector().is_near_equal(unreal."
+         "Vector.UP)]",
+         "[True, True]"},
+        {"[a.is_near_equal(b) for a, b in zip(unreal.Rotator(yaw=90).get_axes(), "
+         "(unreal.Vector.RIGHT, -unreal.Vector.FORWARD, unreal.Vector.UP))]",
+         "[True, True, True]"},
+        {"q = unreal.Rotator(yaw=90).quaternion() * unreal.Rotator(pitch=30).quaternion(); "
+         "q.rotate_vector((1, 0, 0)).is_near_equal(unreal.Rotator(pitch=30, yaw=90).get_forward_vector())",
+         "True"},
+        {"q = unreal.Rotator(10, 20, 30).quaternion(); q.unrotate_vector(q.rotate_vector((1, 2, "
+         "3))).is_near_equal(unreal.Vector(1, 2, 3))",
+         "True"},
+        {"(unreal.Quat.IDENTITY * unreal.Quat.IDENTITY).to_tuple(), unreal.Quat(0, 0, 1, 0).inverse().z",
+         "((0.0, 0.0, 0.0, 1.0), -1.0)"},
+        {"unreal.Rotator(yaw=90).transform().transform_location((1, 0, "
+         "0)).is_near_equal(unreal.Vector.RIGHT)",
+         "True"},
+    };
+    for (const auto& Case : Cases)
+    {
+        const std::string Expression = Case.Expression;
+        const size_t Split = Expression.rfind("; ");
+        if (Split != std::string::npos)
+        {
+            ASSERT_TRUE(Exec(Expression.substr(0, Split))) << Expression;
+            EXPECT_EQ(Eval(Expression.substr(Split + 2)), Case.Expected) << Expression;
+        }
+        else
+        {
+            EXPECT_EQ(Eval(Expression), Case.Expected) << Expression;
+        }
+    }
+}
