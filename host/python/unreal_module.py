@@ -668,6 +668,61 @@ class Object:
     def get_outer(self):
         return _from_native(_unreal_core.object_info(self._tarvix_handle)["outer"])
 
+    def get_full_name(self):
+        """The class name and the path name: "StaticMeshActor /Game/Maps/Example.Example:PersistentLevel.Crate"."""
+        info = _unreal_core.object_info(self._tarvix_handle)
+        return "{} {}".format(info["class"], info["path"])
+
+    def get_outermost(self):
+        """The top of the outer chain: the package of an object that belongs to one."""
+        return _from_native(_unreal_core.object_outermost(self._tarvix_handle))
+
+    def get_package(self):
+        """The package the object belongs to, or None."""
+        outermost = self.get_outermost()
+        package = _class_named("Package")
+        return outermost if package is not None and isinstance(outermost, package) else None
+
+    def get_typed_outer(self, type):
+        """The nearest outer of the class (an unreal.Class or a Python type), or None."""
+        name = type._tarvix_class_name if isinstance(type, Class) else type._tarvix_class
+        return _from_native(_unreal_core.object_typed_outer(self._tarvix_handle, name))
+
+    def get_world(self):
+        """The world the object is in, or None."""
+        world = _class_named("World")
+        if world is not None and isinstance(self, world):
+            return self
+        return self.get_typed_outer(world) if world is not None else None
+
+    def modify(self, always_mark_dirty=True):
+        """Records the object in the open transaction before a change; True when it was recorded."""
+        return bool(_unreal_core.object_modify(self._tarvix_handle, bool(always_mark_dirty)))
+
+    def rename(self, name=None, outer=None):
+        """Renames the object and/or moves it to another outer; False (nothing changes) when it cannot."""
+        return bool(_unreal_core.object_rename(self._tarvix_handle, name, _to_native(outer) if outer is not None else None))
+
+    @classmethod
+    def cast(cls, object):
+        """The object as this type; TypeError when it is not one."""
+        if not isinstance(object, cls):
+            raise TypeError("Cannot cast '{}' to '{}'".format(type(object).__name__, cls.__name__))
+        return object
+
+    def is_a(self, cls):
+        """Whether the object is of the class (an unreal.Class or a Python type)."""
+        return self.get_class().is_child_of(cls)
+
+    def call_method(self, name, args=(), kwargs=None):
+        """Calls a reflected function of the object by its reflected or script name."""
+        import re
+        script = name if hasattr(type(self), name) else re.sub(r"(?<=[a-z0-9])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])", "_", name).lower()
+        method = getattr(self, script, None)
+        if method is None or not callable(method):
+            raise AttributeError("'{}' object has no method '{}'".format(type(self).__name__, name))
+        return method(*args, **(kwargs or {}))
+
     def get_class(self):
         """The object's class as an unreal.Class (type(self) is its Python type)."""
         return Class._named(_unreal_core.object_info(self._tarvix_handle)["class"])

@@ -643,3 +643,39 @@ TEST_F(PythonTest, MathTypesHaveTheirDocumentedConstantsAndOperations)
         }
     }
 }
+
+TEST_F(PythonTest, ObjectsHaveTheDocumentedMembers)
+{
+    ASSERT_TRUE(Exec("s = unreal.ScriptSample.make_sample()\nchild = unreal.ScriptSample(s, 'Child')"));
+    const struct
+    {
+        const char* Expression;
+        const char* Expected;
+    } Cases[] = {
+        {"s.get_full_name() == 'ScriptSample ' + s.get_path_name()", "True"},
+        {"child.get_outer() == s, child.get_typed_outer(unreal.ScriptSample) == s, "
+         "child.get_typed_outer(unreal.ScriptSample.static_class()) == s",
+         "(True, True, True)"},
+        {"child.get_outermost().get_path_name(), type(child.get_package()).__name__",
+         "('/Engine/Transient', 'Package')"},
+        {"child.get_world()", "None"},
+        {"child.rename('Renamed'), child.get_name()", "(True, 'Renamed')"},
+        {"child.rename('Renamed'), unreal.ScriptSample(s, 'Other').rename('Renamed')", "(True, False)"},
+        {"unreal.ScriptSample.cast(s) == s, s.is_a(unreal.Object), s.is_a(unreal.ScriptSample)",
+         "(True, True, True)"},
+        {"s.call_method('Bump', (3,)), s.call_method('bump', kwargs={'step': 2})", "(3, 5)"},
+        {"s.modify()", "False"}, // nothing records it outside a transaction
+    };
+    for (const auto& Case : Cases)
+    {
+        EXPECT_EQ(Eval(Case.Expression), Case.Expected) << Case.Expression;
+    }
+    EXPECT_TRUE(Exec("with unreal.ScopedEditorTransaction('Touch'):\n    recorded = s.modify()"));
+    EXPECT_EQ(Eval("recorded"), "True");
+    Lines.clear();
+    EXPECT_FALSE(Exec("unreal.ScriptSample.cast(s.get_outermost())"));
+    EXPECT_NE(Joined().find("TypeError: Cannot cast 'Package' to 'ScriptSample'"), std::string::npos)
+        << Joined();
+    EXPECT_FALSE(Exec("s.call_method('NoSuchMethod')"));
+    EXPECT_NE(Joined().find("has no method 'NoSuchMethod'"), std::string::npos) << Joined();
+}
