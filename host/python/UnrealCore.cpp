@@ -426,29 +426,35 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
     Module.def("is_valid", [](int64_t Handle) { return ObjectOf(Handle) != nullptr; });
 
     // The object's outermost object (its package, for objects of a saved package), and the world it is in.
-    Module.def("object_outermost", [](int64_t Handle) {
-        return PythonValues::ToPython(
-            TypeDetail::ObjectToValue(RequireObject(Handle)->GetOutermost(), EValueFormOptions::None));
-    });
-    Module.def("object_typed_outer", [](int64_t Handle, const std::string& ClassName) {
-        const UClass* Class = UClass::Find(ClassName);
-        UObject* Outer = Class ? RequireObject(Handle)->GetTypedOuter(Class) : nullptr;
-        return PythonValues::ToPython(TypeDetail::ObjectToValue(Outer, EValueFormOptions::None));
-    });
-    Module.def("object_modify", [](int64_t Handle, bool bAlwaysMarkDirty) {
-        return RequireObject(Handle)->Modify(bAlwaysMarkDirty);
-    });
-    Module.def("object_rename", [](int64_t Handle, py::object Name, py::object Outer) {
-        UObject* NewOuter = nullptr;
-        std::string Error;
-        if (!Outer.is_none() &&
-            !TypeDetail::ObjectFromValue(PythonValues::ToJson(Outer), nullptr, NewOuter, Error))
-        {
-            throw py::value_error("outer: " + Error);
-        }
-        const std::string NewName = Name.is_none() ? std::string() : py::str(Name).cast<std::string>();
-        return RequireObject(Handle)->Rename(NewName, NewOuter, &Error);
-    });
+    Module.def("object_outermost",
+               [](int64_t Handle)
+               {
+                   return PythonValues::ToPython(TypeDetail::ObjectToValue(
+                       RequireObject(Handle)->GetOutermost(), EValueFormOptions::None));
+               });
+    Module.def("object_typed_outer",
+               [](int64_t Handle, const std::string& ClassName)
+               {
+                   const UClass* Class = UClass::Find(ClassName);
+                   UObject* Outer = Class ? RequireObject(Handle)->GetTypedOuter(Class) : nullptr;
+                   return PythonValues::ToPython(TypeDetail::ObjectToValue(Outer, EValueFormOptions::None));
+               });
+    Module.def("object_modify", [](int64_t Handle, bool bAlwaysMarkDirty)
+               { return RequireObject(Handle)->Modify(bAlwaysMarkDirty); });
+    Module.def("object_rename",
+               [](int64_t Handle, py::object Name, py::object Outer)
+               {
+                   UObject* NewOuter = nullptr;
+                   std::string Error;
+                   if (!Outer.is_none() &&
+                       !TypeDetail::ObjectFromValue(PythonValues::ToJson(Outer), nullptr, NewOuter, Error))
+                   {
+                       throw py::value_error("outer: " + Error);
+                   }
+                   const std::string NewName =
+                       Name.is_none() ? std::string() : py::str(Name).cast<std::string>();
+                   return RequireObject(Handle)->Rename(NewName, NewOuter, &Error);
+               });
 
     Module.def("get_property",
                [](int64_t Handle, const std::string& Name)
