@@ -334,6 +334,29 @@ class StructBase:
     def copy(self):
         return type(self)._from_native_dict(_to_native(self))
 
+    def _script_name(self, name):
+        """A member by its script name ("x") or reflected name ("X"); AttributeError when it has neither."""
+        fields = type(self)._tarvix_fields
+        name = str(name)
+        if name in fields:
+            return name
+        for script, native in fields.items():
+            if native == name:
+                return script
+        raise AttributeError("Failed to find property '{0}' for attribute '{0}' on '{1}'".format(name, type(self).__name__))
+
+    def get_editor_property(self, name):
+        """Reads a member by its script or reflected name."""
+        return getattr(self, self._script_name(name))
+
+    def set_editor_property(self, name, value, notify_mode=None):
+        """Writes a member by its script or reflected name."""
+        setattr(self, self._script_name(name), value)
+
+    def set_editor_properties(self, properties):
+        for name, value in properties.items():
+            self.set_editor_property(name, value)
+
     def __eq__(self, other):
         return type(other) is type(self) and self.to_tuple() == other.to_tuple()
 

@@ -425,6 +425,12 @@ TEST_F(PythonTest, StructConstructorsTakeTheDocumentedPositionalOrder)
     EXPECT_FALSE(Exec("unreal.Box((0, 0, 0), (1, 1, 1), True)"));     // is_valid is keyword-only
     EXPECT_NE(Joined().find("Box() takes at most 2 positional arguments (3 given)"), std::string::npos)
         << Joined();
+    // Members are editor properties too, by script or reflected name.
+    EXPECT_TRUE(
+        Exec("v = unreal.Vector(1, 2, 3)\nv.set_editor_property('Y', 7)\nv.set_editor_properties({'z': 9})"));
+    EXPECT_EQ(Eval("v.get_editor_property('x'), v.get_editor_property('Y'), v.z"), "(1.0, 7.0, 9.0)");
+    EXPECT_FALSE(Exec("v.get_editor_property('w')"));
+    EXPECT_NE(Joined().find("AttributeError: Failed to find property 'w'"), std::string::npos) << Joined();
     EXPECT_FALSE(Exec("unreal.Rotator(1, roll=2)"));
     EXPECT_NE(Joined().find("multiple values for argument 'roll'"), std::string::npos) << Joined();
 }
