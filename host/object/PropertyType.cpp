@@ -10,6 +10,7 @@
 
 #include "core/StringConv.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -412,6 +413,18 @@ std::string OutOfRange(const std::string& Value, int64_t Min, uint64_t Max, bool
            (bSigned ? std::to_string(Min) : std::string("0")) + " to " + std::to_string(Max) + ")";
 }
 
+// A number read as a double as the file wrote it: whole numbers in full ("3000000000"), others, and whole
+// numbers beyond 64 bits, in the fewest digits that read back ("1e+23", "2.5").
+std::string DoubleAsWritten(double Value)
+{
+    char Buffer[64];
+    const bool bWhole = std::trunc(Value) == Value && std::fabs(Value) < 0x1p64;
+    const std::to_chars_result Result =
+        bWhole ? std::to_chars(Buffer, Buffer + sizeof(Buffer), Value, std::chars_format::fixed)
+               : std::to_chars(Buffer, Buffer + sizeof(Buffer), Value);
+    return std::string(Buffer, Result.ptr);
+}
+
 bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, bool bSigned, int64_t& OutSigned,
                       uint64_t& OutUnsigned, std::string& Error)
 {
@@ -441,16 +454,32 @@ bool IntegerFromValue(const nlohmann::json& Form, int64_t Min, uint64_t Max, boo
     }
     if (Form.is_number_float())
     {
+        // The parser reads integers beyond 64 bits, and any number with an exponent or a point, as doubles.
         const double Raw = Form.get<double>();
-        if (std::isfinite(Raw) && std::trunc(Raw) == Raw && Raw >= static_cast<double>(Min) &&
-            Raw <= static_cast<double>(Max))
+        if (!std::isfinite(Raw) || std::trunc(Raw) != Raw)
+        {
+            Error = "expected an integer";
+            return false;
+        }
+        // Max is 2^k - 1, which a double may round up to 2^k; the exclusive bound 2^k is exact.
+        const double Above = 2.0 * static_cast<double>(Max / 2 + 1);
+        const double Lowest = bSigned ? static_cast<double>(Min) : 0.0;
+        if (Raw < Lowest || Raw >= Above)
+        {
+            Error = OutOfRange(DoubleAsWritten(Raw), Min, Max, bSigned);
+            return false;
+        }
+        if (Raw < 0)
         {
             OutSigned = static_cast<int64_t>(Raw);
-            OutUnsigned = Raw < 0 ? 0 : static_cast<uint64_t>(Raw);
-            return true;
+            OutUnsigned = static_cast<uint64_t>(OutSigned);
         }
-        Error = "expected an integer";
-        return false;
+        else
+        {
+            OutUnsigned = static_cast<uint64_t>(Raw);
+            OutSigned = static_cast<int64_t>(OutUnsigned);
+        }
+        return true;
     }
     Error = "expected an integer";
     return false;

@@ -139,7 +139,7 @@ void FWorldRenderState::MarkDirty(const UObject* Object)
     }
     if (UWorld* World = WorldOf(*Object))
     {
-        if (AffectsWorldDrawing(*Object))
+        if (World->bTearingDown || AffectsWorldDrawing(*Object))
         {
             World->RenderStateRevision.fetch_add(1, std::memory_order_relaxed);
         }

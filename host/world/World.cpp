@@ -76,6 +76,7 @@ UWorld* UWorld::CreateWorld(EWorldType::Type Type, std::string_view Name, std::s
 
 void UWorld::DestroyWorld()
 {
+    bTearingDown = true;
     for (AActor* Actor : GetActors())
     {
         for (UActorComponent* Component : Actor->GetComponents())

@@ -120,4 +120,8 @@ class UWorld : public UObject
     // Counts changes to what the world draws (read through FWorldRenderState::GetRevision,
     // world/RenderState.h).
     std::atomic<uint64_t> RenderStateRevision{0};
+    // True while DestroyWorld takes the world apart: each change then counts for drawing without the check of
+    // what hangs below a scene component, which over a deep attachment chain would make the teardown
+    // quadratic.
+    bool bTearingDown = false;
 };

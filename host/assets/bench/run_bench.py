@@ -3,6 +3,8 @@
 
 Runs, one case per process so that peak memory figures do not mix:
   - a level of 10,000 actors: FLevelFiles::LoadLevel and SaveLevel beside nlohmann's parse and dump of the same file;
+  - World Partition levels of 1,000, 10,000 and 100,000 actor descriptors: FLevelFiles::LoadLevel beside nlohmann's
+    parse of the same file;
   - a glTF mesh of about a million triangles: FAssetFiles::ImportStaticMesh, and FAssetFiles::LoadAsset of the
     asset it wrote, beside Assimp's Importer::ReadFile of the same file (with our importer's post-processing, and
     with none);
@@ -10,7 +12,8 @@ Runs, one case per process so that peak memory figures do not mix:
     Python attribute writes, and FPropertyEdit::SetValue from C++ beside the native setter.
 It builds nothing: build the `world-bench` preset first (see README.md). Prints one table.
 
-Usage: /usr/bin/python3 host/assets/bench/run_bench.py [--actors N] [--grid N] [--edits N] [--repeats N] [--build-dir DIR] [--keep]
+Usage: /usr/bin/python3 host/assets/bench/run_bench.py [--actors N] [--descriptors N,N,...] [--grid N] [--edits N]
+       [--repeats N] [--build-dir DIR] [--keep]
 """
 
 import argparse
@@ -28,6 +31,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.a
 SMALL_MESH = os.path.join(ROOT, "examples", "TarvixExample", "Content", "Meshes", "Cube.gltf")
 LEVEL_FILE = os.path.join("Content", "Maps", "BenchLevel.level.json")
 IMPORT_TARGET = 1.5   # our import at most this many times Assimp's reader with the same post-processing
+LEVEL_GOAL = 1.5      # the goal for a level load: at most this many times nlohmann's parse of the file
+SMALL_MESH_PATH = "/Game/Meshes/BenchCube.BenchCube"   # the cube make-level imports
 
 FLOAT = 5126
 UNSIGNED_INT = 5125
@@ -99,6 +104,37 @@ def write_dense_mesh(folder, name, quads):
     with open(path, "w") as stream:
         json.dump(document, stream)
     return path, indices.size // 3
+
+
+def write_partition_level(project, name, descriptors):
+    """Writes Content/Maps/<name>.level.json, a World Partition level: no actors of its own and one container of
+    `descriptors` unloaded descriptors on a grid, each a StaticMeshActor showing the bench cube with a location,
+    a label, a folder, a guid and a box. Indented as our writer indents. Returns the package name and the file."""
+    entries = []
+    for index in range(descriptors):
+        x, y = 1000.0 * (index % 300), 1000.0 * (index // 300)
+        entries.append({
+            "guid": "{:032X}".format(0x5A17 << 64 | index),
+            "actor": {
+                "name": "Tree_{}".format(index),
+                "class": "StaticMeshActor",
+                "properties": {"ActorLabel": "Tree {}".format(index),
+                               "FolderPath": "Forest/Row{}".format(index // 1000)},
+                "components": [{"name": "StaticMeshComponent0", "class": "StaticMeshComponent", "properties": {
+                    "StaticMesh": SMALL_MESH_PATH,
+                    "RelativeLocation": {"X": x, "Y": y, "Z": 0.0},
+                    "RelativeRotation": {"Pitch": 0.0, "Yaw": 3.6 * (index % 100), "Roll": 0.0}}}]},
+            "bounds": {"min": {"X": x - 50.0, "Y": y - 50.0, "Z": 0.0},
+                       "max": {"X": x + 50.0, "Y": y + 50.0, "Z": 100.0}},
+            "loaded": False,
+        })
+    document = {"format": "tarvix.level", "version": 1, "actors": [],
+                "world_partition": {"containers": [{"name": "MainGrid", "actors": entries}]}}
+    path = os.path.join(project, "Content", "Maps", name + ".level.json")
+    with open(path, "w") as stream:
+        json.dump(document, stream, indent=2)
+        stream.write("\n")
+    return "/Game/Maps/" + name, path
 
 
 EDIT_SCRIPT = r'''
@@ -286,6 +322,9 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "world-bench"),
                         help="build folder with bin/world_bench and bin/editor (default build/world-bench)")
     parser.add_argument("--actors", type=int, default=10000, help="actors in the level (default 10,000)")
+    parser.add_argument("--descriptors", default="1000,10000,100000",
+                        help="actor descriptors of each World Partition level, comma-separated "
+                             "(default 1000,10000,100000)")
     parser.add_argument("--grid", type=int, default=708,
                         help="cells a side of the dense mesh, two triangles each (default 708: 1,002,528 triangles)")
     parser.add_argument("--edits", type=int, default=50000, help="property edits per timed run (default 50,000)")
@@ -322,6 +361,16 @@ def main():
         runs["level-load"] = repeat_case([bench, "level-load", project], r, timeout)
         runs["json-parse"] = repeat_case([bench, "json-parse", level_file], r, timeout)
         runs["json-parse-ordered"] = repeat_case([bench, "json-parse-ordered", level_file], r, timeout)
+        descriptor_counts = [int(text) for text in args.descriptors.split(",") if text.strip()]
+        partition_bytes = {}
+        for count in descriptor_counts:
+            package, partition_file = write_partition_level(project, "BenchPartition{}".format(count), count)
+            partition_bytes[count] = os.path.getsize(partition_file)
+            runs["wp-load-{}".format(count)] = repeat_case([bench, "level-load", project, package], r, timeout)
+            runs["wp-json-parse-{}".format(count)] = repeat_case([bench, "json-parse", partition_file], r, timeout)
+            runs["wp-json-parse-ordered-{}".format(count)] = repeat_case(
+                [bench, "json-parse-ordered", partition_file], r, timeout)
+            os.remove(partition_file)
         runs["level-save"] = repeat_case([bench, "level-save", project], r, timeout)
         runs["json-dump"] = repeat_case([bench, "json-dump", level_file, os.path.join(folder, "dump.json")], r,
                                         timeout)
@@ -338,6 +387,11 @@ def main():
         checks = []
         if runs["level-load"]["actors"] != args.actors:
             checks.append("the loaded level has {} actors".format(runs["level-load"]["actors"]))
+        for count in descriptor_counts:
+            for case in ("wp-load-{}", "wp-json-parse-{}", "wp-json-parse-ordered-{}"):
+                if runs[case.format(count)]["descriptors"] != count:
+                    checks.append("{} has {} descriptors".format(case.format(count),
+                                                                 runs[case.format(count)]["descriptors"]))
         for case in ("mesh-import", "mesh-read", "mesh-load", "assimp-read-pp", "assimp-read"):
             if runs[case]["triangles"] != triangles:
                 checks.append("{} made {} triangles of {}".format(case, runs[case]["triangles"], triangles))
@@ -372,6 +426,12 @@ def main():
                       "FLevelFiles::LoadLevel", "nlohmann::json::parse"),
             timed_row("level load, " + actors_text, "level-load", "json-parse-ordered",
                       "FLevelFiles::LoadLevel", "nlohmann::ordered_json::parse"),
+        ] + [
+            timed_row("World Partition load, {:,} descriptors".format(count), "wp-load-{}".format(count),
+                      "wp-json-parse{}-{}".format(suffix, count), "FLevelFiles::LoadLevel", peer)
+            for count in descriptor_counts
+            for suffix, peer in (("", "nlohmann::json::parse"), ("-ordered", "nlohmann::ordered_json::parse"))
+        ] + [
             timed_row("level save, " + actors_text, "level-save", "json-dump",
                       "FLevelFiles::SaveLevel", "nlohmann dump(2) + write"),
             timed_row("mesh import, " + mesh_text, "mesh-import", "assimp-read-pp",
@@ -393,15 +453,23 @@ def main():
         native_us = runs["edit-native"]["seconds"] / args.edits * 1e6
         direct_us = runs["edit-direct"]["seconds"] / args.edits * 1e6
         import_ratio = runs["mesh-import"]["seconds"] / runs["assimp-read-pp"]["seconds"]
+        level_ratio = runs["level-load"]["seconds"] / runs["json-parse"]["seconds"]
         print()
         print("inputs: level {:,} bytes ({:,} actors); mesh {:,} bytes (.gltf + .bin), {:,} triangles; "
               "{:,} edits per timed run".format(level["bytes"], args.actors, mesh_bytes, triangles, args.edits))
+        if descriptor_counts:
+            print("World Partition levels: " + "; ".join(
+                "{:,} descriptors {:,} bytes, load {:.1f} us per descriptor".format(
+                    count, partition_bytes[count], runs["wp-load-{}".format(count)]["seconds"] / count * 1e6)
+                for count in descriptor_counts))
         print("where an edit's time goes: Python to the pipeline {:.2f} us, the pipeline (Modify, pre/post edit, "
               "notification, undo record) {:.2f} us, the write itself {:.3f} us".format(
                   python_us - native_us, native_us - direct_us, direct_us))
+        print("goal: level load ({:,} actors) within {}x of nlohmann::json::parse of the same file: {:.2f}x {}".format(
+            args.actors, LEVEL_GOAL, level_ratio, "MET" if level_ratio <= LEVEL_GOAL else "NOT MET"))
         print("target: mesh import within {}x of Assimp's ReadFile with the same post-processing: {:.2f}x {}".format(
             IMPORT_TARGET, import_ratio, "PASS" if import_ratio <= IMPORT_TARGET else "MISS"))
-        print("checks: {}".format("; ".join(checks) if checks else "all passed (actor and triangle counts, "
+        print("checks: {}".format("; ".join(checks) if checks else "all passed (actor, descriptor and triangle counts, "
                                   "one notification per edit, undo restores the start value)"))
         print("machine: {} CPUs, load average {:.2f} {:.2f} {:.2f} at the start, {:.2f} {:.2f} {:.2f} at the end; "
               "run {:.0f} s".format(os.cpu_count(), *load_before, *os.getloadavg(), time.perf_counter() - started))

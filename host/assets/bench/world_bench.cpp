@@ -27,6 +27,7 @@
 #include "world/StaticMeshActor.h"
 #include "world/StaticMeshComponent.h"
 #include "world/World.h"
+#include "world/WorldPartition.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -193,17 +194,21 @@ int MakeLevel(const std::string& Project, const std::string& SmallMeshFile, int 
     return 0;
 }
 
-int LevelLoad(const std::string& Project)
+// Loads a level (the actors' level, or another package such as a World Partition level).
+int LevelLoad(const std::string& Project, const std::string& Package)
 {
     OpenProject(Project);
     std::string Error;
     UWorld* World = nullptr;
-    const FMeasure Measured = Measure([&] { World = FLevelFiles::LoadLevel(LevelPackage, Error); });
+    const FMeasure Measured = Measure([&] { World = FLevelFiles::LoadLevel(Package, Error); });
     if (!World)
     {
         return Fail("level-load", Error);
     }
-    return Report("level-load", Measured, {{"actors", World->GetActors().size()}});
+    const UWorldPartition* Partition = World->GetWorldPartition();
+    return Report("level-load", Measured,
+                  {{"actors", World->GetActors().size()},
+                   {"descriptors", Partition ? Partition->GetActorDescs().size() : 0}});
 }
 
 int LevelSave(const std::string& Project)
@@ -230,7 +235,16 @@ template <class TDocument> int JsonParse(const std::string& Case, const std::str
 {
     TDocument Document;
     const FMeasure Measured = Measure([&] { Document = TDocument::parse(ReadWholeFile(FileName)); });
-    return Report(Case, Measured, {{"actors", Document.at("actors").size()}});
+    size_t Descriptors = 0;
+    if (const auto Section = Document.find("world_partition");
+        Section != Document.end() && Section->is_object())
+    {
+        for (const auto& Container : Section->at("containers"))
+        {
+            Descriptors += Container.at("actors").size();
+        }
+    }
+    return Report(Case, Measured, {{"actors", Document.at("actors").size()}, {"descriptors", Descriptors}});
 }
 
 // The peer of saving: the same document dumped as our writer indents it, and written to a file.
@@ -431,7 +445,7 @@ int Usage()
 {
     std::cerr << "usage: world_bench CASE ARGS...\n"
                  "  make-level PROJECT SMALL_MESH_FILE ACTORS\n"
-                 "  level-load PROJECT | level-save PROJECT\n"
+                 "  level-load PROJECT [PACKAGE] | level-save PROJECT\n"
                  "  json-parse LEVEL_FILE | json-parse-ordered LEVEL_FILE | json-dump LEVEL_FILE OUT_FILE\n"
                  "  mesh-import PROJECT MESH_FILE | mesh-read MESH_FILE | mesh-load PROJECT\n"
                  "  assimp-read MESH_FILE | assimp-read-pp MESH_FILE\n"
@@ -455,9 +469,9 @@ int main(int Argc, char** Argv)
     {
         return MakeLevel(Args[1], Args[2], std::atoi(Args[3].c_str()));
     }
-    if (Case == "level-load" && Has(1))
+    if (Case == "level-load" && (Has(1) || Has(2)))
     {
-        return LevelLoad(Args[1]);
+        return LevelLoad(Args[1], Has(2) ? Args[2] : LevelPackage);
     }
     if (Case == "level-save" && Has(1))
     {

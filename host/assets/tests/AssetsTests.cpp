@@ -240,6 +240,50 @@ TEST_F(AssetsTest, BadFilesGiveClearErrorsAndKeepTheOpenLevel)
     EXPECT_NE(Error.find("does not exist"), std::string::npos) << Error;
 }
 
+TEST_F(AssetsTest, IntegersOutOfRangeNameTheFileThePathAndTheRange)
+{
+    WriteFile("Materials/M_Wide.asset.json", R"({"format": "tarvix.asset", "version": 1, "class": "Material",
+        "properties": {"BaseColorUVChannel": 3e9}})");
+    const std::string Level = R"({"format": "tarvix.level", "version": 1, )";
+    const std::string Int32Range = " is out of range for this integer (-2147483648 to 2147483647)";
+    struct FRow
+    {
+        std::string Text;
+        std::string Expect;
+    };
+    const FRow Rows[] = {
+        {Level +
+             R"("world": {"properties": {"OriginLocation": {"X": 99999999999999999999999}}}, "actors": []})",
+         "Bad.level.json: /world/properties/OriginLocation/X: 1e+23" + Int32Range},
+        {Level + R"("world": {"properties": {"OriginLocation": {"Y": 3e9}}}, "actors": []})",
+         "Bad.level.json: /world/properties/OriginLocation/Y: 3000000000" + Int32Range},
+        {Level + R"("world": {"properties": {"OriginLocation": {"Z": -2147483649}}}, "actors": []})",
+         "Bad.level.json: /world/properties/OriginLocation/Z: -2147483649" + Int32Range},
+        {Level + R"("actors": [{"name": "Land", "class": "Landscape", "components": [{"name": "Piece",
+            "class": "LandscapeComponent", "properties": {"ComponentSizeQuads": 1, "HeightData": [1, -1, 3, 4]}}]}]})",
+         "Bad.level.json: /actors/0/components/0/properties/HeightData/1: -1 is out of range for this "
+         "integer "
+         "(0 to 65535)"},
+        {Level +
+             R"("actors": [{"name": "A", "class": "StaticMeshActor", "components": [{"name": "StaticMeshComponent0",
+            "class": "StaticMeshComponent", "properties": {"OverrideMaterials": ["/Game/Materials/M_Wide.M_Wide"]}}]}]})",
+         "M_Wide.asset.json: /properties/BaseColorUVChannel: 3000000000" + Int32Range},
+    };
+    for (const FRow& Row : Rows)
+    {
+        WriteFile("Maps/Bad.level.json", Row.Text);
+        std::string Error;
+        EXPECT_EQ(FLevelFiles::LoadLevel("/Game/Maps/Bad", Error), nullptr) << Row.Text;
+        EXPECT_NE(Error.find(Row.Expect), std::string::npos)
+            << "expected \"" << Row.Expect << "\" in: " << Error;
+    }
+    std::string Error;
+    EXPECT_EQ(FAssetFiles::LoadAsset("/Game/Materials/M_Wide.M_Wide", Error), nullptr);
+    EXPECT_NE(Error.find("M_Wide.asset.json: /properties/BaseColorUVChannel: 3000000000" + Int32Range),
+              std::string::npos)
+        << Error;
+}
+
 TEST_F(AssetsTest, ASaveThatCouldNotLoadAgainAnswersFalseAndKeepsTheFile)
 {
     std::string Error;

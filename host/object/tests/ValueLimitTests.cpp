@@ -241,3 +241,56 @@ TEST_F(ValueLimitTest, NonFiniteValuesAreRefusedWhereTheyWouldBeStored)
         << Call.Error;
     EXPECT_EQ(Object->Location, FVector(0, 0, 0));
 }
+
+TEST_F(ValueLimitTest, IntegersBeyondTheirTypeAreOutOfRangeWithTheRange)
+{
+    // Text as a file holds it: integers beyond 64 bits and numbers with an exponent parse as doubles.
+    struct FRow
+    {
+        const char* Property;
+        const char* Text;
+        const char* Expect; // empty: the value loads
+    };
+    const FRow Rows[] = {
+        {"UInt8", "99999999999999999999999", "/p/UInt8: 1e+23 is out of range for this integer (0 to 255)"},
+        {"UInt8", "256", "256 is out of range for this integer (0 to 255)"},
+        {"UInt8", "-1", "-1 is out of range for this integer (0 to 255)"},
+        {"UInt32", "-1.0", "-1 is out of range for this integer (0 to 4294967295)"},
+        {"Int32", "3e9", "3000000000 is out of range for this integer (-2147483648 to 2147483647)"},
+        {"Int32", "-2147483649", "-2147483649 is out of range for this integer (-2147483648 to 2147483647)"},
+        {"Int16", "-1e5", "-100000 is out of range for this integer (-32768 to 32767)"},
+        {"Int64", "-99999999999999999999999",
+         "-1e+23 is out of range for this integer (-9223372036854775808 to 9223372036854775807)"},
+        // A double rounds 2^63 - 1 and 2^64 - 1 up to the next power of two, which is beyond them.
+        {"Int64", "9223372036854775808",
+         "9223372036854775808 is out of range for this integer (-9223372036854775808 to "
+         "9223372036854775807)"},
+        {"Int64", "9.223372036854775807e18",
+         "9223372036854775808 is out of range for this integer (-9223372036854775808 to "
+         "9223372036854775807)"},
+        {"UInt64", "18446744073709551616",
+         "18446744073709551616 is out of range for this integer (0 to 18446744073709551615)"},
+        {"UInt64", "-1", "-1 is out of range for this integer (0 to 18446744073709551615)"},
+        {"Int8", "2.5", "/p/Int8: expected an integer"},
+        {"Int8", "\"7\"", "/p/Int8: expected an integer"},
+        {"Points", R"({"99999999999999999999999": {"X": 0, "Y": 0, "Z": 0}})",
+         "out of range for this integer (-9223372036854775808 to 9223372036854775807)"},
+        // Whole doubles inside the range, and the extremes, load.
+        {"Int32", "-2.147483648e9", ""},
+        {"UInt32", "4.294967295e9", ""},
+        {"Int64", "-9.223372036854775808e18", ""},
+        {"UInt64", "18446744073709551615", ""},
+        {"UInt8", "-0.0", ""},
+    };
+    for (const FRow& Row : Rows)
+    {
+        ULimits* Loaded = NewObject<ULimits>(Package);
+        std::string Error;
+        const bool bLoaded = FObjectSerializer::LoadProperties(
+            Loaded, json::parse("{\"" + std::string(Row.Property) + "\": " + Row.Text + "}"), "/p", Error);
+        const std::string Expect = Row.Expect;
+        EXPECT_EQ(bLoaded, Expect.empty()) << Row.Property << " = " << Row.Text << ": " << Error;
+        EXPECT_NE(Error.find(Expect), std::string::npos)
+            << Row.Property << " = " << Row.Text << ": " << Error;
+    }
+}

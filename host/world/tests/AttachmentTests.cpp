@@ -4,6 +4,10 @@
 #include "world/StaticMeshActor.h"
 #include "world/StaticMeshComponent.h"
 
+#include "object/WeakObjectPtr.h"
+
+#include <vector>
+
 namespace
 {
 // An actor with the chain Root <- Middle <- Leaf, each scaled non-uniformly; only the root rotates, so the
@@ -139,4 +143,62 @@ TEST_F(AttachmentTest, ActorTransformMovesTheRootAndKeepsChildrenRelative)
 
     Actor->SetActorScale3D(FVector(4, 4, 4));
     EXPECT_TRUE(Actor->GetActorScale3D().Equals(FVector(4, 4, 4), 1e-9));
+}
+
+TEST_F(WorldTest, DestroyingTheWorldTearsDownADeepChainOfAttachedActors)
+{
+    // Each actor's root hangs from the previous actor's root; a mesh at the bottom makes every link one that
+    // moves something drawn.
+    constexpr int Depth = 10'000;
+    std::vector<TWeakObjectPtr<UObject>> Parts;
+    USceneComponent* Above = nullptr;
+    for (int Link = 0; Link < Depth; ++Link)
+    {
+        AActor* Actor = World->SpawnActor<AActor>();
+        ASSERT_NE(Actor, nullptr);
+        USceneComponent* Root = NewObject<USceneComponent>(Actor, "Root", RF_Transactional);
+        Actor->AddInstanceComponent(Root);
+        Actor->SetRootComponent(Root);
+        if (Above)
+        {
+            Root->SetupAttachment(Above);
+        }
+        Root->RegisterComponent();
+        Above = Root;
+        Parts.emplace_back(Actor);
+        Parts.emplace_back(Root);
+    }
+    AStaticMeshActor* Bottom = World->SpawnActor<AStaticMeshActor>();
+    ASSERT_NE(Bottom, nullptr);
+    Bottom->GetStaticMeshComponent()->SetupAttachment(Above);
+    Parts.emplace_back(Bottom);
+    Parts.emplace_back(Bottom->GetStaticMeshComponent());
+    ASSERT_EQ(Bottom->GetStaticMeshComponent()->GetComponentLocation(), FVector(0, 0, 0));
+
+    std::vector<UActorComponent*> Components;
+    for (const TWeakObjectPtr<UObject>& Part : Parts)
+    {
+        if (auto* Component = dynamic_cast<UActorComponent*>(Part.Get()))
+        {
+            ASSERT_TRUE(Component->IsRegistered());
+            Components.push_back(Component);
+        }
+    }
+    UWorld* Destroyed = World;
+    World = nullptr;
+    Destroyed->DestroyWorld();
+    for (const UActorComponent* Component : Components)
+    {
+        EXPECT_FALSE(Component->IsRegistered()) << Component->GetPathName();
+    }
+    for (const TWeakObjectPtr<UObject>& Part : Parts)
+    {
+        EXPECT_FALSE(Part.IsValid());
+    }
+    EXPECT_FALSE(IsValid(Destroyed));
+    CollectGarbage();
+    for (const TWeakObjectPtr<UObject>& Part : Parts)
+    {
+        EXPECT_EQ(Part.Get(true), nullptr);
+    }
 }
