@@ -123,8 +123,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     explicit FImpl(const FArguments& InArgs) : Args(InArgs) {}
     ~FImpl() { Close(); }
 
-    // ---- Lifetime
-    // ---------------------------------------------------------------------------------------------
+    // ---- Lifetime -----------------------------------------------------------------------------------------
 
     bool Start()
     {
@@ -281,8 +280,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         Send(std::move(Commands));
     }
 
-    // ---- Session set-up (reader thread)
-    // ------------------------------------------------------------------------
+    // ---- Session set-up (reader thread) -------------------------------------------------------------------
 
     // Finds the page to drive and attaches to it; Attempt counts the tries (see Attach).
     void ListTargets(int Attempt)
@@ -419,8 +417,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         Send(std::move(Commands));
     }
 
-    // ---- Bindings
-    // ----------------------------------------------------------------------------------------------
+    // ---- Bindings -----------------------------------------------------------------------------------------
 
     const FContext* MainContext() const
     {
@@ -695,8 +692,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         Send({EvaluateIn(UniqueId, Script)});
     }
 
-    // ---- Events (reader thread)
-    // --------------------------------------------------------------------------------
+    // ---- Events (reader thread) ---------------------------------------------------------------------------
 
     void OnEvent(const std::string& Method, const FJson& Params, const std::string& Session)
     {
@@ -984,8 +980,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
         }
     }
 
-    // ---- Navigation and scripts
-    // ----------------------------------------------------------------------------------
+    // ---- Navigation and scripts ---------------------------------------------------------------------------
 
     void LoadURL(const std::string& Url)
     {
@@ -1173,8 +1168,7 @@ struct SWebBrowser::FImpl : public std::enable_shared_from_this<SWebBrowser::FIm
     uint64_t NextGeneration = 1;
 };
 
-// ---- SWebBrowser
-// ----------------------------------------------------------------------------------------------------
+// ---- SWebBrowser ------------------------------------------------------------------------------------------
 
 SWebBrowser::SWebBrowser(const FArguments& Args) : Arguments(Args) {}
 

@@ -151,8 +151,7 @@ EObjectFlags AActor::SubobjectFlags() const
     return Flags;
 }
 
-// --- identity
-// --------------------------------------------------------------------------------------------------
+// --- identity ----------------------------------------------------------------------------------------------
 
 const std::string& AActor::GetActorLabel() const
 {
@@ -195,8 +194,7 @@ void AActor::SetIsTemporarilyHiddenInEditor(bool bHidden)
     }
 }
 
-// --- components
-// ------------------------------------------------------------------------------------------------
+// --- components --------------------------------------------------------------------------------------------
 
 bool AActor::SetRootComponent(USceneComponent* NewRootComponent)
 {
@@ -287,8 +285,7 @@ void AActor::UnregisterAllComponents()
     }
 }
 
-// --- transform
-// -------------------------------------------------------------------------------------------------
+// --- transform ---------------------------------------------------------------------------------------------
 
 FTransform AActor::GetActorTransform() const
 {
@@ -396,8 +393,7 @@ AActor* AActor::GetAttachParentActor() const
     return RootComponent && RootComponent->AttachParent ? RootComponent->AttachParent->GetOwner() : nullptr;
 }
 
-// --- scripting
-// -------------------------------------------------------------------------------------------------
+// --- scripting ---------------------------------------------------------------------------------------------
 
 bool AActor::K2_SetActorLocation(FVector NewLocation, bool, bool)
 {
@@ -456,8 +452,7 @@ void AActor::K2_DetachFromActor(EDetachmentRule LocationRule, EDetachmentRule Ro
     DetachFromActor(FDetachmentTransformRules(LocationRule, RotationRule, ScaleRule));
 }
 
-// --- life
-// ------------------------------------------------------------------------------------------------------
+// --- life --------------------------------------------------------------------------------------------------
 
 bool AActor::Destroy()
 {

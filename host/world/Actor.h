@@ -28,9 +28,8 @@ class AActor : public UObject
     ULevel* GetLevel() const; // the level the actor lives in (its outer)
     UWorld* GetWorld() const;
 
-    // --- identity in the editor
-    // ------------------------------------------------------------------------------- The label shown in the
-    // outliner; the object name while no label was set.
+    // --- identity in the editor ----------------------------------------------------------------------------
+    // The label shown in the outliner; the object name while no label was set.
     const std::string& GetActorLabel() const;
     // bMarkDirty: record the change for undo and mark the level's package as changed.
     void SetActorLabel(const std::string& NewLabel, bool bMarkDirty = true);
@@ -40,8 +39,7 @@ class AActor : public UObject
     bool IsHiddenEd() const { return bHiddenEd; }
     void SetIsTemporarilyHiddenInEditor(bool bHidden);
 
-    // --- components
-    // -------------------------------------------------------------------------------------------
+    // --- components ----------------------------------------------------------------------------------------
     USceneComponent* GetRootComponent() const { return RootComponent; }
     // Makes Component (owned by this actor) the root. False when it belongs to another actor or is garbage.
     bool SetRootComponent(USceneComponent* NewRootComponent);
@@ -84,8 +82,7 @@ class AActor : public UObject
         return NewObject<T>(this, std::move(Name), SubobjectFlags());
     }
 
-    // --- transform (through the root component; identity without one)
-    // -----------------------------------------
+    // --- transform (through the root component; identity without one) --------------------------------------
     FTransform GetActorTransform() const;
     FVector GetActorLocation() const;
     FRotator GetActorRotation() const;
@@ -108,9 +105,8 @@ class AActor : public UObject
     void DetachFromActor(const FDetachmentTransformRules& Rules);
     AActor* GetAttachParentActor() const;
 
-    // --- life
-    // ------------------------------------------------------------------------------------------------- After
-    // the editor moved the actor (a gizmo drag step, or its end when bFinished).
+    // --- life ----------------------------------------------------------------------------------------------
+    // After the editor moved the actor (a gizmo drag step, or its end when bFinished).
     virtual void PostEditMove(bool bFinished) { (void)bFinished; }
     // Just before DestroyActor marks the actor as garbage.
     virtual void Destroyed() {}

@@ -123,8 +123,7 @@ FLinearColor ColorScaleOf(const FPostProcessSettings& Settings, float Weight)
 }
 } // namespace
 
-// --- the settings every capture shares
-// -----------------------------------------------------------------------
+// --- the settings every capture shares ---------------------------------------------------------------------
 
 TARVIX_IMPLEMENT_CLASS(USceneCaptureComponent, "/Script/Engine")
 {
@@ -224,8 +223,7 @@ void USceneCaptureComponent::FillCommonView(FSceneRenderView& View) const
     }
 }
 
-// --- 2D captures
-// -----------------------------------------------------------------------------------------------
+// --- 2D captures -------------------------------------------------------------------------------------------
 
 TARVIX_IMPLEMENT_CLASS(USceneCaptureComponent2D, "/Script/Engine")
 {
@@ -338,8 +336,7 @@ bool USceneCaptureComponent2D::CaptureScene()
     return true;
 }
 
-// --- cube captures
-// ---------------------------------------------------------------------------------------------
+// --- cube captures -----------------------------------------------------------------------------------------
 
 TARVIX_IMPLEMENT_CLASS(USceneCaptureComponentCube, "/Script/Engine")
 {
@@ -403,8 +400,7 @@ bool USceneCaptureComponentCube::CaptureScene()
     return true;
 }
 
-// --- the renderer registry
-// -------------------------------------------------------------------------------------
+// --- the renderer registry ---------------------------------------------------------------------------------
 
 namespace
 {

@@ -145,8 +145,7 @@ FTransform MakeTransform(const FVector& Location, const FRotator& Rotation, cons
 }
 } // namespace
 
-// --- attachment
-// ----------------------------------------------------------------------------------------------
+// --- attachment --------------------------------------------------------------------------------------------
 
 std::vector<USceneComponent*> USceneComponent::GetAttachChildren() const
 {
@@ -333,8 +332,7 @@ void USceneComponent::DestroyComponent()
     UActorComponent::DestroyComponent();
 }
 
-// --- transform
-// -----------------------------------------------------------------------------------------------
+// --- transform ---------------------------------------------------------------------------------------------
 
 FTransform USceneComponent::GetRelativeTransform() const
 {
@@ -443,8 +441,7 @@ FVector USceneComponent::GetUpVector() const
     return GetComponentTransform().GetUnitAxis(EAxis::Z);
 }
 
-// --- visibility and mobility
-// ---------------------------------------------------------------------------------
+// --- visibility and mobility -------------------------------------------------------------------------------
 
 void USceneComponent::SetVisibility(bool bNewVisibility, bool bPropagateToChildren)
 {
@@ -513,8 +510,7 @@ void USceneComponent::SetMobility(EComponentMobility::Type NewMobility)
     }
 }
 
-// --- scripting
-// -----------------------------------------------------------------------------------------------
+// --- scripting ---------------------------------------------------------------------------------------------
 
 void USceneComponent::K2_SetRelativeLocation(FVector NewLocation, bool, bool)
 {

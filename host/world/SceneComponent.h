@@ -20,8 +20,7 @@ class USceneComponent : public UActorComponent
     GENERATED_BODY()
 
   public:
-    // --- attachment
-    // -------------------------------------------------------------------------------------------
+    // --- attachment ----------------------------------------------------------------------------------------
     USceneComponent* GetAttachParent() const { return AttachParent; }
     // Direct children, in the order they were attached (garbage ones left out).
     std::vector<USceneComponent*> GetAttachChildren() const;
@@ -39,8 +38,7 @@ class USceneComponent : public UActorComponent
     // Leaves the parent; no-op without one.
     void DetachFromComponent(const FDetachmentTransformRules& Rules);
 
-    // --- transform
-    // --------------------------------------------------------------------------------------------
+    // --- transform -----------------------------------------------------------------------------------------
     FTransform GetRelativeTransform() const;
     void SetRelativeTransform(const FTransform& NewTransform);
     // Component-to-world: the relative transform followed by the parent's component-to-world.
@@ -69,8 +67,7 @@ class USceneComponent : public UActorComponent
     FVector GetRightVector() const;
     FVector GetUpVector() const;
 
-    // --- visibility and mobility
-    // ------------------------------------------------------------------------------
+    // --- visibility and mobility ---------------------------------------------------------------------------
     bool IsVisible() const { return bVisible; }
     // Sets bVisible here, and on every descendant when bPropagateToChildren.
     void SetVisibility(bool bNewVisibility, bool bPropagateToChildren = false);

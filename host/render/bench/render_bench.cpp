@@ -432,8 +432,7 @@ int main(int argc, char** argv)
     FRenderSceneCache& Cache = FRenderSceneCache::Get();
     std::string Error;
 
-    // --- the scene
-    // --------------------------------------------------------------------------------------------
+    // --- the scene -----------------------------------------------------------------------------------------
     std::vector<FPrimitiveGeometry> Geometry;
     const double Gather = Best(Repeats, [&] { Geometry = FPrimitiveGeometryGather::GatherWorld(*World); });
     size_t Triangles = 0;
@@ -470,8 +469,7 @@ int main(int argc, char** argv)
     Geometry.shrink_to_fit();
     std::printf("  process peak resident memory after the builds: %.0f MiB\n", PeakMiB());
 
-    // --- a 1920 x 1080 capture
-    // ------------------------------------------------------------------------------------
+    // --- a 1920 x 1080 capture -----------------------------------------------------------------------------
     ASceneCapture2D* Capture2D =
         World->SpawnActor<ASceneCapture2D>(FVector(-300, 0, 700), FRotator(-28, 0, 0));
     USceneCaptureComponent2D* Capture = Capture2D->GetCaptureComponent2D();
@@ -534,8 +532,7 @@ int main(int argc, char** argv)
                 "included)\n",
                 PeakMiB(), Rays.Rays.size() * sizeof(RTCRay) / 1048576.0);
 
-    // --- PNG compression of that capture's colours
-    // ------------------------------------------------------------------
+    // --- PNG compression of that capture's colours ---------------------------------------------------------
     Capture->CaptureSource = ESceneCaptureSource::SCS_FinalColorLDR;
     Capture->TextureTarget = Target;
     Capture->CaptureScene();
@@ -552,8 +549,7 @@ int main(int argc, char** argv)
                 "libpng png_image_write_to_memory", PeerPngTime * 1e3, PeerPng.size(),
                 OursPngTime / PeerPngTime);
 
-    // --- cube captures and their unwrap
-    // -------------------------------------------------------------------------
+    // --- cube captures and their unwrap --------------------------------------------------------------------
     ASceneCaptureCube* CubeActor =
         World->SpawnActor<ASceneCaptureCube>(FVector(1200, 0, 400), FRotator(0, 0, 0));
     USceneCaptureComponentCube* Cube = CubeActor->GetCaptureComponentCube();
