@@ -2,11 +2,14 @@
 
 #include "object/ClassBuilder.h"
 #include "world/Level.h"
+#include "world/PrimitiveComponent.h"
+#include "world/PrimitiveGeometry.h"
 #include "world/SceneComponent.h"
 #include "world/ScriptMetadata.h"
 #include "world/World.h"
 
 #include <algorithm>
+#include <limits>
 
 TARVIX_IMPLEMENT_CLASS(AActor, "/Script/Engine")
 {
@@ -111,6 +114,21 @@ TARVIX_IMPLEMENT_CLASS(AActor, "/Script/Engine")
                   Meta("Components", "The actor's first component of a class or its children, or None."))
         .Function("GetAttachParentActor", &AActor::GetAttachParentActor, {}, Pure,
                   Meta("Attachment", "The actor whose component the root is attached to, or None."))
+        .Function("GetAttachedActors", &AActor::GetAttachedActors,
+                  {Param("OutActors"), Param("bResetArray", true),
+                   Param("bRecursivelyIncludeAttachedActors", false)},
+                  Pure, Meta("Attachment", "The actors attached to this one (and theirs, when recursive)."))
+        .Function("GetParentActor", &AActor::GetParentActor, {}, Pure,
+                  Meta("Actor", "The actor whose child-actor component made this one, or None."))
+        .Function("GetAllChildActors", &AActor::GetAllChildActors,
+                  {Param("ChildActors"), Param("bIncludeDescendants", true)}, Pure,
+                  Meta("Actor", "The actors this one's child-actor components made."))
+        .Function("GetActorBounds", &AActor::GetActorBounds,
+                  {Param("bOnlyCollidingComponents"), Param("Origin"), Param("BoxExtent"),
+                   Param("bIncludeFromChildActors", false)},
+                  Pure, Meta("Collision", "The centre and half size of the box around what the actor draws."))
+        .Function("GetComponentsByTag", &AActor::GetComponentsByTag, {Param("ComponentClass"), Param("Tag")},
+                  Pure, Meta("Components", "The actor's components of a class that carry the tag."))
         .Function(
             "K2_AttachToActor", &AActor::K2_AttachToActor,
             {Param("ParentActor"), Param("SocketName", "None"), Param("LocationRule"), Param("RotationRule"),
@@ -391,6 +409,81 @@ void AActor::DetachFromActor(const FDetachmentTransformRules& Rules)
 AActor* AActor::GetAttachParentActor() const
 {
     return RootComponent && RootComponent->AttachParent ? RootComponent->AttachParent->GetOwner() : nullptr;
+}
+
+void AActor::GetAttachedActors(std::vector<AActor*>& OutActors, bool bResetArray,
+                               bool bRecursivelyIncludeAttachedActors) const
+{
+    if (bResetArray)
+    {
+        OutActors.clear();
+    }
+    // Breadth first over the attachment tree of this actor's components; an actor is listed once.
+    std::vector<const AActor*> Pending{this};
+    for (size_t Next = 0; Next < Pending.size(); ++Next)
+    {
+        for (UActorComponent* Component : Pending[Next]->GetComponents())
+        {
+            const USceneComponent* Scene = dynamic_cast<const USceneComponent*>(Component);
+            for (USceneComponent* Child :
+                 Scene ? Scene->GetAttachChildren() : std::vector<USceneComponent*>())
+            {
+                AActor* Owner = Child ? Child->GetOwner() : nullptr;
+                if (!Owner || Owner == this ||
+                    std::find(OutActors.begin(), OutActors.end(), Owner) != OutActors.end())
+                {
+                    continue;
+                }
+                OutActors.push_back(Owner);
+                if (bRecursivelyIncludeAttachedActors)
+                {
+                    Pending.push_back(Owner);
+                }
+            }
+        }
+    }
+}
+
+void AActor::GetActorBounds(bool bOnlyCollidingComponents, FVector& Origin, FVector& BoxExtent,
+                            bool bIncludeFromChildActors) const
+{
+    (void)bOnlyCollidingComponents; // every primitive collides here
+    (void)bIncludeFromChildActors;
+    FVector Min(std::numeric_limits<double>::infinity());
+    FVector Max(-std::numeric_limits<double>::infinity());
+    for (UActorComponent* Component : GetComponents())
+    {
+        const UPrimitiveComponent* Primitive = dynamic_cast<const UPrimitiveComponent*>(Component);
+        FPrimitiveGeometry Geometry;
+        std::string Error;
+        if (!Primitive || !FPrimitiveGeometryGather::Gather(*Primitive, Geometry, Error))
+        {
+            continue;
+        }
+        for (const FVector3f& P : Geometry.Positions)
+        {
+            Min = FVector(std::min(Min.X, double(P.X)), std::min(Min.Y, double(P.Y)),
+                          std::min(Min.Z, double(P.Z)));
+            Max = FVector(std::max(Max.X, double(P.X)), std::max(Max.Y, double(P.Y)),
+                          std::max(Max.Z, double(P.Z)));
+        }
+    }
+    if (!(Min.X <= Max.X))
+    {
+        Origin = FVector::ZeroVector;
+        BoxExtent = FVector::ZeroVector;
+        return;
+    }
+    Origin = (Min + Max) * 0.5;
+    BoxExtent = (Max - Min) * 0.5;
+}
+
+std::vector<UActorComponent*> AActor::GetComponentsByTag(TSubclassOf<UActorComponent> ComponentClass,
+                                                         FName Tag) const
+{
+    std::vector<UActorComponent*> Matching = K2_GetComponentsByClass(ComponentClass);
+    std::erase_if(Matching, [&](UActorComponent* Component) { return !Component->ComponentHasTag(Tag); });
+    return Matching;
 }
 
 // --- scripting ---------------------------------------------------------------------------------------------

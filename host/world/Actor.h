@@ -134,6 +134,24 @@ class AActor : public UObject
     void K2_DetachFromActor(EDetachmentRule LocationRule, EDetachmentRule RotationRule,
                             EDetachmentRule ScaleRule);
     bool K2_DestroyActor() { return Destroy(); }
+    // The actors whose roots are attached to this actor's components (their attachments too, when recursive).
+    void GetAttachedActors(std::vector<AActor*>& OutActors, bool bResetArray = true,
+                           bool bRecursivelyIncludeAttachedActors = false) const;
+    // The actor of the child-actor component that spawned this one: the host has no child-actor components,
+    // so none, and no child actors.
+    AActor* GetParentActor() const { return nullptr; }
+    void GetAllChildActors(std::vector<AActor*>& ChildActors, bool bIncludeDescendants = true) const
+    {
+        (void)bIncludeDescendants;
+        ChildActors.clear();
+    }
+    // The centre and half size of the box around the triangles the actor's primitives draw now; zero for an
+    // actor that draws nothing.
+    void GetActorBounds(bool bOnlyCollidingComponents, FVector& Origin, FVector& BoxExtent,
+                        bool bIncludeFromChildActors = false) const;
+    // The components of ComponentClass (every class for null) that carry Tag.
+    std::vector<UActorComponent*> GetComponentsByTag(TSubclassOf<UActorComponent> ComponentClass,
+                                                     FName Tag) const;
 
     std::string ActorLabel;
     FName FolderPath;

@@ -29,6 +29,8 @@ TARVIX_IMPLEMENT_CLASS(UPrimitiveComponent, "/Script/Engine")
     Builder
         .Function("GetNumMaterials", &UPrimitiveComponent::GetNumMaterials, {}, Pure,
                   Meta("Materials", "How many material slots the component has."))
+        .Function("GetMaterials", &UPrimitiveComponent::GetMaterials, {}, Pure,
+                  Meta("Materials", "The material drawn in each slot, in slot order."))
         .Function("GetMaterial", &UPrimitiveComponent::GetMaterial, {Param("ElementIndex")}, Pure,
                   Meta("Materials",
                        "The material drawn in a slot: its override, else the geometry's own; None "
@@ -126,4 +128,14 @@ void UPrimitiveComponent::GetUsedMaterials(std::vector<UMaterialInterface*>& Out
             Add(Material);
         }
     }
+}
+
+std::vector<UMaterialInterface*> UPrimitiveComponent::GetMaterials() const
+{
+    std::vector<UMaterialInterface*> Materials;
+    for (int32_t Slot = 0; Slot < GetNumMaterials(); ++Slot)
+    {
+        Materials.push_back(GetMaterial(Slot));
+    }
+    return Materials;
 }

@@ -20,6 +20,8 @@ class UPrimitiveComponent : public USceneComponent
     virtual int32_t GetNumMaterials() const;
     // The override of the slot, else the geometry's own material (subclasses); null out of range.
     virtual UMaterialInterface* GetMaterial(int32_t ElementIndex) const;
+    // GetMaterial of every slot.
+    std::vector<UMaterialInterface*> GetMaterials() const;
     // Sets the override of a slot (growing the override list); false for a negative index.
     bool SetMaterial(int32_t ElementIndex, UMaterialInterface* Material);
     // The slots' names, by slot index; none here (subclasses with geometry name their slots).

@@ -57,6 +57,30 @@ class WorldEndToEndTest(unittest.TestCase):
             assert crate.get_actor_location().is_near_equal(unreal.Vector(0, 0, 50)), crate.get_actor_location()
         """))
 
+    def test_actors_answer_their_documented_members(self):
+        self.run_script("""
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            cube = unreal.load_asset("/Game/Meshes/SM_Cube")
+            base = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(1000, 0, 50))
+            base.get_editor_property("static_mesh_component").set_static_mesh(cube)
+            middle = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(1000, 0, 200))
+            top = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(1000, 0, 300))
+            rule = unreal.AttachmentRule.KEEP_WORLD
+            assert middle.attach_to_actor(base, "None", rule, rule, rule)
+            assert top.attach_to_actor(middle, "None", rule, rule, rule)
+            assert base.get_attached_actors() == [middle], base.get_attached_actors()
+            assert base.get_attached_actors(True, True) == [middle, top]
+            origin, extent = base.get_actor_bounds(False)
+            assert origin.is_near_equal(unreal.Vector(1000, 0, 50)) and extent.is_near_equal(unreal.Vector(50, 50, 50)), (origin, extent)
+            assert top.get_actor_bounds(False)[1] == unreal.Vector(0, 0, 0)   # no mesh, nothing drawn
+            component = base.get_editor_property("static_mesh_component")
+            component.set_editor_property("component_tags", ["Evidence"])
+            assert base.get_components_by_tag(unreal.StaticMeshComponent, "Evidence") == [component]
+            assert base.get_components_by_tag(unreal.StaticMeshComponent, "Other") == []
+            assert len(component.get_materials()) == component.get_num_materials() >= 1
+            assert base.get_parent_actor() is None and base.get_all_child_actors() == []
+        """)
+
     def test_the_mesh_inspector_snapshots_every_primitive_component_of_the_level(self):
         log = self.run_script("""
             import os, tarvix_inspector
