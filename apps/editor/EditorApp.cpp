@@ -15,6 +15,7 @@
 #include "editor/ProjectSettings.h"
 #include "editor/SlateApplication.h"
 #include "editor/TabManager.h"
+#include "editor/TickableEditorObject.h"
 #include "object/Object.h"
 #include "python/PythonScriptPlugin.h"
 #include "render/RendererModule.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <unistd.h>
 
@@ -137,6 +139,17 @@ std::string QuoteForCommandLine(const std::string& Path)
     const char Quote = Path.find('"') == std::string::npos ? '"' : '\'';
     return Quote + Path + Quote;
 }
+
+// Per-frame work of the editor session, ticked by the engine while it exists.
+class FSessionFrameWork : public FTickableEditorObject
+{
+  public:
+    explicit FSessionFrameWork(std::function<void()> InWork) : Work(std::move(InWork)) {}
+    void Tick(float) override { Work(); }
+
+  private:
+    std::function<void()> Work;
+};
 
 class FEditorSession
 {
@@ -538,18 +551,21 @@ class FEditorSession
                           : "The Studio is open; close its tab, type quit or press Ctrl-C to stop.");
             std::fflush(stdout);
         }
+        // The session's own per-frame work (page scripts, tabs whose window closed) runs in the engine's
+        // frame.
+        FSessionFrameWork FrameWork(
+            [this]
+            {
+                RunPendingPageScripts();
+                CloseTabsOfClosedPages();
+            });
         const auto Start = std::chrono::steady_clock::now();
         auto Last = Start;
-        uint64_t Frame = FLog::GetFrameCounter();
         while (true)
         {
-            FGameThread::PumpTasks();
             const auto Now = std::chrono::steady_clock::now();
-            FPythonTicker::Tick(std::chrono::duration<float>(Now - Last).count());
-            RunPendingPageScripts();
-            CloseTabsOfClosedPages();
+            GEditor->Tick(std::chrono::duration<float>(Now - Last).count());
             Last = Now;
-            FLog::SetFrameCounter(++Frame);
 
             if (GInterrupted)
             {
