@@ -17,6 +17,7 @@
 #include "editor/ProjectSettings.h"
 #include "editor/SlateApplication.h"
 #include "editor/TabManager.h"
+#include "editor/TickableEditorObject.h"
 #include "object/Object.h"
 #include "python/PythonScriptPlugin.h"
 #include "render/RendererModule.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
@@ -147,6 +149,17 @@ std::string QuoteForCommandLine(const std::string& Path)
     const char Quote = Path.find('"') == std::string::npos ? '"' : '\'';
     return Quote + Path + Quote;
 }
+
+// Per-frame work of the editor session, ticked by the engine while it exists.
+class FSessionFrameWork : public FTickableEditorObject
+{
+  public:
+    explicit FSessionFrameWork(std::function<void()> InWork) : Work(std::move(InWork)) {}
+    void Tick(float) override { Work(); }
+
+  private:
+    std::function<void()> Work;
+};
 
 class FEditorSession
 {
@@ -560,18 +573,21 @@ class FEditorSession
                           : "The Studio is open; close its tab, type quit or press Ctrl-C to stop.");
             std::fflush(stdout);
         }
+        // The session's own per-frame work (page scripts, tabs whose window closed) runs in the engine's
+        // frame.
+        FSessionFrameWork FrameWork(
+            [this]
+            {
+                RunPendingPageScripts();
+                CloseTabsOfClosedPages();
+            });
         const auto Start = Started;
         auto Last = std::chrono::steady_clock::now();
-        uint64_t Frame = FLog::GetFrameCounter();
         while (true)
         {
-            FGameThread::PumpTasks();
             const auto Now = std::chrono::steady_clock::now();
-            FPythonTicker::Tick(std::chrono::duration<float>(Now - Last).count());
-            RunPendingPageScripts();
-            CloseTabsOfClosedPages();
+            GEditor->Tick(std::chrono::duration<float>(Now - Last).count());
             Last = Now;
-            FLog::SetFrameCounter(++Frame);
 
             if (GInterrupted)
             {
