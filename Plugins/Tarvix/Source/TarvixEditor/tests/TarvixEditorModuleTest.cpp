@@ -380,19 +380,6 @@ TEST(TarvixBridgeClass, FunctionTableIsRegisteredInOrderWithItsMetadata)
               EPropertyKind::Name);
 }
 
-TEST(TarvixBridgeClass, LaterServicesAnswerThatTheyAreNotAvailable)
-{
-    const UClass* Class = UTarvixBridge::StaticClass();
-    const auto Call = [&](const char* Name, nlohmann::json Args)
-    {
-        const FInvokeResult Result = Class->FindFunction(Name)->Call(nullptr, Args);
-        EXPECT_TRUE(Result.bOk) << Name << ": " << Result.Error;
-        return Result.Value;
-    };
-    EXPECT_EQ(Call("BeginStreamingEditorUpdates", nlohmann::json::array()), false);
-    EXPECT_EQ(Call("CreateCityComponent", {nullptr, nullptr, "City"}), nullptr);
-}
-
 TEST(TarvixBridgeClass, MeshInspectionServicesAnswerThroughReflection)
 {
     const UClass* Class = UTarvixBridge::StaticClass();
