@@ -311,4 +311,3 @@ std::string UTarvixBridge::ChooseRigSetupFile(bool Save, const std::string& Init
     }
     return FPaths::ConvertRelativePathToFull(Files.front());
 }
-
