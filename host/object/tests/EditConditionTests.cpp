@@ -2,9 +2,9 @@
 // then the rows of a reflected object (editable, hidden, refused with the reason).
 
 #include "object/ClassBuilder.h"
-#include "object/ObjectMacros.h"
 #include "object/EditCondition.h"
 #include "object/Enum.h"
+#include "object/ObjectMacros.h"
 #include "object/Package.h"
 #include "object/PropertyEdit.h"
 #include "object/StrongObjectPtr.h"
