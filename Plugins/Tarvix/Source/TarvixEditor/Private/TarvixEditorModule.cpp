@@ -2,11 +2,14 @@
 
 #include "TarvixBridge.h"
 #include "TarvixEditorTexts.h"
+#include "TarvixSpawnControls.h"
 #include "TarvixStudioRules.h"
 
+#include "object/Class.h"
 #include "object/Package.h"
 
 #include "core/Paths.h"
+#include "editor/ComponentVisualizer.h"
 #include "editor/ConsoleManager.h"
 #include "editor/Editor.h"
 #include "editor/LevelEditor.h"
@@ -91,7 +94,11 @@ void FTarvixEditorModule::ShutdownModule()
     // 1. Spawn Machine commands: unmapped from LevelEditorActions here (and LevelEditorActions cleared)
     //    once the command set exists; until then the set is never registered and this step does nothing.
 
-    // 2. Spawn controls visualizer: unregistered from GUnrealEd here once it exists.
+    // 2.
+    if (GUnrealEd)
+    {
+        GUnrealEd->UnregisterComponentVisualizer(UTarvixSpawnControls::StaticClass()->GetName());
+    }
 
     // 3. Forget the visualizer.
     SpawnControlsVisualizer.reset();
@@ -145,8 +152,10 @@ void FTarvixEditorModule::RegisterSpawnControlsVisualizer()
     {
         return;
     }
-    // The spawn machine's viewport controls visualizer is created and registered with GUnrealEd here
-    // once it exists.
+    SpawnControlsVisualizer = std::make_shared<FTarvixSpawnControlsVisualizer>();
+    GUnrealEd->RegisterComponentVisualizer(UTarvixSpawnControls::StaticClass()->GetName(),
+                                           SpawnControlsVisualizer);
+    SpawnControlsVisualizer->OnRegister();
 }
 
 void FTarvixEditorModule::RegisterMenus()
