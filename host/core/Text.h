@@ -1,7 +1,6 @@
 #pragma once
-
-// FText: text shown to users (labels, messages), as opposed to names and keys. The host does not localize, so
-// a text is its UTF-8 string.
+// FText: display text for people, with the localization namespace and key it was made under. The host has
+// one culture, so a text displays as its source string.
 
 #include <string>
 #include <utility>
@@ -10,15 +9,32 @@ class FText
 {
   public:
     FText() = default;
-    static FText FromString(std::string Source)
+
+    // Text that is not meant to be translated.
+    static FText FromString(std::string Source) { return FText({}, {}, std::move(Source)); }
+    // Text looked up by namespace and key; Source is what it shows until a translation exists.
+    static FText AsLocalizable(std::string Namespace, std::string Key, std::string Source)
     {
-        FText Text;
-        Text.Value = std::move(Source);
-        return Text;
+        return FText(std::move(Namespace), std::move(Key), std::move(Source));
     }
-    const std::string& ToString() const { return Value; }
-    bool IsEmpty() const { return Value.empty(); }
+
+    const std::string& ToString() const { return Source; }
+    const std::string& GetNamespace() const { return Namespace; }
+    const std::string& GetKey() const { return Key; }
+    bool IsEmpty() const { return Source.empty(); }
+
+    bool operator==(const FText&) const = default;
 
   private:
-    std::string Value;
+    FText(std::string InNamespace, std::string InKey, std::string InSource)
+        : Namespace(std::move(InNamespace)), Key(std::move(InKey)), Source(std::move(InSource))
+    {
+    }
+
+    std::string Namespace;
+    std::string Key;
+    std::string Source;
 };
+
+// A localized text in the given namespace.
+#define NSLOCTEXT(Namespace, Key, Text) FText::AsLocalizable(Namespace, Key, Text)

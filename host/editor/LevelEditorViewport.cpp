@@ -8,6 +8,15 @@ UWorld* FLevelEditorViewportClient::GetWorld() const
     return GEditor ? GEditor->GetEditorWorld() : nullptr;
 }
 
+void FLevelEditorViewportClient::Tick(float DeltaSeconds)
+{
+    (void)DeltaSeconds;
+    if (NeedsRedraw())
+    {
+        Draw();
+    }
+}
+
 void FLevelEditorViewportClient::DrawCanvas(const FViewport& InViewport, const FSceneView& View,
                                             FCanvas& Canvas)
 {

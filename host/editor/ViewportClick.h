@@ -1,22 +1,13 @@
 #pragma once
 
-// FViewportClick: one mouse click in a viewport: which button, pressed or double-clicked, and the pixel (raw
-// pixels from the top-left corner).
+// FViewportClick: one mouse click in a viewport: which mouse button (EKeys::LeftMouseButton, ...), released
+// or double-clicked, and the pixel (raw pixels from the top-left corner).
 
 #include "core/Math/IntPoint.h"
+#include "editor/InputKeys.h"
 
 #include <cstdint>
-
-namespace EMouseButtons
-{
-enum Type : uint8_t
-{
-    Left = 0,
-    Middle,
-    Right,
-    Invalid,
-};
-} // namespace EMouseButtons
+#include <utility>
 
 enum EInputEvent : uint8_t
 {
@@ -29,16 +20,16 @@ enum EInputEvent : uint8_t
 class FViewportClick
 {
   public:
-    FViewportClick(EMouseButtons::Type InButton, FIntPoint InPixel, EInputEvent InEvent = IE_Released)
-        : Button(InButton), Pixel(InPixel), Event(InEvent)
+    FViewportClick(FKey InKey, FIntPoint InPixel, EInputEvent InEvent = IE_Released)
+        : Key(std::move(InKey)), Pixel(InPixel), Event(InEvent)
     {
     }
-    EMouseButtons::Type GetButton() const { return Button; }
+    const FKey& GetKey() const { return Key; }
     EInputEvent GetEvent() const { return Event; }
     FIntPoint GetClickPos() const { return Pixel; }
 
   private:
-    EMouseButtons::Type Button;
+    FKey Key;
     FIntPoint Pixel;
     EInputEvent Event;
 };

@@ -37,7 +37,7 @@ class FButtonVisualizer : public FComponentVisualizer
                              const FViewportClick& Click) override
     {
         Clicked.push_back(Proxy->Component.Get());
-        return Click.GetButton() == EMouseButtons::Left;
+        return Click.GetKey() == EKeys::LeftMouseButton;
     }
     int Draws = 0;
     std::vector<const UActorComponent*> Clicked;
@@ -154,12 +154,12 @@ TEST_F(FViewportTest, VisualizersDrawEachComponentOfTheirClassAndTakeTheirClicks
     Client->SetViewLocation(FVector::ZeroVector);
 
     // Both markers are drawn for; the one at the centre gets the click.
-    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EMouseButtons::Left, FIntPoint(960, 540))));
+    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, FIntPoint(960, 540))));
     EXPECT_EQ(Visualizer->Draws, 2);
     EXPECT_EQ(Visualizer->Clicked, std::vector<const UActorComponent*>{Near});
-    EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EMouseButtons::Right, FIntPoint(960, 540))));
+    EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EKeys::RightMouseButton, FIntPoint(960, 540))));
     EXPECT_EQ(Visualizer->Draws, 2); // nothing invalidated the frame: no redraw
-    EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EMouseButtons::Left, FIntPoint(10, 10))));
+    EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, FIntPoint(10, 10))));
     EXPECT_EQ(Visualizer->Clicked.size(), 2u);
     (void)Off;
 
@@ -168,7 +168,7 @@ TEST_F(FViewportTest, VisualizersDrawEachComponentOfTheirClassAndTakeTheirClicks
     GUnrealEd->UnregisterComponentVisualizer("SceneComponent");
     EXPECT_FALSE(GUnrealEd->FindComponentVisualizer(USceneComponent::StaticClass()));
     Client->Invalidate();
-    EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EMouseButtons::Left, FIntPoint(960, 540))));
+    EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, FIntPoint(960, 540))));
     EXPECT_EQ(Visualizer->Draws, 2);
 }
 

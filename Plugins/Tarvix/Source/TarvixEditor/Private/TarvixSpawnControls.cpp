@@ -79,7 +79,7 @@ bool FTarvixSpawnControlsVisualizer::VisProxyHandleClick(FEditorViewportClient* 
 {
     // 1. Only a left click on one of the buttons.
     const HTarvixSpawnButton* Button = HitProxyCast<HTarvixSpawnButton>(VisProxy);
-    if (!Button || Click.GetButton() != EMouseButtons::Left)
+    if (!Button || Click.GetKey() != EKeys::LeftMouseButton)
     {
         return false;
     }

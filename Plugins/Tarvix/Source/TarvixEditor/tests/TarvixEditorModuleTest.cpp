@@ -315,7 +315,7 @@ TEST_F(FModuleTest, WithoutPythonAButtonClickIsStillConsumed)
     GEditor->SelectActor(Machine, true);
     FLevelEditorViewportClient* Client = GEditor->GetActiveLevelViewportClient();
     // The marker is at the view's centre; the Spawn button 145 pixels to its right.
-    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EMouseButtons::Left, FIntPoint(960 + 145, 540))));
+    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, FIntPoint(960 + 145, 540))));
     EXPECT_TRUE(LogLines.empty());
 }
 

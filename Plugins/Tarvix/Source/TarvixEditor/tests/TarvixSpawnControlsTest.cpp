@@ -311,19 +311,19 @@ TEST_F(FSpawnControlsTest, LeftClickSendsTheWordAndRightClickIsNotConsumed)
     GEditor->SelectActor(Machine, true);
     const FIntPoint PlusY = ButtonPixel("move:+Y");
 
-    EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EMouseButtons::Right, PlusY)));
+    EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EKeys::RightMouseButton, PlusY)));
     EXPECT_TRUE(ReceivedWords().empty());
     EXPECT_FALSE(
-        Client->ReceiveClick(FViewportClick(EMouseButtons::Left, FIntPoint(5, 5)))); // off the buttons
+        Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, FIntPoint(5, 5)))); // off the buttons
     EXPECT_TRUE(ReceivedWords().empty());
 
     const uint64_t Before = Client->GetInvalidationCount();
-    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EMouseButtons::Left, PlusY)));
+    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, PlusY)));
     EXPECT_EQ(ReceivedWords(), std::vector<std::string>{"move:+Y"});
     EXPECT_GT(Client->GetInvalidationCount(), Before);
     EXPECT_TRUE(Client->NeedsRedraw());
 
-    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EMouseButtons::Left, ButtonPixel("spawn"))));
+    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, ButtonPixel("spawn"))));
     EXPECT_EQ(ReceivedWords(), (std::vector<std::string>{"move:+Y", "spawn"}));
 }
 
@@ -332,10 +332,11 @@ TEST_F(FSpawnControlsTest, ClickHandlerIgnoresOtherProxies)
     FTarvixSpawnControlsVisualizer Visualizer;
     HComponentVisProxy Other(Machine->GetRootComponent(), HPP_Foreground);
     HTarvixSpawnButton Empty(Machine->GetRootComponent(), "");
-    EXPECT_FALSE(Visualizer.VisProxyHandleClick(Client, nullptr, FViewportClick(EMouseButtons::Left, {})));
-    EXPECT_FALSE(Visualizer.VisProxyHandleClick(Client, &Other, FViewportClick(EMouseButtons::Left, {})));
-    EXPECT_FALSE(Visualizer.VisProxyHandleClick(Client, &Empty, FViewportClick(EMouseButtons::Middle, {})));
+    EXPECT_FALSE(Visualizer.VisProxyHandleClick(Client, nullptr, FViewportClick(EKeys::LeftMouseButton, {})));
+    EXPECT_FALSE(Visualizer.VisProxyHandleClick(Client, &Other, FViewportClick(EKeys::LeftMouseButton, {})));
+    EXPECT_FALSE(
+        Visualizer.VisProxyHandleClick(Client, &Empty, FViewportClick(EKeys::MiddleMouseButton, {})));
     // An empty command still runs, with an empty word.
-    EXPECT_TRUE(Visualizer.VisProxyHandleClick(Client, &Empty, FViewportClick(EMouseButtons::Left, {})));
+    EXPECT_TRUE(Visualizer.VisProxyHandleClick(Client, &Empty, FViewportClick(EKeys::LeftMouseButton, {})));
     EXPECT_EQ(ReceivedWords(), std::vector<std::string>{""});
 }
