@@ -2,9 +2,12 @@
 
 #include "assets/LevelFiles.h"
 #include "core/Log.h"
+#include "core/ModuleManager.h"
 #include "editor/AutomationCommands.h"
 #include "editor/ConsoleManager.h"
+#include "editor/EditorSubsystemCollection.h"
 #include "editor/EditorSubsystems.h"
+#include "editor/StatCommands.h"
 #include "object/Package.h"
 #include "object/Transaction.h"
 #include "object/WeakObjectPtr.h"
@@ -66,6 +69,24 @@ void RunTransactionCommand(const std::string& Arguments)
 UWorld* FWorldContext::World() const
 {
     return IsValid(ThisCurrentWorld) ? ThisCurrentWorld : nullptr;
+}
+
+UEditorEngine::UEditorEngine() : EditorSubsystems(std::make_unique<FEditorSubsystemCollection>())
+{
+    // A module's subsystems go before the module does, while their code is still loaded.
+    ModulePreShutdownHandle = FModuleManager::Get().OnModulePreShutdown().AddLambda(
+        [this](const std::string& ModuleName) { EditorSubsystems->DeinitializeModule(ModuleName); });
+}
+
+UEditorEngine::~UEditorEngine()
+{
+    FModuleManager::Get().OnModulePreShutdown().Remove(ModulePreShutdownHandle);
+    EditorSubsystems->DeinitializeAll();
+}
+
+UEditorSubsystem* UEditorEngine::GetEditorSubsystemBase(const UClass* Class)
+{
+    return EditorSubsystems->Get(Class);
 }
 
 FWorldContext& UEditorEngine::GetEditorWorldContext(bool)
@@ -245,6 +266,7 @@ void CreateEditorEngine()
             "Transaction", "Undoes or redoes the last transaction: TRANSACTION UNDO | TRANSACTION REDO",
             &RunTransactionCommand);
         RegisterAutomationCommands();
+        RegisterStatCommands();
         MoveCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
             "Editor.MoveSelected",
             "Drags the selected actors as the move gizmo does: Editor.MoveSelected X Y Z [Steps]",
@@ -254,8 +276,12 @@ void CreateEditorEngine()
 
 void DestroyEditorEngine()
 {
-    DestroyEditorSubsystems();
+    if (Engine)
+    {
+        Engine->GetEditorSubsystems().DeinitializeAll();
+    }
     UnregisterAutomationCommands();
+    UnregisterStatCommands();
     for (IConsoleObject** Command : {&TransactionCommand, &MoveCommand})
     {
         if (*Command)
@@ -278,7 +304,8 @@ void FireOnPostEngineInit()
     if (Engine)
     {
         Engine->bPostEngineInitDone = true;
-        CreateEditorSubsystems(); // together with the engine, once every module's classes are registered
+        // Together with the engine, once every module's classes are registered.
+        Engine->GetEditorSubsystems().CreateAll();
     }
     FCoreDelegates::OnPostEngineInit.Broadcast();
 }

@@ -6,10 +6,14 @@
 
 #include "core/Math/Vector.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class AActor;
+class FEditorSubsystemCollection;
+class UClass;
+class UEditorSubsystem;
 class UWorld;
 
 // Which world a context holds: the level being edited.
@@ -22,8 +26,18 @@ struct FWorldContext
 class UEditorEngine
 {
   public:
-    virtual ~UEditorEngine() = default;
+    UEditorEngine();
+    virtual ~UEditorEngine(); // deinitialises the editor subsystems left
     bool IsPostEngineInitDone() const { return bPostEngineInitDone; }
+
+    // The engine's editor subsystems (editor/EditorSubsystemCollection.h): the one of Class, made on first
+    // use; null for a class that is not a concrete UEditorSubsystem.
+    UEditorSubsystem* GetEditorSubsystemBase(const UClass* Class);
+    template <class T> T* GetEditorSubsystem()
+    {
+        return static_cast<T*>(GetEditorSubsystemBase(T::StaticClass()));
+    }
+    FEditorSubsystemCollection& GetEditorSubsystems() { return *EditorSubsystems; }
 
     // The editor world: the level open in the editor (null before one is opened).
     FWorldContext& GetEditorWorldContext(bool bEnsureIsGWorld = false);
@@ -62,6 +76,8 @@ class UEditorEngine
   private:
     friend void FireOnPostEngineInit();
     bool bPostEngineInitDone = false;
+    std::unique_ptr<FEditorSubsystemCollection> EditorSubsystems;
+    FDelegateHandle ModulePreShutdownHandle;
     FWorldContext EditorContext;
     std::vector<AActor*> Selection;
 };
