@@ -19,8 +19,15 @@ void ParallelForBatches(const char* DebugName, int32_t Num, int32_t MinBatchSize
         Body(0, Num);
         return;
     }
-    // The calling thread joins oneTBB's workers in the loop and leaves only when every batch is done.
-    tbb::parallel_for(tbb::blocked_range<int32_t>(0, Num, static_cast<size_t>(Grain)),
-                      [&Body](const tbb::blocked_range<int32_t>& Range)
-                      { Body(Range.begin(), Range.end()); });
+    // Whole batches of Grain indices are what oneTBB splits among its workers, so no batch is shorter than
+    // asked (but the last). The calling thread joins the loop and leaves only when every batch is done.
+    const int32_t NumBatches = (Num - 1) / Grain + 1;
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, NumBatches, 1),
+                      [&Body, Grain, Num](const tbb::blocked_range<int32_t>& Range)
+                      {
+                          const int32_t Begin = Range.begin() * Grain;
+                          const int32_t End = static_cast<int32_t>(
+                              std::min<int64_t>(Num, static_cast<int64_t>(Range.end()) * Grain));
+                          Body(Begin, End);
+                      });
 }
