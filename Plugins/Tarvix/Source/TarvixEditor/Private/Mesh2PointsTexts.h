@@ -1,0 +1,21 @@
+#pragma once
+
+// The texts of the Mesh2Points services: their tooltips and the reflected function the offset lock calls.
+
+namespace Mesh2PointsTexts
+{
+inline constexpr const char* ExtractSkeletalMeshWorldGeometryTooltip =
+    "Extract posed/animated world-space vertices (cm) and triangles from a SkeletalMeshComponent via "
+    "GetCPUSkinnedVertices.";
+inline constexpr const char* ExtractStaticMeshWorldGeometryTooltip =
+    "Extract world-space vertices (cm, UE Left-Handed Z-Up) and triangle indices from a StaticMeshComponent.";
+inline constexpr const char* CreateNiagaraPositionColorTexturesTooltip =
+    "Builds two transient 2D textures (PF_A32B32G32R32F world positions in cm and PF_B8G8R8A8 sRGB colors)\n"
+    "suitable for driving a Niagara GPU Data Interface at >120 FPS.";
+inline constexpr const char* LockLidarPointCloudZeroOffsetTooltip =
+    "Locks a ULidarPointCloud Actor/Asset to FVector::ZeroVector offset so UE5's default\n"
+    "bounding-box auto-centering does not shift the point cloud away from the Tarvix camera rig.";
+
+// The point cloud's reflected function that sets its location offset.
+inline constexpr const char* SetLocationOffsetFunction = "SetLocationOffset";
+} // namespace Mesh2PointsTexts
