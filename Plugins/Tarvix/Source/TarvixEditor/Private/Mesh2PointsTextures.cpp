@@ -1,7 +1,7 @@
 #include "Mesh2PointsTextures.h"
 
+#include "Mesh2PointsDataTexts.h"
 #include "Mesh2PointsTexelPacking.h"
-#include "Mesh2PointsTexts.h"
 
 #include "object/Class.h"
 #include "object/Function.h"
@@ -105,7 +105,7 @@ bool LockLidarPointCloudZeroOffset(UObject* LidarPointCloudAssetOrActor)
         return false;
     }
     UFunction* Function =
-        LidarPointCloudAssetOrActor->FindFunction(FName(Mesh2PointsTexts::SetLocationOffsetFunction));
+        LidarPointCloudAssetOrActor->FindFunction(FName(Mesh2PointsDataTexts::SetLocationOffsetFunction));
     if (!Function || !TakesOneVector(*Function))
     {
         return false;
