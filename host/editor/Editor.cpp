@@ -7,6 +7,7 @@
 #include "editor/AutomationCommands.h"
 #include "editor/ConsoleManager.h"
 #include "editor/EditorSubsystems.h"
+#include "editor/LevelEditorViewport.h"
 #include "editor/TickableEditorObject.h"
 #include "object/Package.h"
 #include "object/Transaction.h"
@@ -177,6 +178,24 @@ std::vector<AActor*> UEditorEngine::GetSelectedActors() const
     return Valid;
 }
 
+void UEditorEngine::SetViewportsRealtimeOverride(bool bShouldBeRealtime, const FText& SystemDisplayName)
+{
+    RealtimeOverrides.emplace_back(SystemDisplayName.ToString(), bShouldBeRealtime);
+}
+
+void UEditorEngine::RemoveViewportsRealtimeOverride(const FText& SystemDisplayName)
+{
+    // The newest override of that name goes; those of other systems stay.
+    for (auto It = RealtimeOverrides.rbegin(); It != RealtimeOverrides.rend(); ++It)
+    {
+        if (It->first == SystemDisplayName.ToString())
+        {
+            RealtimeOverrides.erase(std::next(It).base());
+            return;
+        }
+    }
+}
+
 void UEditorEngine::SelectNone()
 {
     for (AActor* Actor : GetSelectedActors())
@@ -243,6 +262,28 @@ bool UEditorEngine::UndoTransaction()
 bool UEditorEngine::RedoTransaction()
 {
     return FTransactionBuffer::Get().Redo();
+}
+
+UEditorEngine::UEditorEngine()
+{
+    LevelViewportClients.push_back(std::make_shared<FLevelEditorViewportClient>());
+}
+
+UEditorEngine::~UEditorEngine() = default;
+
+std::vector<FLevelEditorViewportClient*> UEditorEngine::GetLevelViewportClients() const
+{
+    std::vector<FLevelEditorViewportClient*> Clients;
+    for (const auto& Client : LevelViewportClients)
+    {
+        Clients.push_back(Client.get());
+    }
+    return Clients;
+}
+
+FLevelEditorViewportClient* UEditorEngine::GetActiveLevelViewportClient() const
+{
+    return LevelViewportClients.empty() ? nullptr : LevelViewportClients.front().get();
 }
 
 void CreateEditorEngine()
