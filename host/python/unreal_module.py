@@ -264,9 +264,17 @@ def _type_name(vtype):
     return vtype.get("name", vtype.get("kind"))
 
 
+def _argument_where(function_name, param):
+    """How messages name a parameter: "scale() argument 'v'" (made once per parameter)."""
+    where = param.get("_where")
+    if where is None:
+        where = param["_where"] = "{}() argument '{}'".format(function_name, param["script_name"])
+    return where
+
+
 def _check_argument(function_name, param, value):
     """Raises TypeError naming the parameter when value cannot be of the parameter's type."""
-    _check_value("{}() argument '{}'".format(function_name, param["script_name"]), param["type"], value, param["name"])
+    _check_value(_argument_where(function_name, param), param["type"], value, param["name"])
 
 
 def _coerce(value, vtype):
@@ -289,7 +297,7 @@ def _is_ndarray(value):
     return numpy is not None and isinstance(value, numpy.ndarray)
 
 
-def _to_direct(value, vtype, function_name=None, param=None):
+def _to_direct(value, vtype, where="the value"):
     """A value as it crosses to a native parameter or property of type vtype: a struct of numbers as the tuple of
     its members, an array of them as a buffer of their bytes (unreal.Array, NumPy, or a list packed here), anything
     else in the native value form."""
@@ -301,7 +309,6 @@ def _to_direct(value, vtype, function_name=None, param=None):
         if isinstance(value, (list, tuple)):
             return cls._tarvix_members(cls(*value))
     elif kind == "array" and (vtype.get("inner") or {}).get("raw"):
-        where = "{}() argument '{}'".format(function_name, param["script_name"]) if param else "the value"
         packed = _array_bytes(value, vtype, where)
         if packed is not None:
             return packed
@@ -1129,7 +1136,7 @@ class Object:
         if vtype is not None and "." not in name:
             where = "set_editor_property() property '{}'".format(name)
             _check_value(where, vtype, value, name)
-            _unreal_core.set_property(self._tarvix_handle, name, _to_direct(value, vtype))
+            _unreal_core.set_property(self._tarvix_handle, name, _to_direct(value, vtype, where))
         else:
             leaf = _unreal_core.property_leaf_type(self._tarvix_handle, name) if vtype is not None else None
             _unreal_core.set_property(self._tarvix_handle, name, _to_direct(value, leaf) if leaf else _to_native(value))
@@ -1294,7 +1301,7 @@ def _bind_arguments(function, args, kwargs):
     bound = {}
     for param, value in zip(ins, args):
         _check_argument(script_name, param, value)
-        bound[param["name"]] = _to_direct(value, param["type"], script_name, param)
+        bound[param["name"]] = _to_direct(value, param["type"], _argument_where(script_name, param))
     by_script_name = {param["script_name"]: param for param in ins}
     for key, value in kwargs.items():
         param = by_script_name.get(key) or next((p for p in ins if p["name"] == key), None)
@@ -1303,7 +1310,7 @@ def _bind_arguments(function, args, kwargs):
         if param["name"] in bound:
             raise TypeError("{}() got multiple values for argument '{}'".format(script_name, key))
         _check_argument(script_name, param, value)
-        bound[param["name"]] = _to_direct(value, param["type"], script_name, param)
+        bound[param["name"]] = _to_direct(value, param["type"], _argument_where(script_name, param))
     for param in ins:
         if param["name"] not in bound and not param["has_default"]:
             raise TypeError("{}() missing required argument '{}'".format(script_name, param["script_name"]))
