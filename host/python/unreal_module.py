@@ -315,6 +315,30 @@ def _to_direct(value, vtype, where="the value"):
     return _to_native(_coerce(value, vtype))
 
 
+def _fast_direct(vtype):
+    """The quick conversion of a type's common values (a Vector for FVector, a float for a double) to the form
+    that crosses: a function giving the crossing form, or _MISSING for any value it does not take at a glance,
+    which then goes through the full checks. Made once per type description."""
+    fast = vtype.get("_fast")
+    if fast is None:
+        kind = vtype.get("kind")
+        exact = {"float": float, "bool": bool, "int": int}.get(kind)
+        if kind == "struct" and vtype.get("raw"):
+            cls = _struct_class(vtype["struct"])
+            members = cls._tarvix_members
+
+            def fast(value):
+                return members(value) if type(value) is cls else _MISSING
+        elif exact is not None:
+            def fast(value):
+                return value if type(value) is exact else _MISSING
+        else:
+            def fast(value):
+                return _MISSING
+        vtype["_fast"] = fast
+    return fast
+
+
 def _array_bytes(value, vtype, where):
     """The bytes of an array argument whose elements cross as numbers in memory, or None when it crosses in the
     value form (a list of numbers, or one that does not pack). TypeError naming where for an unreal.Array of
@@ -1134,9 +1158,12 @@ class Object:
         name = str(name)
         vtype = self._property_type(name, "set_editor_property() argument 'name'")
         if vtype is not None and "." not in name:
-            where = "set_editor_property() property '{}'".format(name)
-            _check_value(where, vtype, value, name)
-            _unreal_core.set_property(self._tarvix_handle, name, _to_direct(value, vtype, where))
+            direct = _fast_direct(vtype)(value)
+            if direct is _MISSING:
+                where = "set_editor_property() property '{}'".format(name)
+                _check_value(where, vtype, value, name)
+                direct = _to_direct(value, vtype, where)
+            _unreal_core.set_property(self._tarvix_handle, name, direct)
         else:
             leaf = _unreal_core.property_leaf_type(self._tarvix_handle, name) if vtype is not None else None
             _unreal_core.set_property(self._tarvix_handle, name, _to_direct(value, leaf) if leaf else _to_native(value))
@@ -1277,7 +1304,9 @@ class Class(Object):
 
 def _fold(function, value):
     """Applies the out-parameter rules to a native result."""
-    outs = [param for param in function["params"] if param["out"]]
+    outs = function.get("_outs")
+    if outs is None:
+        outs = function["_outs"] = [param for param in function["params"] if param["out"]]
     return_type = function["return_type"]
     if not outs:
         return _from_native(value, return_type)
@@ -1293,16 +1322,21 @@ def _fold(function, value):
 
 def _bind_arguments(function, args, kwargs):
     """Maps positional and snake_case keyword arguments onto the in-parameters by reflected name."""
-    ins = [param for param in function["params"] if not param["out"]]
+    ins = function.get("_ins")
+    if ins is None:
+        ins = function["_ins"] = [param for param in function["params"] if not param["out"]]
     script_name = function["script_name"]
     if len(args) > len(ins):
         raise TypeError("{}() takes at most {} argument{} ({} given)".format(
             script_name, len(ins), "" if len(ins) == 1 else "s", len(args)))
     bound = {}
     for param, value in zip(ins, args):
-        _check_argument(script_name, param, value)
-        bound[param["name"]] = _to_direct(value, param["type"], _argument_where(script_name, param))
-    by_script_name = {param["script_name"]: param for param in ins}
+        direct = _fast_direct(param["type"])(value)
+        if direct is _MISSING:
+            _check_argument(script_name, param, value)
+            direct = _to_direct(value, param["type"], _argument_where(script_name, param))
+        bound[param["name"]] = direct
+    by_script_name = {param["script_name"]: param for param in ins} if kwargs else {}
     for key, value in kwargs.items():
         param = by_script_name.get(key) or next((p for p in ins if p["name"] == key), None)
         if param is None:
@@ -1311,7 +1345,7 @@ def _bind_arguments(function, args, kwargs):
             raise TypeError("{}() got multiple values for argument '{}'".format(script_name, key))
         _check_argument(script_name, param, value)
         bound[param["name"]] = _to_direct(value, param["type"], _argument_where(script_name, param))
-    for param in ins:
+    for param in ins if len(bound) < len(ins) else ():
         if param["name"] not in bound and not param["has_default"]:
             raise TypeError("{}() missing required argument '{}'".format(script_name, param["script_name"]))
     return bound

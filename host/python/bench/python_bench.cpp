@@ -9,6 +9,8 @@
 #include "object/ClassBuilder.h"
 #include "object/PropertyChange.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,6 +41,22 @@ class UPythonBenchTarget : public UObject
         return Sum;
     }
     static double SumPoint(const FVector& Point) { return Point.X + Point.Y + Point.Z; }
+    // The native work alone, in seconds: what the crossing is compared with.
+    static double TimeMakePoints(int32_t Count)
+    {
+        const auto Start = std::chrono::steady_clock::now();
+        const std::vector<FVector> Points = MakePoints(Count);
+        const auto End = std::chrono::steady_clock::now();
+        return Points.empty() ? 0.0 : std::chrono::duration<double>(End - Start).count();
+    }
+    static double TimeSumPoints(int32_t Count)
+    {
+        const std::vector<FVector> Points = MakePoints(Count);
+        const auto Start = std::chrono::steady_clock::now();
+        volatile double Sum = SumPoints(Points);
+        (void)Sum;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    }
     static UPythonBenchTarget* Make()
     {
         return NewObject<UPythonBenchTarget>(nullptr, NAME_None, RF_Transactional);
@@ -55,7 +73,7 @@ class UPythonBenchTarget : public UObject
 };
 } // namespace
 
-int main()
+int main(int Argc, char** Argv)
 {
     FGameThread::BindCurrentThread();
     UClass::Register<UPythonBenchTarget>("UPythonBenchTarget", "/Script/PythonBench")
@@ -63,6 +81,8 @@ int main()
         .Function("SumPoints", &UPythonBenchTarget::SumPoints, {Param("Points")})
         .Function("SumPoint", &UPythonBenchTarget::SumPoint, {Param("Point")})
         .Function("Make", &UPythonBenchTarget::Make)
+        .Function("TimeMakePoints", &UPythonBenchTarget::TimeMakePoints, {Param("Count")})
+        .Function("TimeSumPoints", &UPythonBenchTarget::TimeSumPoints, {Param("Count")})
         .Property("Location", &UPythonBenchTarget::Location)
         .Property("SizeCm", &UPythonBenchTarget::SizeCm)
         .Property("Notifications", &UPythonBenchTarget::Notifications,
@@ -74,7 +94,17 @@ int main()
         std::fprintf(stderr, "python_bench: the Python plug-in did not start\n");
         return 2;
     }
-    const bool bOk = IPythonScriptPlugin::Get()->ExecPythonCommand(TARVIX_PYTHON_BENCH_SCRIPT);
+    // Another script (with its arguments) may be given in place of the bench's own, e.g. to profile one case.
+    std::string Command = TARVIX_PYTHON_BENCH_SCRIPT;
+    if (Argc > 1)
+    {
+        Command.clear();
+        for (int Index = 1; Index < Argc; ++Index)
+        {
+            Command += (Index > 1 ? " " : "") + std::string(Argv[Index]);
+        }
+    }
+    const bool bOk = IPythonScriptPlugin::Get()->ExecPythonCommand(Command);
     FModuleManager::Get().ShutdownAll();
     return bOk ? 0 : 1;
 }

@@ -50,6 +50,8 @@ if hasattr(unreal, "Array"):
     to_numpy = best(lambda: np.asarray(points))
     array = np.asarray(points)
     from_numpy = best(lambda: unreal.PythonBenchTarget.sum_points(array))
+native_out = min(unreal.PythonBenchTarget.time_make_points(small) for _ in range(REPEATS))
+native_in = min(unreal.PythonBenchTarget.time_sum_points(small) for _ in range(REPEATS))
 raw = np.random.default_rng(1).random((COUNT, 3))
 numpy_copy = best(lambda: raw.copy())
 
@@ -81,15 +83,17 @@ unreal.log("{:<48} {:>15}  {:>17}".format("case", "total", "per item"))
 row("make one unreal.Vector", made, SINGLE)
 row("pass one unreal.Vector to native", passed, SINGLE)
 row("{:,} FVector native -> Python".format(small), out_time, small)
+row("  of which the native work alone", native_out, small)
 row("{:,} FVector Python -> native".format(small), in_time, small)
+row("  of which the native work alone", native_in, small)
 if hasattr(unreal, "Array"):
     row("unreal.Array of {:,} FVector -> NumPy".format(COUNT), to_numpy, COUNT)
     row("{:,} FVector NumPy -> native".format(COUNT), from_numpy, COUNT)
 row("NumPy copy of {:,} x 3 float64".format(COUNT), numpy_copy, COUNT)
 if hasattr(unreal, "Array"):
-    unreal.log("ratio native -> Python / NumPy copy: {:.2f}; Python -> native / NumPy copy: {:.2f}; "
-               "NumPy -> native / NumPy copy: {:.2f}".format(out_time / numpy_copy, in_time / numpy_copy,
-                                                          from_numpy / numpy_copy))
+    unreal.log("crossing beside a NumPy copy of the same bytes: native -> Python {:.2f}x, Python -> native {:.2f}x, "
+               "NumPy -> native {:.2f}x".format((out_time - native_out) / numpy_copy, (in_time - native_in) / numpy_copy,
+                                                (from_numpy - native_in) / numpy_copy))
 row("set_editor_property FVector (notified, undoable)", edit_vector_time, EDITS)
 row("set_editor_property double (notified, undoable)", edit_scalar_time, EDITS)
 row("get_editor_property FVector", read_time, SINGLE)
