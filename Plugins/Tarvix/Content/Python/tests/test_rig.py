@@ -291,5 +291,25 @@ class ReaderTest(unittest.TestCase):
         self.assertEqual(len(camera_poses(Actor())), 3)
 
 
+class PicturesTest(unittest.TestCase):
+    def test_the_documented_pictures_are_what_the_code_draws(self):
+        import contextlib
+        import importlib.util
+        import io
+        import tempfile
+
+        folder = Path(__file__).resolve().parents[5] / "docs" / "camera-rigs"
+        spec = importlib.util.spec_from_file_location("make_pictures", folder / "make_pictures.py")
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        with tempfile.TemporaryDirectory() as out:
+            with contextlib.redirect_stdout(io.StringIO()):
+                module.main(out)
+            drawn = sorted(Path(out).glob("*.svg"))
+            self.assertEqual([p.name for p in drawn], sorted(p.name for p in folder.glob("*.svg")))
+            for path in drawn:
+                self.assertEqual(path.read_text(), (folder / path.name).read_text(), path.name)
+
+
 if __name__ == "__main__":
     unittest.main()
