@@ -1,10 +1,13 @@
 #include "editor/Editor.h"
 
 #include "assets/LevelFiles.h"
+#include "core/GameThread.h"
 #include "core/Log.h"
+#include "core/Ticker.h"
 #include "editor/AutomationCommands.h"
 #include "editor/ConsoleManager.h"
 #include "editor/EditorSubsystems.h"
+#include "editor/TickableEditorObject.h"
 #include "object/Package.h"
 #include "object/Transaction.h"
 #include "object/WeakObjectPtr.h"
@@ -62,6 +65,14 @@ void RunTransactionCommand(const std::string& Arguments)
     }
 }
 } // namespace
+
+void UEditorEngine::Tick(float DeltaSeconds)
+{
+    FGameThread::PumpTasks();
+    FTSTicker::GetCoreTicker().Tick(DeltaSeconds);
+    FTickableEditorObject::TickObjects(DeltaSeconds);
+    FLog::SetFrameCounter(FLog::GetFrameCounter() + 1);
+}
 
 UWorld* FWorldContext::World() const
 {

@@ -25,6 +25,11 @@ class UEditorEngine
     virtual ~UEditorEngine() = default;
     bool IsPostEngineInitDone() const { return bPostEngineInitDone; }
 
+    // One frame of the editor: runs the game thread's queued tasks, then the core ticker (Python's tick
+    // callbacks among its tickers), then every FTickableEditorObject (per-frame editor work such as redrawing
+    // the level viewports), and counts the frame (the log's frame number).
+    virtual void Tick(float DeltaSeconds);
+
     // The editor world: the level open in the editor (null before one is opened).
     FWorldContext& GetEditorWorldContext(bool bEnsureIsGWorld = false);
     UWorld* GetEditorWorld() const { return EditorContext.World(); }

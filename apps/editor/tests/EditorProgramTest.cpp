@@ -120,6 +120,17 @@ TEST_F(FEditorProgramTest, TicksUntilTheLogLineOrTheTimeout)
     const FRun Late = Editor(ProjectArg() + " --until-log \"never printed\" --timeout 0.5");
     EXPECT_EQ(Late.Status, 1);
     EXPECT_NE(Late.Output.find("timed out after 0.5 s"), std::string::npos) << Late.Output;
+
+    // A call that never returns to the frame loop (a long load, a stuck import, here a sleeping script)
+    // still ends at the timeout.
+    Write(Project / "stuck.py", "import time\ntime.sleep(60)\n");
+    const FRun Stuck =
+        Editor(ProjectArg() + " --python " + Quote((Project / "stuck.py").string()) + " --timeout 1");
+    EXPECT_EQ(Stuck.Status, 1) << Stuck.Output;
+    EXPECT_NE(Stuck.Output.find(
+                  "timed out after 1 s while a script, a command, a load or an import was still running"),
+              std::string::npos)
+        << Stuck.Output;
 }
 
 TEST_F(FEditorProgramTest, MissingThingsAreClearErrors)
