@@ -28,36 +28,21 @@ def balanced_split(n: int, parts: int) -> np.ndarray:
     return counts
 
 
-def balanced_rows(t: np.ndarray, m: np.ndarray) -> Tuple[np.ndarray, np.ndarray, np.ndarray, np.ndarray]:
-    """For the t-th camera (zero-based) of a plane of m cameras: its row, the plane's row count, its column and
-    its row's camera count."""
-    t = np.asarray(t, dtype=np.int64)
-    m = np.asarray(m, dtype=np.int64)
-    rows = np.maximum(smallest_root(m, 2), 1)
-    base = m // rows
-    extra = m % rows
-    long_rows_end = extra * (base + 1)
-    in_long = t < long_rows_end
-    rest = t - long_rows_end
-    safe_base = np.maximum(base, 1)
-    row = np.where(in_long, t // (base + 1), extra + rest // safe_base)
-    column = np.where(in_long, t % (base + 1), rest % safe_base)
-    count = np.where(in_long, base + 1, base)
-    return row, rows, column, count
+def plane_grid(n: int) -> np.ndarray:
+    """n points in balanced rows over the unit square, as (u, v) in [-0.5, 0.5]; rows step along v."""
+    if n <= 0:
+        return np.zeros((0, 2))
+    rows = int(smallest_root(np.array(n), 2))
+    counts = balanced_split(n, rows)
+    row = np.repeat(np.arange(rows, dtype=np.int64), counts)
+    starts = np.concatenate([[0], np.cumsum(counts)[:-1]])
+    column = np.arange(n, dtype=np.int64) - starts[row]
+    return np.stack([_centred(column, counts[row]), _centred(row, np.int64(rows))], axis=1)
 
 
 def _centred(index: np.ndarray, count: np.ndarray) -> np.ndarray:
     """The cell centre of index among count equal cells of [-0.5, 0.5]."""
     return (index + 0.5) / np.maximum(count, 1) - 0.5
-
-
-def plane_grid(n: int) -> np.ndarray:
-    """n points in balanced rows over the unit square, as (u, v) in [-0.5, 0.5]; rows step along v."""
-    if n <= 0:
-        return np.zeros((0, 2))
-    t = np.arange(n, dtype=np.int64)
-    row, rows, column, count = balanced_rows(t, np.full(n, n, dtype=np.int64))
-    return np.stack([_centred(column, count), _centred(row, rows)], axis=1)
 
 
 def volume_grid(n: int) -> np.ndarray:
@@ -67,11 +52,16 @@ def volume_grid(n: int) -> np.ndarray:
         return np.zeros((0, 3))
     layers = int(smallest_root(np.array(n), 3))
     sizes = balanced_split(n, layers)
-    starts = np.concatenate([[0], np.cumsum(sizes)[:-1]])
-    layer = np.repeat(np.arange(layers, dtype=np.int64), sizes)
-    t = np.arange(n, dtype=np.int64) - starts[layer]
-    row, rows, column, count = balanced_rows(t, sizes[layer])
-    return np.stack([_centred(column, count), _centred(row, rows), _centred(layer, np.int64(layers))], axis=1)
+    # The layers hold one of two counts, and layers of one count share their layout: lay each out once.
+    parts = []
+    for count in np.unique(sizes)[::-1]:
+        plane = plane_grid(int(count))
+        which = np.flatnonzero(sizes == count)
+        part = np.empty((len(which), len(plane), 3))
+        part[:, :, :2] = plane
+        part[:, :, 2] = _centred(which, np.int64(layers))[:, np.newaxis]
+        parts.append(part.reshape(-1, 3))
+    return np.concatenate(parts)
 
 
 # --- the box surface -----------------------------------------------------------------------------------------
