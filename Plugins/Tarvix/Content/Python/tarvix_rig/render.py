@@ -18,7 +18,8 @@ from typing import Any, Dict, List
 import tarvix_colmap
 
 from . import texts
-from .poses import cameras_of
+from .generate import generate
+from .settings import CarrierSettings, read_carrier
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
     import unreal  # type: ignore
@@ -53,11 +54,16 @@ def _stem(carrier_id: str, index: int, count: int) -> str:
 
 
 def render_rig(carrier: Any, folder: str, width: int = DEFAULT_WIDTH) -> Dict[str, Any]:
-    """Renders every camera of the carrier into folder; answers the files written, or why nothing was."""
-    cameras = cameras_of(carrier)
+    """Renders every camera of the carrier (an actor, or its `CarrierSettings`) into folder; answers the files
+    written, or why nothing was."""
+    settings = carrier if isinstance(carrier, CarrierSettings) else read_carrier(carrier)
+    cameras = generate(settings)
     if len(cameras) == 0:
         return {"status": "error", "message": cameras.reason}
-    carrier_id = carrier.get_editor_property("carrier_id")
+    carrier_id = settings.carrier_id
+    if cameras.panoramic and cameras.panorama_width % 2:
+        return {"status": "error",
+                "message": texts.RENDER_ODD_WIDTH.format(carrier=carrier_id, width=cameras.panorama_width)}
     folder = os.path.abspath(folder)
     os.makedirs(folder, exist_ok=True)
     actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
@@ -67,7 +73,7 @@ def render_rig(carrier: Any, folder: str, width: int = DEFAULT_WIDTH) -> Dict[st
     try:
         if cameras.panoramic:
             return _panoramas(carrier_id, cameras, helper, capture, folder)
-        return _pinholes(carrier, carrier_id, cameras, helper, capture, folder, width)
+        return _pinholes(settings, cameras, helper, capture, folder, width)
     finally:
         actors.destroy_actor(helper)
 
@@ -80,8 +86,6 @@ def _place(helper: Any, location, rotation) -> None:
 
 def _panoramas(carrier_id: str, cameras, helper, capture, folder: str) -> Dict[str, Any]:
     width = cameras.panorama_width
-    if width % 2:
-        return {"status": "error", "message": texts.RENDER_ODD_WIDTH.format(carrier=carrier_id, width=width)}
     label = cameras.category.label
     written: List[str] = []
     for index, location, rotation in zip(cameras.index.tolist(), cameras.location.tolist(),
@@ -97,12 +101,12 @@ def _panoramas(carrier_id: str, cameras, helper, capture, folder: str) -> Dict[s
     return {"status": "ok", "folder": folder, "panoramas": written, "width": width, "height": width // 2}
 
 
-def _pinholes(carrier, carrier_id: str, cameras, helper, capture, folder: str, width: int) -> Dict[str, Any]:
+def _pinholes(settings: CarrierSettings, cameras, helper, capture, folder: str, width: int) -> Dict[str, Any]:
     import tarvix_capture  # the capture tools' export helpers; imported here as they need the editor
 
-    lens = pinhole_intrinsics(cameras.horizontal_fov_deg, carrier.get_editor_property("lens_fy_ratio"),
-                              carrier.get_editor_property("lens_sensor_width_mm"),
-                              carrier.get_editor_property("lens_sensor_height_mm"), width)
+    carrier_id = settings.carrier_id
+    lens = pinhole_intrinsics(cameras.horizontal_fov_deg, settings.lens_fy_ratio, settings.lens_sensor_width_mm,
+                              settings.lens_sensor_height_mm, width)
     target = unreal.RenderingLibrary.create_render_target2d(None, lens["width"], lens["height"],
                                                             unreal.TextureRenderTargetFormat.RTF_RGBA8)
     images = os.path.join(folder, "images")
