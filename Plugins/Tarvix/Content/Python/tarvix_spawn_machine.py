@@ -46,6 +46,7 @@ SELECTED_MARKER = "selected the marker {marker} at {where}."
 SPAWNED_MARKER = "spawned the marker {marker} at the origin and selected it."
 SPAWNED_CARRIER = "spawned carrier {carrier} at {where} (camera category {category})."
 EDITING = "the marker stands in for carrier {carrier} at {where}; move it, then apply or cancel."
+DISCARDED = " The pending pose of carrier {carrier} was discarded."
 APPLIED = "moved carrier {carrier} to the marker's pose at {where}."
 CANCELLED = "discarded the proxy pose of carrier {carrier}; the marker is back on it."
 CANCELLED_MISSING = "discarded the proxy of carrier {carrier}, which is no longer in the level."
@@ -199,10 +200,12 @@ def _edit(parsed: Shortcut) -> str:
         carrier_id = next_carrier_id(c.get_editor_property("carrier_id") for c in carriers())
         carrier.set_editor_property("carrier_id", carrier_id)
     marker = find_marker() or _spawn_marker(parsed.word)
+    pending = marker.get_editor_property("proxy_carrier_id")
     _pose_onto(marker, carrier)
     marker.set_editor_property("proxy_carrier_id", carrier_id)
     _actors().set_selected_level_actors([marker])
-    return EDITING.format(carrier=carrier_id, where=_where(marker))
+    message = EDITING.format(carrier=carrier_id, where=_where(marker))
+    return message + (DISCARDED.format(carrier=pending) if pending and pending != carrier_id else "")
 
 
 def _apply(parsed: Shortcut) -> str:

@@ -167,14 +167,17 @@ class SpawnMachineActionsTest(unittest.TestCase):
         self.assertTrue(np.allclose([marker.location.x, marker.location.y, marker.location.z], [10, 45, 30]))
         self.assertIn("moved carrier Carrier_1 to the marker's pose at (10, 45, 30)", self.do("apply"))
         self.assertEqual((first.location.y, marker.get_editor_property("proxy_carrier_id")), (45.0, ""))
-        self.level.selected = [first]
+        second = self.level.actors[2]
+        self.level.selected = [second]
         self.do("edit")
+        self.level.selected = [first]
+        self.assertIn("The pending pose of carrier Carrier_2 was discarded.", self.do("edit"))
         self.do("move:-Z")
         self.assertIn("discarded the proxy pose of carrier Carrier_1", self.do("cancel"))
         self.assertEqual(marker.location.z, 30.0)
         # One transaction per word, each closed; only the refused spawn was abandoned.
         states = [t.state for t in self.level.transactions]
-        self.assertEqual((len(states), states.count("cancelled"), states[4]), (10, 1, "cancelled"))
+        self.assertEqual((len(states), states.count("cancelled"), states[4]), (11, 1, "cancelled"))
 
     def test_words_that_cannot_act_say_why_and_change_nothing(self):
         cases = [("spawn", "spawn needs the marker"), ("move:-Y", "move:-Y needs the selected Spawn Machine"),
