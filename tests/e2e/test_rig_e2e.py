@@ -1,6 +1,6 @@
 """End to end: camera rigs in the editor, as a user drives them.
 
-- the Spawn Machine's words place the marker, spawn a carrier, edit it through the proxy, step and apply, and
+- the Spawn Machine's words, from chords and from scripts, place the marker, spawn a carrier, edit it through the proxy, step and apply, and
   each action undoes as one transaction;
 - a C8 carrier's handles follow `first_camera_to_edit`, and a moved handle moves its camera;
 - a carrier renders its pinhole cameras with a COLMAP model and its panoramas with their poses;
@@ -36,9 +36,12 @@ else:
     where = lambda actor: [round(v, 6) for v in (actor.get_actor_location().x, actor.get_actor_location().y,
                                                   actor.get_actor_location().z)]
     said = {}
-    said["select"] = machine.perform("select")
+    chord = lambda keys: unreal.SystemLibrary.execute_console_command(None, "Editor.PressChord " + keys)
+    chord("Shift+Alt+M")  # select, as the user presses it
+    said["select"] = machine.last_message
     marker = machine.find_marker()
-    machine.perform("move:+X"); machine.perform("move:+X")
+    chord("Shift+Alt+Right"); chord("Shift+Alt+Right")  # move:+X twice
+    said["moved"] = machine.last_message
     said["spawn"] = machine.perform("spawn")
     carrier = machine.carriers()[0]
     out["spawned_at"] = where(carrier)
@@ -201,6 +204,7 @@ class RigActorsEndToEndTest(EditorRun, unittest.TestCase):
         said = out["said"]
         self.assertTrue(all(line.startswith("Tarvix Spawn Machine: ") for line in said.values()), said)
         self.assertIn("spawned the marker", said["select"])
+        self.assertIn("stepped the marker 100 cm along +X to (200, 0, 0)", said["moved"])
         self.assertIn("edit needs a selected carrier", said["refused"])
         self.assertIn("Tarvix Spawn Machine: spawned carrier Carrier_1", self.log)
 
