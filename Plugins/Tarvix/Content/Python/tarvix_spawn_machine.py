@@ -138,8 +138,9 @@ def _selected() -> List[Any]:
 
 
 def _where(actor: Any) -> str:
+    """The actor's location in centimetres, to a hundredth of a millimetre (no rounding noise in the log)."""
     p = actor.get_actor_location()
-    return f"({p.x:g}, {p.y:g}, {p.z:g})"
+    return "(" + ", ".join(f"{round(v, 3) + 0.0:g}" for v in (p.x, p.y, p.z)) + ")"
 
 
 def _class(name: str, word: str) -> Any:
