@@ -1,12 +1,14 @@
 #pragma once
 // The rig helper actors' own texts: class and property tooltips, categories, component names and tags.
 
+#include "TarvixHelperTag.h"
+
 #include <string_view>
 
 namespace TarvixRigTexts
 {
 // Shared by every helper actor the module makes.
-inline constexpr std::string_view HelperTag = "TarvixInspectorHelper";
+inline constexpr std::string_view HelperTag = TarvixHelperTag;
 
 // The inspector crop and carrier actor.
 inline constexpr std::string_view CropClassTooltip =
