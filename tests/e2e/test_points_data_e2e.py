@@ -3,7 +3,7 @@
 On a copy of the example project's inspection level: world geometry of a static and of a posed skinned mesh
 through unreal.get_editor_subsystem(unreal.Mesh2PointsSubsystem), the point textures saved for people to look at
 with unreal.RenderingLibrary.export_texture2d (PNG and EXR), and the offset lock refusing an object without
-"SetLocationOffset".
+"SetLocationOffset" and pinning a point cloud imported from a PLY file (a truncated one refused with its reason).
 """
 
 import json
@@ -40,6 +40,22 @@ result["empty"] = points.create_niagara_position_color_textures([], [unreal.Colo
 unreal.RenderingLibrary.export_texture2d(None, positions, out, "positions")
 unreal.RenderingLibrary.export_texture2d(None, colors, out, "colors.png")
 result["lock_actor"] = points.lock_lidar_point_cloud_zero_offset(actors[0])
+
+# A point cloud imported from a PLY file is re-centred; the lock puts it back on the file's coordinates.
+task = unreal.AssetImportTask()
+task.set_editor_property("filename", os.environ["TARVIX_POINTS_PLY"])
+task.set_editor_property("destination_path", "/Game/Scans")
+task.set_editor_property("automated", True)
+unreal.AssetToolsHelpers.get_asset_tools().import_asset_tasks([task])
+cloud = unreal.load_asset("/Game/Scans/Scan")
+result["cloud"] = [cloud.get_num_points(), cloud.get_editor_property("location_offset").x]
+result["lock_cloud"] = points.lock_lidar_point_cloud_zero_offset(cloud)
+result["cloud_after"] = cloud.get_editor_property("location_offset").x
+bad = unreal.AssetImportTask()
+bad.set_editor_property("filename", os.environ["TARVIX_POINTS_BAD_PLY"])
+bad.set_editor_property("destination_path", "/Game/Scans")
+unreal.AssetToolsHelpers.get_asset_tools().import_asset_tasks([bad])
+result["bad_imported"] = list(bad.get_editor_property("imported_object_paths"))
 print("POINTS " + json.dumps(result))
 '''
 
@@ -57,9 +73,16 @@ class PointsDataEndToEndTest(unittest.TestCase):
             script = Path(tmp) / "points.py"
             script.write_text(SCRIPT, encoding="utf-8")
             images = Path(tmp) / "images"
+            ply = Path(tmp) / "Scan.ply"
+            ply.write_bytes(b"ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\n"
+                            b"property float z\nend_header\n100 0 0\n300 20 0\n")
+            bad_ply = Path(tmp) / "Broken.ply"
+            bad_ply.write_bytes(b"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                b"property float z\nend_header\n1 2 3\n")
             done = subprocess.run([EDITOR, "--project", str(project), "--python", str(script)],
                                   capture_output=True, text=True, timeout=300,
-                                  env={**os.environ, "TARVIX_POINTS_IMAGES": str(images)})
+                                  env={**os.environ, "TARVIX_POINTS_IMAGES": str(images), "TARVIX_POINTS_PLY": str(ply),
+                                       "TARVIX_POINTS_BAD_PLY": str(bad_ply)})
             log = done.stdout + done.stderr
             self.assertEqual(done.returncode, 0, log[-4000:])
             line = next(l for l in log.splitlines() if "POINTS " in l)
@@ -74,6 +97,11 @@ class PointsDataEndToEndTest(unittest.TestCase):
             self.assertEqual(result["sides"], [3, 3])
             self.assertIsNone(result["empty"])
             self.assertFalse(result["lock_actor"])
+            self.assertEqual(result["cloud"], [2, 200.0])
+            self.assertTrue(result["lock_cloud"])
+            self.assertEqual(result["cloud_after"], 0.0)
+            self.assertEqual(result["bad_imported"], [])
+            self.assertIn("Broken.ply: the body is truncated: element vertex ends after 1 of 3 rows", log)
             self.assertEqual((images / "colors.png").read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
             self.assertEqual((images / "positions.exr").read_bytes()[:4], b"\x76\x2f\x31\x01")
 
