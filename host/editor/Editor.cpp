@@ -178,6 +178,24 @@ std::vector<AActor*> UEditorEngine::GetSelectedActors() const
     return Valid;
 }
 
+void UEditorEngine::SetViewportsRealtimeOverride(bool bShouldBeRealtime, const FText& SystemDisplayName)
+{
+    RealtimeOverrides.emplace_back(SystemDisplayName.ToString(), bShouldBeRealtime);
+}
+
+void UEditorEngine::RemoveViewportsRealtimeOverride(const FText& SystemDisplayName)
+{
+    // The newest override of that name goes; those of other systems stay.
+    for (auto It = RealtimeOverrides.rbegin(); It != RealtimeOverrides.rend(); ++It)
+    {
+        if (It->first == SystemDisplayName.ToString())
+        {
+            RealtimeOverrides.erase(std::next(It).base());
+            return;
+        }
+    }
+}
+
 void UEditorEngine::SelectNone()
 {
     for (AActor* Actor : GetSelectedActors())

@@ -3,6 +3,7 @@
 // once its modules are loaded.
 
 #include "core/CoreDelegates.h"
+#include "core/Text.h"
 
 #include "core/Math/Vector.h"
 #include "core/Name.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AActor;
@@ -63,6 +65,17 @@ class UEditorEngine : public UEngine
     // PostEditMove(true) at the end.
     void MoveActorsInteractively(const std::vector<AActor*>& Actors, const FVector& Delta, int Steps = 4);
 
+    // Realtime overrides of the level viewports: while any is applied the viewports redraw every frame
+    // whatever their own setting. Each override carries the name of the system that applied it and is removed
+    // by that name, so systems never remove each other's.
+    void SetViewportsRealtimeOverride(bool bShouldBeRealtime, const FText& SystemDisplayName);
+    void RemoveViewportsRealtimeOverride(const FText& SystemDisplayName);
+    // The applied overrides, oldest first: the name of each and whether it makes viewports realtime.
+    const std::vector<std::pair<std::string, bool>>& GetViewportsRealtimeOverrides() const
+    {
+        return RealtimeOverrides;
+    }
+
     // Undo and redo of the transaction buffer, as the editor's Edit menu does them.
     bool UndoTransaction();
     bool RedoTransaction();
@@ -86,6 +99,7 @@ class UEditorEngine : public UEngine
     bool bPostEngineInitDone = false;
     FWorldContext EditorContext;
     std::vector<AActor*> Selection;
+    std::vector<std::pair<std::string, bool>> RealtimeOverrides;
 };
 
 class UUnrealEdEngine : public UEditorEngine

@@ -124,7 +124,8 @@ void FTarvixEditorModule::ShutdownModule()
     // 5. The Spawn Machine command set and its binding context.
     FTarvixSpawnCommands::Unregister();
 
-    // 6. Editor streaming: ended here once streaming exists (EndStreamingEditorUpdates is a no-op now).
+    // 6. An editor streaming override never outlives the module.
+    UTarvixBridge::EndStreamingEditorUpdates();
 
     // 7.
     if (OpenStudioCommand)
