@@ -22,6 +22,8 @@ class FLevelEditorViewportClient;
 class FSceneView;
 class FViewport;
 class UClass;
+class FEditorSubsystemCollection;
+class UEditorSubsystem;
 class UWorld;
 
 // Which world a context holds: the level being edited.
@@ -35,13 +37,22 @@ class UEditorEngine : public UEngine
 {
   public:
     UEditorEngine();
-    ~UEditorEngine() override;
+    ~UEditorEngine() override; // deinitialises the editor subsystems left
     bool IsPostEngineInitDone() const { return bPostEngineInitDone; }
 
     // One frame of the editor: runs the game thread's queued tasks, then the core ticker (Python's tick
     // callbacks among its tickers), then every FTickableEditorObject (per-frame editor work such as redrawing
     // the level viewports), and counts the frame (the log's frame number).
     virtual void Tick(float DeltaSeconds);
+
+    // The engine's editor subsystems (editor/EditorSubsystemCollection.h): the one of Class, made on first
+    // use; null for a class that is not a concrete UEditorSubsystem.
+    UEditorSubsystem* GetEditorSubsystemBase(const UClass* Class);
+    template <class T> T* GetEditorSubsystem()
+    {
+        return static_cast<T*>(GetEditorSubsystemBase(T::StaticClass()));
+    }
+    FEditorSubsystemCollection& GetEditorSubsystems() { return *EditorSubsystems; }
 
     // The editor world: the level open in the editor (null before one is opened).
     FWorldContext& GetEditorWorldContext(bool bEnsureIsGWorld = false);
@@ -97,6 +108,8 @@ class UEditorEngine : public UEngine
     std::vector<std::shared_ptr<FLevelEditorViewportClient>> LevelViewportClients;
     friend void FireOnPostEngineInit();
     bool bPostEngineInitDone = false;
+    std::unique_ptr<FEditorSubsystemCollection> EditorSubsystems;
+    FDelegateHandle ModulePreShutdownHandle;
     FWorldContext EditorContext;
     std::vector<AActor*> Selection;
     std::vector<std::pair<std::string, bool>> RealtimeOverrides;

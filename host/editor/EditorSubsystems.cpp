@@ -15,7 +15,6 @@
 #include "world/World.h"
 
 #include <filesystem>
-#include <map>
 
 namespace fs = std::filesystem;
 
@@ -24,12 +23,6 @@ FLogCategory LogEditorSubsystem("LogEditorSubsystem", ELogVerbosity::Log);
 namespace
 {
 constexpr const char* EditorPackage = "/Script/UnrealEd";
-
-std::map<const UClass*, UEditorSubsystem*>& Subsystems()
-{
-    static auto* Instance = new std::map<const UClass*, UEditorSubsystem*>();
-    return *Instance;
-}
 
 FMetadataMap Meta(const char* Category, const char* ToolTip)
 {
@@ -117,44 +110,7 @@ TARVIX_IMPLEMENT_CLASS(ULevelEditorSubsystem, EditorPackage)
 
 UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class)
 {
-    if (!Class || !Class->IsChildOf(UEditorSubsystem::StaticClass()) || !Class->CanCreateObject())
-    {
-        return nullptr;
-    }
-    UEditorSubsystem*& Subsystem = Subsystems()[Class];
-    if (!IsValid(Subsystem))
-    {
-        Subsystem = Cast<UEditorSubsystem>(
-            NewObject(GetTransientPackage(), const_cast<UClass*>(Class), NAME_None, RF_Transient));
-        if (Subsystem)
-        {
-            Subsystem->AddToRoot();
-            Subsystem->Initialize();
-        }
-    }
-    return Subsystem;
-}
-
-void CreateEditorSubsystems()
-{
-    for (const UClass* Class : UClass::GetAllClasses())
-    {
-        GetEditorSubsystemByClass(Class);
-    }
-}
-
-void DestroyEditorSubsystems()
-{
-    for (auto& [Class, Subsystem] : Subsystems())
-    {
-        if (IsValid(Subsystem))
-        {
-            Subsystem->Deinitialize();
-            Subsystem->RemoveFromRoot();
-            Subsystem->MarkAsGarbage();
-        }
-    }
-    Subsystems().clear();
+    return GEditor ? GEditor->GetEditorSubsystemBase(Class) : nullptr;
 }
 
 UWorld* UUnrealEditorSubsystem::GetEditorWorld()

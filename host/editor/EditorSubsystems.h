@@ -24,16 +24,13 @@ class UEditorSubsystem : public UObject
     virtual void Deinitialize() {}
 };
 
-// The subsystem of Class (a UEditorSubsystem class), made on first use; null for other classes.
+// The editor engine's subsystem of Class (a UEditorSubsystem class), made on first use; null for other
+// classes and when there is no editor engine. The engine owns them (UEditorEngine::GetEditorSubsystem).
 UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class);
 template <class T> T* GetEditorSubsystem()
 {
     return static_cast<T*>(GetEditorSubsystemByClass(T::StaticClass()));
 }
-// Makes every registered subsystem (the editor calls it once its modules are loaded); Deinitialize and
-// release all.
-void CreateEditorSubsystems();
-void DestroyEditorSubsystems();
 
 class UUnrealEditorSubsystem : public UEditorSubsystem
 {
