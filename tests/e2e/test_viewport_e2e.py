@@ -39,6 +39,8 @@ marker = [a for a in actors.get_all_level_actors() if a.get_actor_label() == "Sp
 actors.set_selected_level_actors([marker])
 unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).set_level_viewport_camera_info(
     unreal.Vector(-300, 0, 100), unreal.Rotator(pitch=-5, yaw=0, roll=0))
+location, rotation = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_level_viewport_camera_info()
+assert location == unreal.Vector(-300, 0, 100) and abs(rotation.pitch + 5) < 1e-9, (location, rotation)
 console = lambda line: unreal.SystemLibrary.execute_console_command(None, line)
 """
 
