@@ -2,7 +2,8 @@
 
 A level holds one spawn machine. The editor selects it and saves the viewport's picture; the test finds the "+X"
 button in that picture by its colour and place (the right-hand one of the two red buttons), then clicks that pixel in
-a second editor session and checks that the Python layer received "move:+X".
+a second editor session and checks that the Python layer received "move:+X"; and a click steps the marker through
+the Python layer's real action.
 """
 
 import json
@@ -120,6 +121,18 @@ class ViewportEndToEndTest(unittest.TestCase):
             assert received == ["move:+X"], received
         """)
         self.assertIn(f"left click at {plus_x[1]}, {plus_x[2]}: handled", log)
+
+    def test_the_buttons_reach_the_spawn_machines_real_actions(self):
+        # The Spawn button sits 145 pixels right of the marker, +X 44 further; the marker is at the view's centre
+        # for a camera looking straight at it. A click on +X steps the marker along its X axis.
+        self.run_editor("""
+            unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).set_level_viewport_camera_info(
+                marker.get_actor_location() - unreal.Vector(400, 0, 0), unreal.Rotator())
+            before = marker.get_actor_location()
+            console("Editor.ClickViewport 1149 540")
+            after = marker.get_actor_location()
+            assert after.x > before.x and after.y == before.y and after.z == before.z, (before, after)
+        """)
 
 
 if __name__ == "__main__":
