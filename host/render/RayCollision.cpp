@@ -71,7 +71,9 @@ struct FThreadScene
 
 std::shared_ptr<const FRayScene> SceneOf(const UWorld& World)
 {
-    thread_local FThreadScene Last;
+    // Kept for the life of the thread and never destroyed with it: worker threads end while the process
+    // exits, after the ray-tracing library may have torn itself down, and releasing a scene then aborts.
+    thread_local FThreadScene& Last = *new FThreadScene();
     const FWeakObjectHandle Handle = FWeakObjectHandle::Of(&World);
     const uint64_t Revision = FWorldRenderState::GetRevision(&World);
     if (Last.Scene && Last.World == Handle && Last.Revision == Revision)

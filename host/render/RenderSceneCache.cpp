@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <oneapi/tbb/task_arena.h>
+
 DEFINE_LOG_CATEGORY_STATIC(LogRenderScene, Log, All);
 
 struct FRenderSceneCache::FEntry
@@ -21,8 +23,9 @@ FRenderSceneCache::~FRenderSceneCache() = default;
 
 FRenderSceneCache& FRenderSceneCache::Get()
 {
-    static FRenderSceneCache Cache;
-    return Cache;
+    // Never destroyed, like the ray-tracing device its scenes belong to (RayScene.cpp).
+    static FRenderSceneCache* Cache = new FRenderSceneCache();
+    return *Cache;
 }
 
 void FRenderSceneCache::Reset()
@@ -51,8 +54,17 @@ std::shared_ptr<const FRayScene> FRenderSceneCache::Acquire(const UWorld* World,
         return Found->Scene;
     }
     std::vector<std::string> Skipped;
-    std::vector<FPrimitiveGeometry> Geometry = FPrimitiveGeometryGather::GatherWorld(*World, &Skipped);
-    std::unique_ptr<FRayScene> Built = FRayScene::Build(std::move(Geometry), Revision, OutError);
+    std::unique_ptr<FRayScene> Built;
+    // The build runs on the worker pool while this thread holds the cache's lock. Isolated, this thread only
+    // helps with the build's own tasks while it waits: were it to pick up an outer task (a trace of the same
+    // parallel loop that asked for this scene), that task would wait for the lock this thread holds.
+    tbb::this_task_arena::isolate(
+        [&]
+        {
+            std::vector<FPrimitiveGeometry> Geometry =
+                FPrimitiveGeometryGather::GatherWorld(*World, &Skipped);
+            Built = FRayScene::Build(std::move(Geometry), Revision, OutError);
+        });
     if (!Built)
     {
         return nullptr;
