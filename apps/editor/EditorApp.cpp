@@ -1,5 +1,7 @@
 #include "EditorApp.h"
 
+#include "TimeoutWatchdog.h"
+
 #include "assets/AssetFiles.h"
 #include "core/App.h"
 #include "core/AutomationTest.h"
@@ -15,6 +17,7 @@
 #include "editor/ProjectSettings.h"
 #include "editor/SlateApplication.h"
 #include "editor/TabManager.h"
+#include "editor/TickableEditorObject.h"
 #include "object/Object.h"
 #include "python/PythonScriptPlugin.h"
 #include "render/RendererModule.h"
@@ -28,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
@@ -58,6 +63,13 @@ extern "C" void OnInterrupt(int)
 void PrintError(const std::string& Message)
 {
     std::fprintf(stderr, "editor: error: %s\n", Message.c_str());
+}
+
+std::string SecondsText(double Seconds)
+{
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%g", Seconds);
+    return Text;
 }
 
 std::string ExecutableDir(const std::string& ExecutablePath)
@@ -138,6 +150,17 @@ std::string QuoteForCommandLine(const std::string& Path)
     return Quote + Path + Quote;
 }
 
+// Per-frame work of the editor session, ticked by the engine while it exists.
+class FSessionFrameWork : public FTickableEditorObject
+{
+  public:
+    explicit FSessionFrameWork(std::function<void()> InWork) : Work(std::move(InWork)) {}
+    void Tick(float) override { Work(); }
+
+  private:
+    std::function<void()> Work;
+};
+
 class FEditorSession
 {
   public:
@@ -146,6 +169,14 @@ class FEditorSession
     // Returns the exit status.
     int Run(const std::string& ExecutablePath)
     {
+        Started = std::chrono::steady_clock::now();
+        std::optional<FTimeoutWatchdog> Watchdog;
+        if (Options.TimeoutSeconds)
+        {
+            Watchdog.emplace(std::chrono::duration<double>(*Options.TimeoutSeconds),
+                             "timed out after " + SecondsText(*Options.TimeoutSeconds) +
+                                 " s while a script, a command, a load or an import was still running");
+        }
         int Status = Boot(ExecutablePath);
         if (Status == 0)
         {
@@ -153,6 +184,10 @@ class FEditorSession
             Status = RunRequests();
             const int TickStatus = Tick();
             Status = Status != 0 ? Status : TickStatus;
+        }
+        if (bTimedOut)
+        {
+            Watchdog.reset(); // the frame loop said so; shutting down may take its time
         }
         Shutdown();
         return Status;
@@ -538,18 +573,21 @@ class FEditorSession
                           : "The Studio is open; close its tab, type quit or press Ctrl-C to stop.");
             std::fflush(stdout);
         }
-        const auto Start = std::chrono::steady_clock::now();
-        auto Last = Start;
-        uint64_t Frame = FLog::GetFrameCounter();
+        // The session's own per-frame work (page scripts, tabs whose window closed) runs in the engine's
+        // frame.
+        FSessionFrameWork FrameWork(
+            [this]
+            {
+                RunPendingPageScripts();
+                CloseTabsOfClosedPages();
+            });
+        const auto Start = Started;
+        auto Last = std::chrono::steady_clock::now();
         while (true)
         {
-            FGameThread::PumpTasks();
             const auto Now = std::chrono::steady_clock::now();
-            FPythonTicker::Tick(std::chrono::duration<float>(Now - Last).count());
-            RunPendingPageScripts();
-            CloseTabsOfClosedPages();
+            GEditor->Tick(std::chrono::duration<float>(Now - Last).count());
             Last = Now;
-            FLog::SetFrameCounter(++Frame);
 
             if (GInterrupted)
             {
@@ -581,9 +619,8 @@ class FEditorSession
             if (Options.TimeoutSeconds &&
                 std::chrono::duration<double>(Now - Start).count() >= *Options.TimeoutSeconds)
             {
-                char Seconds[32];
-                std::snprintf(Seconds, sizeof Seconds, "%g", *Options.TimeoutSeconds);
-                PrintError(std::string("timed out after ") + Seconds + " s" +
+                bTimedOut = true;
+                PrintError("timed out after " + SecondsText(*Options.TimeoutSeconds) + " s" +
                            (Options.UntilLog
                                 ? " waiting for a log line containing '" + *Options.UntilLog + "'"
                                 : std::string()));
@@ -642,6 +679,8 @@ class FEditorSession
     std::vector<std::string> PluginModules;
     std::optional<int> LogSink;
     std::atomic<bool> bLogSeen{false};
+    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+    bool bTimedOut = false;
     bool bLastPythonOk = true;
     bool bTickCountBroken = false;
     bool bQuit = false;

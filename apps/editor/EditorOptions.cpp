@@ -18,7 +18,7 @@ Options:
   --window             show the browser in a window (needs a display); headless otherwise
   --no-python          start without the Python plug-in
   --until-log TEXT     keep ticking until a log line contains TEXT (exit 0)
-  --timeout SECONDS    give up after SECONDS (exit 1)
+  --timeout SECONDS    give up after SECONDS (exit 1), also inside a script, load or import
   --help               show this text
 
 Without --until-log the editor stops once no task is queued and no Python tick callback is

@@ -87,9 +87,11 @@ bool ResolveSourceFile(const std::string& AssetFile, const std::string& Source, 
                        std::string& OutError)
 {
     FConfinement Content;
-    Content.Root = FPaths::ProjectContentDir();
+    // Files an asset names stay inside the content folder that holds the asset: the project's or a plug-in's.
+    const std::string Package = FContentPaths::PackageNameOfFile(AssetFile);
+    Content.Root = Package.empty() ? FPaths::ProjectContentDir() : FContentPaths::ContentFolderOf(Package);
     Content.BaseFolder = fs::path(AssetFile).parent_path();
-    Content.RootDescription = "the Content folder";
+    Content.RootDescription = FContentPaths::ContentFolderDescription(Package);
     Content.bAllowParentSteps = true;
     Content.Referrer = AssetFile;
     fs::path File;
@@ -204,7 +206,7 @@ void LoadDependenciesFirst(const std::string& PackageName)
             GReadAhead[Top.Package] = std::move(Document);
             for (std::string& Dependency : Dependencies)
             {
-                if (FContentPaths::IsGamePackageName(Dependency) && !GLoading.count(Dependency) &&
+                if (FContentPaths::IsContentPackageName(Dependency) && !GLoading.count(Dependency) &&
                     !IsLoaded(Dependency) && Seen.insert(Dependency).second)
                 {
                     Stack.push_back({std::move(Dependency)});
@@ -847,7 +849,7 @@ void UnloadGamePackages()
     for (UObject* Object : GetObjectsOfClass(UPackage::StaticClass(), true))
     {
         UPackage* Package = static_cast<UPackage*>(Object);
-        if (Package->GetName().rfind("/Game/", 0) != 0)
+        if (!FContentPaths::IsContentPackageName(Package->GetName()))
         {
             continue;
         }

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 using FJson = nlohmann::json;
 using namespace FLevelActors;
@@ -254,7 +255,8 @@ bool PlanActor(const FJson& Entry, const std::string& Path, FActorPlan& Actor, s
 bool CheckAttachments(const std::vector<FActorPlan>& Actors, std::string& Error)
 {
     // Parents and roots must name scene components the file declares, and attachments must not loop.
-    std::map<std::string, const FComponentPlan*> ByKey; // "actor.component", lower case
+    std::unordered_map<std::string, const FComponentPlan*> ByKey; // "actor.component", lower case
+    ByKey.reserve(Actors.size() * 2);
     for (const FActorPlan& Actor : Actors)
     {
         for (const FComponentPlan& Component : Actor.Components)
@@ -488,6 +490,11 @@ bool BuildActors(UWorld* World, const std::vector<FActorPlan>& Plans, std::vecto
         }
         Actor->PostLoad();
         Actor->RegisterAllComponents();
+    }
+    // Each actor's construction step runs once everything it may refer to is in place.
+    for (AActor* Actor : Spawned)
+    {
+        Actor->RerunConstructionScripts();
     }
     return true;
 }

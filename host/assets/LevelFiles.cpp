@@ -11,7 +11,11 @@
 #include "object/Transaction.h"
 #include "world/Actor.h"
 #include "world/Level.h"
+#include "world/ParallelRange.h"
 #include "world/World.h"
+
+#include <atomic>
+#include <thread>
 
 #include <set>
 
@@ -74,20 +78,41 @@ bool Plan(const FJson& Document, FLevelPlan& Level, std::string& Error)
         Error = "/actors: expected an array of actors";
         return false;
     }
-    std::set<std::string> ActorNames;
-    for (size_t Index = 0; Index < List->size(); ++Index)
+    // Actor entries are checked independently on the worker threads; the first bad entry in file order is
+    // the one reported, as a walk in order would report it.
+    const size_t Count = List->size();
+    Level.Actors.resize(Count);
+    std::vector<std::string> Errors(Count);
+    std::atomic<size_t> FirstBad{Count};
+    ParallelRange(Count, 256,
+                  [&](size_t Begin, size_t End)
+                  {
+                      for (size_t Index = Begin; Index < End && Index < FirstBad.load(); ++Index)
+                      {
+                          if (!PlanActor((*List)[Index], "/actors/" + std::to_string(Index),
+                                         Level.Actors[Index], Errors[Index]))
+                          {
+                              size_t Seen = FirstBad.load();
+                              while (Index < Seen && !FirstBad.compare_exchange_weak(Seen, Index))
+                              {
+                              }
+                              return;
+                          }
+                      }
+                  });
+    if (FirstBad.load() < Count)
     {
-        FActorPlan Actor;
-        if (!PlanActor((*List)[Index], "/actors/" + std::to_string(Index), Actor, Error))
-        {
-            return false;
-        }
+        Error = std::move(Errors[FirstBad.load()]);
+        return false;
+    }
+    std::set<std::string> ActorNames;
+    for (const FActorPlan& Actor : Level.Actors)
+    {
         if (!ActorNames.insert(FName::ToLower(Actor.Name)).second)
         {
             Error = Actor.Path + "/name: another actor of the level is already named \"" + Actor.Name + "\"";
             return false;
         }
-        Level.Actors.push_back(std::move(Actor));
     }
     if (!CheckAttachments(Level.Actors, Error))
     {
@@ -161,12 +186,27 @@ UWorld* LoadLevel(const std::string& PackageName, std::string& OutError)
     {
         return nullptr;
     }
-    FJson Document;
+    // The parsed document and the plan that points into it are freed on a thread of their own: releasing
+    // millions of small nodes costs about as much as parsing them, and nothing waits for it.
+    struct FParsed
+    {
+        FJson Document;
+        FLevelPlan Level;
+    };
+    struct FReleaseElsewhere
+    {
+        std::unique_ptr<FParsed> Parsed = std::make_unique<FParsed>();
+        ~FReleaseElsewhere()
+        {
+            std::thread([Doomed = std::move(Parsed)]() mutable { Doomed.reset(); }).detach();
+        }
+    } Release;
+    FJson& Document = Release.Parsed->Document;
     if (!FJsonFile::Read(FileName, Document, OutError))
     {
         return nullptr;
     }
-    FLevelPlan Level;
+    FLevelPlan& Level = Release.Parsed->Level;
     std::string Error;
     if (!Plan(Document, Level, Error))
     {

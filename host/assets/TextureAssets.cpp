@@ -1,5 +1,7 @@
 #include "assets/TextureAssets.h"
 
+#include "assets/ContentPaths.h"
+
 #include "core/Paths.h"
 #include "meshimport/ConfinedPath.h"
 #include "meshimport/ImageDecode.h"
@@ -34,9 +36,11 @@ bool ReadImage(UTexture2D& Texture, const std::string& AssetFile, const std::str
     Texture.SizeX = 0;
     Texture.SizeY = 0;
     FConfinement Content;
-    Content.Root = FPaths::ProjectContentDir();
+    // Files an asset names stay inside the content folder that holds the asset: the project's or a plug-in's.
+    const std::string Package = FContentPaths::PackageNameOfFile(AssetFile);
+    Content.Root = Package.empty() ? FPaths::ProjectContentDir() : FContentPaths::ContentFolderOf(Package);
     Content.BaseFolder = fs::path(AssetFile).parent_path();
-    Content.RootDescription = "the Content folder";
+    Content.RootDescription = FContentPaths::ContentFolderDescription(Package);
     Content.bAllowParentSteps = true;
     Content.Referrer = AssetFile;
     fs::path File;

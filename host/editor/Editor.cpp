@@ -1,13 +1,16 @@
 #include "editor/Editor.h"
 
 #include "assets/LevelFiles.h"
+#include "core/GameThread.h"
 #include "core/Log.h"
 #include "core/ModuleManager.h"
+#include "core/Ticker.h"
 #include "editor/AutomationCommands.h"
 #include "editor/ConsoleManager.h"
 #include "editor/EditorSubsystemCollection.h"
 #include "editor/EditorSubsystems.h"
 #include "editor/StatCommands.h"
+#include "editor/TickableEditorObject.h"
 #include "object/Package.h"
 #include "object/Transaction.h"
 #include "object/WeakObjectPtr.h"
@@ -65,6 +68,14 @@ void RunTransactionCommand(const std::string& Arguments)
     }
 }
 } // namespace
+
+void UEditorEngine::Tick(float DeltaSeconds)
+{
+    FGameThread::PumpTasks();
+    FTSTicker::GetCoreTicker().Tick(DeltaSeconds);
+    FTickableEditorObject::TickObjects(DeltaSeconds);
+    FLog::SetFrameCounter(FLog::GetFrameCounter() + 1);
+}
 
 UWorld* FWorldContext::World() const
 {
@@ -185,6 +196,24 @@ std::vector<AActor*> UEditorEngine::GetSelectedActors() const
         }
     }
     return Valid;
+}
+
+void UEditorEngine::SetViewportsRealtimeOverride(bool bShouldBeRealtime, const FText& SystemDisplayName)
+{
+    RealtimeOverrides.emplace_back(SystemDisplayName.ToString(), bShouldBeRealtime);
+}
+
+void UEditorEngine::RemoveViewportsRealtimeOverride(const FText& SystemDisplayName)
+{
+    // The newest override of that name goes; those of other systems stay.
+    for (auto It = RealtimeOverrides.rbegin(); It != RealtimeOverrides.rend(); ++It)
+    {
+        if (It->first == SystemDisplayName.ToString())
+        {
+            RealtimeOverrides.erase(std::next(It).base());
+            return;
+        }
+    }
 }
 
 void UEditorEngine::SelectNone()

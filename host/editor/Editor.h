@@ -3,11 +3,13 @@
 // once its modules are loaded.
 
 #include "core/CoreDelegates.h"
+#include "core/Text.h"
 
 #include "core/Math/Vector.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AActor;
@@ -39,6 +41,11 @@ class UEditorEngine
     }
     FEditorSubsystemCollection& GetEditorSubsystems() { return *EditorSubsystems; }
 
+    // One frame of the editor: runs the game thread's queued tasks, then the core ticker (Python's tick
+    // callbacks among its tickers), then every FTickableEditorObject (per-frame editor work such as redrawing
+    // the level viewports), and counts the frame (the log's frame number).
+    virtual void Tick(float DeltaSeconds);
+
     // The editor world: the level open in the editor (null before one is opened).
     FWorldContext& GetEditorWorldContext(bool bEnsureIsGWorld = false);
     UWorld* GetEditorWorld() const { return EditorContext.World(); }
@@ -61,6 +68,17 @@ class UEditorEngine
     // PostEditMove(true) at the end.
     void MoveActorsInteractively(const std::vector<AActor*>& Actors, const FVector& Delta, int Steps = 4);
 
+    // Realtime overrides of the level viewports: while any is applied the viewports redraw every frame
+    // whatever their own setting. Each override carries the name of the system that applied it and is removed
+    // by that name, so systems never remove each other's.
+    void SetViewportsRealtimeOverride(bool bShouldBeRealtime, const FText& SystemDisplayName);
+    void RemoveViewportsRealtimeOverride(const FText& SystemDisplayName);
+    // The applied overrides, oldest first: the name of each and whether it makes viewports realtime.
+    const std::vector<std::pair<std::string, bool>>& GetViewportsRealtimeOverrides() const
+    {
+        return RealtimeOverrides;
+    }
+
     // Undo and redo of the transaction buffer, as the editor's Edit menu does them.
     bool UndoTransaction();
     bool RedoTransaction();
@@ -80,6 +98,7 @@ class UEditorEngine
     FDelegateHandle ModulePreShutdownHandle;
     FWorldContext EditorContext;
     std::vector<AActor*> Selection;
+    std::vector<std::pair<std::string, bool>> RealtimeOverrides;
 };
 
 class UUnrealEdEngine : public UEditorEngine

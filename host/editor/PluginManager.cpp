@@ -1,5 +1,6 @@
 #include "editor/PluginManager.h"
 
+#include "assets/ContentPaths.h"
 #include "core/ModuleManager.h"
 #include "core/Paths.h"
 
@@ -153,6 +154,11 @@ std::vector<std::string> IPluginManager::DiscoverPlugins(const std::vector<std::
             }
             Plugins.push_back(
                 std::make_shared<IPlugin>(Name, BaseDir, Normalised(File), std::move(Descriptor)));
+            // A plug-in that can hold content mounts its Content folder as /<Name>/, as the editor does.
+            if (Plugins.back()->CanContainContent())
+            {
+                FContentPaths::RegisterMountPoint("/" + Name + "/", Plugins.back()->GetContentDir());
+            }
         }
     }
     return Problems;

@@ -3,6 +3,8 @@
 // a module can remove all it added in one call. Start-up callbacks run once the menu system is ready
 // (when the "ToolMenus" module has started), or at once when it is ready already. Game thread only.
 
+#include "editor/SlateIcon.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,13 +44,6 @@ struct FUIAction
     FUIAction() = default;
     explicit FUIAction(std::function<void()> InExecute) : ExecuteAction(std::move(InExecute)) {}
     std::function<void()> ExecuteAction;
-};
-
-struct FSlateIcon
-{
-    std::string StyleSet;
-    std::string StyleName;
-    bool IsSet() const { return !StyleName.empty(); }
 };
 
 struct FToolMenuEntry

@@ -7,10 +7,18 @@
 #include <atomic>
 #include <cctype>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
 std::atomic<uint64_t> GRegistryVersion{1};
+
+struct FTransparentStringHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view Text) const { return std::hash<std::string_view>()(Text); }
+};
 
 // Records are never deleted, only marked unregistered (classes) or replaced in place, so pointers stay valid.
 struct FRegistry
@@ -21,6 +29,9 @@ struct FRegistry
     std::vector<std::unique_ptr<UEnum>> Enums;
     // Property and function records replaced by a re-registration stay here so no pointer dangles.
     std::vector<std::unique_ptr<FProperty>> RetiredProperties;
+    // UClass::Find's answers by name, valid while the registry version is FindCacheVersion.
+    std::unordered_map<std::string, UClass*, FTransparentStringHash, std::equal_to<>> FindCache;
+    uint64_t FindCacheVersion = 0;
     std::vector<std::unique_ptr<UFunction>> RetiredFunctions;
 
     static FRegistry& Get()
@@ -345,21 +356,37 @@ UClass* UClass::Find(std::string_view InName)
 {
     FRegistry& Registry = FRegistry::Get();
     std::lock_guard Lock(Registry.Mutex);
-    for (const std::unique_ptr<UClass>& Class : Registry.Classes)
+    // Loaders ask for the same few classes thousands of times: answers are kept until the registry changes.
+    if (Registry.FindCacheVersion != GRegistryVersion.load())
     {
-        if (Class->bRegistered && (Class->Name == InName || Class->CppName == InName))
-        {
-            return Class.get();
-        }
+        Registry.FindCache.clear();
+        Registry.FindCacheVersion = GRegistryVersion.load();
     }
-    for (const std::unique_ptr<UClass>& Class : Registry.Classes)
+    if (const auto Cached = Registry.FindCache.find(InName); Cached != Registry.FindCache.end())
     {
-        if (Class->bRegistered && (Class->GetScriptName() == InName || Class->GetPathName() == InName))
-        {
-            return Class.get();
-        }
+        return Cached->second;
     }
-    return nullptr;
+    const auto Search = [&]() -> UClass*
+    {
+        for (const std::unique_ptr<UClass>& Class : Registry.Classes)
+        {
+            if (Class->bRegistered && (Class->Name == InName || Class->CppName == InName))
+            {
+                return Class.get();
+            }
+        }
+        for (const std::unique_ptr<UClass>& Class : Registry.Classes)
+        {
+            if (Class->bRegistered && (Class->GetScriptName() == InName || Class->GetPathName() == InName))
+            {
+                return Class.get();
+            }
+        }
+        return nullptr;
+    };
+    UClass* Found = Search();
+    Registry.FindCache.emplace(std::string(InName), Found);
+    return Found;
 }
 
 UClass* UClass::FindByType(std::type_index InType)

@@ -2,6 +2,7 @@
 
 #include "core/GameThread.h"
 #include "core/Paths.h"
+#include "core/Ticker.h"
 #include "python/UnrealModuleSource.h"
 
 #include <thread>
@@ -158,10 +159,22 @@ class FPythonScriptPlugin final : public IPythonScriptPlugin
         }
         SavedThread = PyEval_SaveThread(); // other threads may take the GIL between commands
         bAvailable = true;
+        // The engine's frame runs the scripts' tick callbacks through the core ticker.
+        TickHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateLambda(
+            [this](float DeltaSeconds)
+            {
+                Tick(DeltaSeconds);
+                return true;
+            }));
     }
 
     void ShutdownModule() override
     {
+        if (TickHandle.IsValid())
+        {
+            FTSTicker::RemoveTicker(TickHandle);
+            TickHandle.Reset();
+        }
         if (!SavedThread)
         {
             return;
@@ -405,6 +418,7 @@ class FPythonScriptPlugin final : public IPythonScriptPlugin
     }
 
     PyThreadState* SavedThread = nullptr;
+    FTSTicker::FDelegateHandle TickHandle;
     bool bAvailable = false;
     std::vector<std::string> PendingSysPaths;
 };

@@ -14,7 +14,10 @@ TARVIX_IMPLEMENT_CLASS(UActorComponent, "/Script/Engine")
         .Flags(CLASS_Abstract)
         .Property("ComponentTags", &UActorComponent::ComponentTags, CPF_DefaultEdit,
                   {{"Category", "Tags"},
-                   {"ToolTip", "Names that scripts and tools can look this component up by."}});
+                   {"ToolTip", "Names that scripts and tools can look this component up by."}})
+        .Property(
+            "bCanEverAffectNavigation", &UActorComponent::bCanEverAffectNavigation, CPF_DefaultEdit,
+            {{"Category", "Navigation"}, {"ToolTip", "Whether the component changes the navigation mesh."}});
 
     using namespace WorldScript;
     Builder
@@ -99,6 +102,11 @@ void UActorComponent::DestroyComponent()
     }
     UnregisterComponent();
     MarkAsGarbage();
+}
+
+void UActorComponent::SetCanEverAffectNavigation(bool bRelevant)
+{
+    bCanEverAffectNavigation = bRelevant;
 }
 
 bool UActorComponent::ComponentHasTag(FName Tag) const

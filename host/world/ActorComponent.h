@@ -33,6 +33,10 @@ class UActorComponent : public UObject
 
     bool ComponentHasTag(FName Tag) const;
 
+    // Whether the component may change the navigation mesh (primitives may by default).
+    void SetCanEverAffectNavigation(bool bRelevant);
+    bool CanEverAffectNavigation() const { return bCanEverAffectNavigation; }
+
     // Scripts pass the caller along (destroy_component(self)); the component is destroyed either way.
     void K2_DestroyComponent(UObject* Object)
     {
@@ -44,6 +48,7 @@ class UActorComponent : public UObject
     void PostEditUndo() override;
 
     std::vector<FName> ComponentTags;
+    bool bCanEverAffectNavigation = false;
 
   protected:
     bool bRegistered = false;

@@ -7,6 +7,7 @@
 #include "world/CameraTypes.h"
 #include "world/MaterialInterface.h"
 #include "world/PixelFormat.h"
+#include "world/PrimitiveComponent.h"
 #include "world/SceneCaptureTypes.h"
 #include "world/StaticMesh.h"
 #include "world/TextureRenderTarget.h"
@@ -29,6 +30,11 @@ bool RegisterEngineTypes()
         .Value("Static", EComponentMobility::Static)
         .Value("Stationary", EComponentMobility::Stationary)
         .Value("Movable", EComponentMobility::Movable);
+    RegisterEnum<ECollisionEnabled::Type>("ECollisionEnabled", EnginePackage)
+        .Value("NoCollision", ECollisionEnabled::NoCollision)
+        .Value("QueryOnly", ECollisionEnabled::QueryOnly)
+        .Value("PhysicsOnly", ECollisionEnabled::PhysicsOnly)
+        .Value("QueryAndPhysics", ECollisionEnabled::QueryAndPhysics);
     RegisterEnum<EAttachmentRule>("EAttachmentRule", EnginePackage)
         .Value("KeepRelative", EAttachmentRule::KeepRelative)
         .Value("KeepWorld", EAttachmentRule::KeepWorld)

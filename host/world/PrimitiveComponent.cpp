@@ -19,14 +19,22 @@ TARVIX_IMPLEMENT_CLASS(UPrimitiveComponent, "/Script/Engine")
         .Property(
             "bGenerateOverlapEvents", &UPrimitiveComponent::bGenerateOverlapEvents, CPF_DefaultEdit,
             {{"Category", "Collision"}, {"ToolTip", "Whether overlaps with this component send events."}})
-        .Property(
-            "bCanEverAffectNavigation", &UPrimitiveComponent::bCanEverAffectNavigation, CPF_DefaultEdit,
-            {{"Category", "Navigation"}, {"ToolTip", "Whether the component changes the navigation mesh."}})
+        .Property("CollisionEnabled", &UPrimitiveComponent::CollisionEnabled, CPF_DefaultEdit,
+                  {{"Category", "Collision"},
+                   {"ToolTip", "Which collision the component takes part in: NoCollision, QueryOnly, "
+                               "PhysicsOnly or QueryAndPhysics."}})
         .Property("bCastShadow", &UPrimitiveComponent::bCastShadow, CPF_DefaultEdit,
                   {{"Category", "Lighting"}, {"ToolTip", "Whether the component casts a shadow."}});
 
     using namespace WorldScript;
     Builder
+        .Function("SetGenerateOverlapEvents", &UPrimitiveComponent::SetGenerateOverlapEvents,
+                  {Param("bInGenerateOverlapEvents")}, Callable,
+                  Meta("Collision", "Whether overlaps with this component send events."))
+        .Function("SetCollisionEnabled", &UPrimitiveComponent::SetCollisionEnabled, {Param("NewType")},
+                  Callable, Meta("Collision", "Sets which collision the component takes part in."))
+        .Function("GetCollisionEnabled", &UPrimitiveComponent::GetCollisionEnabled, {}, Pure,
+                  Meta("Collision", "Which collision the component takes part in."))
         .Function("GetNumMaterials", &UPrimitiveComponent::GetNumMaterials, {}, Pure,
                   Meta("Materials", "How many material slots the component has."))
         .Function("GetMaterials", &UPrimitiveComponent::GetMaterials, {}, Pure,
@@ -51,6 +59,16 @@ TARVIX_IMPLEMENT_CLASS(UPrimitiveComponent, "/Script/Engine")
 TARVIX_IMPLEMENT_CLASS(UMeshComponent, "/Script/Engine")
 {
     Builder.Super<UPrimitiveComponent>().Flags(CLASS_Abstract);
+}
+
+void UPrimitiveComponent::SetGenerateOverlapEvents(bool bInGenerateOverlapEvents)
+{
+    bGenerateOverlapEvents = bInGenerateOverlapEvents;
+}
+
+void UPrimitiveComponent::SetCollisionEnabled(ECollisionEnabled::Type NewType)
+{
+    CollisionEnabled = NewType;
 }
 
 int32_t UPrimitiveComponent::GetNumMaterials() const

@@ -11,11 +11,31 @@
 
 class UMaterialInterface;
 
+namespace ECollisionEnabled
+{
+// Which collision a primitive takes part in: none, traces and overlaps only, physics only, or both.
+enum Type : uint8_t
+{
+    NoCollision,
+    QueryOnly,
+    PhysicsOnly,
+    QueryAndPhysics,
+};
+} // namespace ECollisionEnabled
+
 class UPrimitiveComponent : public USceneComponent
 {
     GENERATED_BODY()
 
   public:
+    UPrimitiveComponent() { bCanEverAffectNavigation = true; }
+
+    void SetGenerateOverlapEvents(bool bInGenerateOverlapEvents);
+    bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }
+    // Virtual as in the engine, where subclasses with bodies pass the setting on to them.
+    virtual void SetCollisionEnabled(ECollisionEnabled::Type NewType);
+    ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
+
     // Slots: at least the overrides; subclasses with geometry report the geometry's slot count.
     virtual int32_t GetNumMaterials() const;
     // The override of the slot, else the geometry's own material (subclasses); null out of range.
@@ -38,7 +58,7 @@ class UPrimitiveComponent : public USceneComponent
     // Editor visualisation materials (selection, wireframe, vertex colour views); never saved.
     std::vector<UMaterialInterface*> DebugMaterials;
     bool bGenerateOverlapEvents = false;
-    bool bCanEverAffectNavigation = true;
+    ECollisionEnabled::Type CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
     bool bCastShadow = true;
 };
 

@@ -160,6 +160,38 @@ class WorldEndToEndTest(unittest.TestCase):
         """)
         self.assertIn("Broken.level.json: /actors/0/class: unknown class \"Teapot\"", log)
 
+    def test_shape_components_answer_scripts_by_their_documented_names(self):
+        (self.project / "Content" / "Maps" / "Shapes.level.json").write_text(json.dumps({
+            "format": "tarvix.level", "version": 1,
+            "actors": [{"name": "Outline", "class": "Actor", "root": "Box", "components": [
+                {"name": "Box", "class": "BoxComponent",
+                 "properties": {"BoxExtent": {"X": 100, "Y": 50, "Z": 25}, "LineThickness": 2}},
+                {"name": "Ball", "class": "SphereComponent", "parent": "Box",
+                 "properties": {"SphereRadius": 4, "ShapeColor": {"R": 80, "G": 210, "B": 255, "A": 255}}},
+                {"name": "Path", "class": "SplineComponent", "parent": "Box"}]}]}))
+        self.run_script("""
+            assert unreal.get_editor_subsystem(unreal.LevelEditorSubsystem).load_level("/Game/Maps/Shapes")
+            outline = unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()[0]
+            box = outline.get_component_by_class(unreal.BoxComponent)
+            ball = outline.get_component_by_class(unreal.SphereComponent)
+            path = outline.get_component_by_class(unreal.SplineComponent)
+            assert box.get_editor_property("box_extent") == unreal.Vector(100, 50, 25)
+            assert box.get_editor_property("line_thickness") == 2.0
+            assert ball.get_editor_property("sphere_radius") == 4.0
+            assert ball.get_editor_property("shape_color") == unreal.Color(r=80, g=210, b=255, a=255)
+            box.set_box_extent(unreal.Vector(1, 2, 3))
+            ball.set_sphere_radius(9.5)
+            assert box.get_unscaled_box_extent() == unreal.Vector(1, 2, 3)
+            assert ball.get_unscaled_sphere_radius() == 9.5
+            assert path.get_number_of_spline_points() == 2  # a new path runs 100 cm along X
+            path.clear_spline_points(False)
+            path.add_spline_point(unreal.Vector(0, 0, 0), unreal.SplineCoordinateSpace.LOCAL, False)
+            path.add_spline_point(unreal.Vector(30, 40, 0), unreal.SplineCoordinateSpace.LOCAL, False)
+            path.set_closed_loop(True)
+            assert path.is_closed_loop() and abs(path.get_spline_length() - 100) < 1e-3
+            assert path.get_location_at_spline_point(1, unreal.SplineCoordinateSpace.LOCAL) == unreal.Vector(30, 40, 0)
+        """)
+
     def test_a_skeletal_mesh_actor_is_spawned_posed_and_saved_from_python(self):
         arm_file = self.project / "Content" / "Meshes" / "Arm.gltf"
         self.run_script("""

@@ -120,6 +120,17 @@ TEST_F(FEditorProgramTest, TicksUntilTheLogLineOrTheTimeout)
     const FRun Late = Editor(ProjectArg() + " --until-log \"never printed\" --timeout 0.5");
     EXPECT_EQ(Late.Status, 1);
     EXPECT_NE(Late.Output.find("timed out after 0.5 s"), std::string::npos) << Late.Output;
+
+    // A call that never returns to the frame loop (a long load, a stuck import, here a sleeping script)
+    // still ends at the timeout.
+    Write(Project / "stuck.py", "import time\ntime.sleep(60)\n");
+    const FRun Stuck =
+        Editor(ProjectArg() + " --python " + Quote((Project / "stuck.py").string()) + " --timeout 1");
+    EXPECT_EQ(Stuck.Status, 1) << Stuck.Output;
+    EXPECT_NE(Stuck.Output.find(
+                  "timed out after 1 s while a script, a command, a load or an import was still running"),
+              std::string::npos)
+        << Stuck.Output;
 }
 
 TEST_F(FEditorProgramTest, MissingThingsAreClearErrors)
@@ -189,6 +200,27 @@ TEST_F(FEditorProgramTest, ASecondBuildTreeLeavesThisTreesLibrariesAlone)
                   std::string::npos)
             << Run.Output;
     }
+}
+
+TEST_F(FEditorProgramTest, AChordPressedFromPythonReachesTheSpawnMachine)
+{
+    Write(Project / "press.py",
+          "import unreal, tarvix_spawn_machine\n"
+          "tarvix_spawn_machine.shortcut = lambda word: unreal.log('Spawn Machine heard ' + word)\n"
+          "unreal.SystemLibrary.execute_console_command(None, 'Editor.PressChord Shift+Alt+Left')\n"
+          "unreal.SystemLibrary.execute_console_command(None, 'Editor.PressChord Shift+Alt+PageUp 2')\n");
+    const FRun Run = Editor(ProjectArg() + " --python " + Quote((Project / "press.py").string()));
+    EXPECT_EQ(Run.Status, 0) << Run.Output;
+    const size_t Left = Run.Output.find("Spawn Machine heard move:-X");
+    const size_t Up = Run.Output.find("Spawn Machine heard move:+Z");
+    ASSERT_NE(Left, std::string::npos) << Run.Output;
+    ASSERT_NE(Up, std::string::npos) << Run.Output;
+    EXPECT_LT(Left, Up);
+    EXPECT_EQ(Run.Output.find("Spawn Machine heard", Up + 1), std::string::npos) << Run.Output; // no repeats
+
+    const FRun Bad = Editor(ProjectArg() + " --exec \"Editor.PressChord Shift+Alt+Banana\"");
+    EXPECT_EQ(Bad.Status, 1) << Bad.Output;
+    EXPECT_NE(Bad.Output.find("'Banana', which is no key name"), std::string::npos) << Bad.Output;
 }
 
 TEST_F(FEditorProgramTest, WithoutPythonTheModuleStillLoads)

@@ -32,6 +32,7 @@ SMALL_MESH = os.path.join(ROOT, "examples", "TarvixExample", "Content", "Meshes"
 LEVEL_FILE = os.path.join("Content", "Maps", "BenchLevel.level.json")
 IMPORT_TARGET = 1.5   # our import at most this many times Assimp's reader with the same post-processing
 LEVEL_GOAL = 1.5      # the goal for a level load: at most this many times nlohmann's parse of the file
+CONFINEMENT_TARGET = 1.05  # Assimp through our confined IO system at most this many times its default one
 SMALL_MESH_PATH = "/Game/Meshes/BenchCube.BenchCube"   # the cube make-level imports
 
 FLOAT = 5126
@@ -379,6 +380,7 @@ def main():
         runs["mesh-load"] = repeat_case([bench, "mesh-load", project], r, timeout)
         runs["assimp-read-pp"] = repeat_case([bench, "assimp-read-pp", mesh_file], r, timeout)
         runs["assimp-read"] = repeat_case([bench, "assimp-read", mesh_file], r, timeout)
+        runs["assimp-read-pp-confined"] = repeat_case([bench, "assimp-read-pp-confined", mesh_file], r, timeout)
         runs["edit-python"] = run_edit_script(editor, project, args.edits, r, folder, timeout)
         runs["edit-plain-python"] = run_plain_script(args.edits, r, folder, timeout)
         runs["edit-native"] = run_json([bench, "edit-native", str(args.edits), str(r)], timeout)
@@ -392,7 +394,8 @@ def main():
                 if runs[case.format(count)]["descriptors"] != count:
                     checks.append("{} has {} descriptors".format(case.format(count),
                                                                  runs[case.format(count)]["descriptors"]))
-        for case in ("mesh-import", "mesh-read", "mesh-load", "assimp-read-pp", "assimp-read"):
+        for case in ("mesh-import", "mesh-read", "mesh-load", "assimp-read-pp", "assimp-read",
+                     "assimp-read-pp-confined"):
             if runs[case]["triangles"] != triangles:
                 checks.append("{} made {} triangles of {}".format(case, runs[case]["triangles"], triangles))
         if not runs["edit-python"]["undo_ok"] or not runs["edit-native"]["undo_ok"]:
@@ -440,6 +443,8 @@ def main():
                       "FAssetFiles::ImportStaticMesh", "Assimp ReadFile, no post-processing"),
             timed_row("mesh read alone, " + mesh_text, "mesh-read", "assimp-read-pp",
                       "ImportMeshFile", "Assimp ReadFile + our post-processing"),
+            timed_row("confinement cost, " + mesh_text, "assimp-read-pp-confined", "assimp-read-pp",
+                      "Assimp through FConfinedIOSystem", "Assimp through its default IO system"),
             timed_row("mesh asset load, " + mesh_text, "mesh-load", "assimp-read-pp",
                       "FAssetFiles::LoadAsset", "Assimp ReadFile + our post-processing"),
             edit_row("property edit from Python", "edit-python", "edit-plain-python",
@@ -454,6 +459,7 @@ def main():
         direct_us = runs["edit-direct"]["seconds"] / args.edits * 1e6
         import_ratio = runs["mesh-import"]["seconds"] / runs["assimp-read-pp"]["seconds"]
         level_ratio = runs["level-load"]["seconds"] / runs["json-parse"]["seconds"]
+        confined_ratio = runs["assimp-read-pp-confined"]["seconds"] / runs["assimp-read-pp"]["seconds"]
         print()
         print("inputs: level {:,} bytes ({:,} actors); mesh {:,} bytes (.gltf + .bin), {:,} triangles; "
               "{:,} edits per timed run".format(level["bytes"], args.actors, mesh_bytes, triangles, args.edits))
@@ -469,6 +475,8 @@ def main():
             args.actors, LEVEL_GOAL, level_ratio, "MET" if level_ratio <= LEVEL_GOAL else "NOT MET"))
         print("target: mesh import within {}x of Assimp's ReadFile with the same post-processing: {:.2f}x {}".format(
             IMPORT_TARGET, import_ratio, "PASS" if import_ratio <= IMPORT_TARGET else "MISS"))
+        print("target: reading through our confined IO system within {}x of Assimp's default one: {:.2f}x {}".format(
+            CONFINEMENT_TARGET, confined_ratio, "PASS" if confined_ratio <= CONFINEMENT_TARGET else "MISS"))
         print("checks: {}".format("; ".join(checks) if checks else "all passed (actor, descriptor and triangle counts, "
                                   "one notification per edit, undo restores the start value)"))
         print("machine: {} CPUs, load average {:.2f} {:.2f} {:.2f} at the start, {:.2f} {:.2f} {:.2f} at the end; "

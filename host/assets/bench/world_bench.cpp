@@ -10,6 +10,7 @@
 #include "assets/AssetFiles.h"
 #include "assets/LevelFiles.h"
 #include "core/bench/ProcessMemory.h"
+#include "meshimport/ConfinedIOSystem.h"
 
 #include "core/GameThread.h"
 #include "core/Log.h"
@@ -307,14 +308,21 @@ int MeshLoad(const std::string& Project)
     return Report("mesh-load", Measured, {{"triangles", Mesh->GetMeshDescription(0)->NumTriangles()}});
 }
 
-int AssimpRead(const std::string& MeshFile, bool bPostProcess)
+// Bare Assimp on the mesh file; with bConfined through our confined file system (the one imports use)
+// instead of Assimp's default one, which is what confinement costs.
+int AssimpRead(const std::string& MeshFile, bool bPostProcess, bool bConfined = false)
 {
-    const std::string Case = bPostProcess ? "assimp-read-pp" : "assimp-read";
+    const std::string Case =
+        std::string(bPostProcess ? "assimp-read-pp" : "assimp-read") + (bConfined ? "-confined" : "");
     Assimp::Importer Importer;
     const aiScene* Scene = nullptr;
     const FMeasure Measured = Measure(
         [&]
         {
+            if (bConfined)
+            {
+                Importer.SetIOHandler(new FConfinedIOSystem(MeshFile)); // the importer owns it
+            }
             Importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, ImporterSmoothingAngle);
             Importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, 0);
             Scene = Importer.ReadFile(MeshFile, 0);
@@ -448,7 +456,7 @@ int Usage()
                  "  level-load PROJECT [PACKAGE] | level-save PROJECT\n"
                  "  json-parse LEVEL_FILE | json-parse-ordered LEVEL_FILE | json-dump LEVEL_FILE OUT_FILE\n"
                  "  mesh-import PROJECT MESH_FILE | mesh-read MESH_FILE | mesh-load PROJECT\n"
-                 "  assimp-read MESH_FILE | assimp-read-pp MESH_FILE\n"
+                 "  assimp-read MESH_FILE | assimp-read-pp MESH_FILE | assimp-read-pp-confined MESH_FILE\n"
                  "  edit-native EDITS REPEATS | edit-direct EDITS REPEATS\n";
     return 2;
 }
@@ -504,6 +512,10 @@ int main(int Argc, char** Argv)
     if ((Case == "assimp-read" || Case == "assimp-read-pp") && Has(1))
     {
         return AssimpRead(Args[1], Case == "assimp-read-pp");
+    }
+    if (Case == "assimp-read-pp-confined" && Has(1))
+    {
+        return AssimpRead(Args[1], true, true);
     }
     if ((Case == "edit-native" || Case == "edit-direct") && Has(2))
     {

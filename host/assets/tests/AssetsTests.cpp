@@ -302,6 +302,46 @@ TEST_F(AssetsTest, ASaveThatCouldNotLoadAgainAnswersFalseAndKeepsTheFile)
     EXPECT_FALSE(fs::exists(Project / "Content/Maps/Finite.level.json.saving"));
 }
 
+// An enabled plug-in's content folder is a second root: its assets load under /<plug-in>/, their files
+// resolve inside that folder, and nothing they name leads out of it, into the project or anywhere else.
+TEST_F(AssetsTest, PluginContentIsASecondConfinedRoot)
+{
+    const fs::path PluginContent = Project / "Plugins/Kit/Content";
+    fs::create_directories(PluginContent / "Meshes");
+    fs::create_directories(Project / "Content/Meshes");
+    fs::copy_file(ExampleMeshes / "Cube.gltf", PluginContent / "Meshes/Cube.gltf");
+    fs::copy_file(ExampleMeshes / "Cube.gltf", Project / "Content/Meshes/InProject.gltf",
+                  fs::copy_options::overwrite_existing);
+    FContentPaths::RegisterMountPoint("/Kit/", PluginContent.string());
+    struct FUnmount
+    {
+        ~FUnmount() { FContentPaths::UnregisterMountPoint("/Kit/"); }
+    } Unmount;
+    const auto WriteKitAsset = [&](const std::string& Source)
+    {
+        std::ofstream(PluginContent / "Meshes/SM_Kit.asset.json") << FJson{
+            {"format", "tarvix.asset"},
+            {"version", 1},
+            {"class", "StaticMesh"},
+            {"source_files", {Source}}}.dump();
+    };
+    std::string Error;
+    WriteKitAsset("Cube.gltf");
+    EXPECT_EQ(FContentPaths::PackageNameOfFile((PluginContent / "Meshes/SM_Kit.asset.json").string()),
+              "/Kit/Meshes/SM_Kit");
+    EXPECT_NE(FAssetFiles::LoadAsset("/Kit/Meshes/SM_Kit.SM_Kit", Error), nullptr) << Error;
+
+    FAssetFiles::UnloadGamePackages();
+    WriteKitAsset("../../../../Content/Meshes/InProject.gltf");
+    EXPECT_EQ(FAssetFiles::LoadAsset("/Kit/Meshes/SM_Kit.SM_Kit", Error), nullptr);
+    EXPECT_NE(Error.find("it leads out of the content folder of the plug-in Kit through '..'"),
+              std::string::npos)
+        << Error;
+    // An unmounted root names no file at all.
+    EXPECT_EQ(FContentPaths::PackageFile("/Other/Meshes/SM_Kit", FContentPaths::AssetExtension), "");
+    EXPECT_EQ(FAssetFiles::LoadAsset("/Other/Meshes/SM_Kit.SM_Kit", Error), nullptr);
+}
+
 // Files a project file names resolve inside Content/ as regular files; a level that is not a regular file is
 // refused before it is opened; a file that is not JSON says where and what was expected, in its own words.
 TEST_F(AssetsTest, HostileFilesAreRefusedWithTheirPlace)

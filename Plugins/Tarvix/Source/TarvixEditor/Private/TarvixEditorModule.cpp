@@ -2,6 +2,7 @@
 
 #include "TarvixBridge.h"
 #include "TarvixEditorTexts.h"
+#include "TarvixSpawnCommands.h"
 #include "TarvixStudioRules.h"
 
 #include "object/Package.h"
@@ -60,13 +61,20 @@ void FTarvixEditorModule::StartupModule()
         FCoreDelegates::OnPostEngineInit.AddRaw(this, &FTarvixEditorModule::RegisterSpawnControlsVisualizer);
     }
 
-    // 2. Spawn Machine command set: registered here once the keyboard commands exist.
+    // 2. The Spawn Machine command set (Register does nothing when it is registered already).
+    FTarvixSpawnCommands::Register();
 
     // 3. The level editor's global command list.
     FLevelEditorModule& LevelEditor = FModuleManager::LoadModuleChecked<FLevelEditorModule>("LevelEditor");
     LevelEditorActions = LevelEditor.GetGlobalLevelEditorActions();
 
-    // 4. Spawn Machine commands: mapped into LevelEditorActions here once they exist.
+    // 4. Each Spawn Machine command sends its shortcut word; holding the chord down does not repeat it.
+    for (const FTarvixSpawnCommands::FCommandWord& Each : FTarvixSpawnCommands::Get().GetCommandWords())
+    {
+        LevelEditorActions->MapAction(
+            Each.Command, FExecuteAction::CreateLambda([Word = Each.Word] { RunSpawnShortcut(Word); }),
+            EUIActionRepeatMode::RepeatDisabled);
+    }
 
     // 5. The Studio tab spawner, listed in the workspace menu's tools category.
     FModuleManager::LoadModuleChecked<FWorkspaceMenuStructureModule>("WorkspaceMenuStructure");
@@ -88,8 +96,15 @@ void FTarvixEditorModule::StartupModule()
 
 void FTarvixEditorModule::ShutdownModule()
 {
-    // 1. Spawn Machine commands: unmapped from LevelEditorActions here (and LevelEditorActions cleared)
-    //    once the command set exists; until then the set is never registered and this step does nothing.
+    // 1. The Spawn Machine commands leave the level editor's global command list.
+    if (LevelEditorActions && FTarvixSpawnCommands::IsRegistered())
+    {
+        for (const FTarvixSpawnCommands::FCommandWord& Each : FTarvixSpawnCommands::Get().GetCommandWords())
+        {
+            LevelEditorActions->UnmapAction(Each.Command);
+        }
+        LevelEditorActions.reset();
+    }
 
     // 2. Spawn controls visualizer: unregistered from GUnrealEd here once it exists.
 
@@ -99,9 +114,11 @@ void FTarvixEditorModule::ShutdownModule()
     // 4. Drop a visualizer registration still waiting for engine initialization.
     FCoreDelegates::OnPostEngineInit.RemoveAll(this);
 
-    // 5. Spawn Machine command set: unregistered here once it exists.
+    // 5. The Spawn Machine command set and its binding context.
+    FTarvixSpawnCommands::Unregister();
 
-    // 6. Editor streaming: ended here once streaming exists (EndStreamingEditorUpdates is a no-op now).
+    // 6. An editor streaming override never outlives the module.
+    UTarvixBridge::EndStreamingEditorUpdates();
 
     // 7.
     if (OpenStudioCommand)

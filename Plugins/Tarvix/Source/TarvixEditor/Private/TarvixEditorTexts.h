@@ -35,6 +35,9 @@ inline constexpr const char* ToolsMenuName = "LevelEditor.MainMenu.Tools";
 inline constexpr const char* MenuSectionName = "Tarvix";
 inline constexpr const char* MenuEntryName = "OpenTarvixStudio";
 
+// The name of the viewport realtime override that editor streaming applies and removes.
+inline constexpr std::string_view StreamingOverrideName = "Tarvix Cesium Capture";
+
 inline constexpr const char* OpenStudioCommandName = "Tarvix.OpenStudio";
 inline constexpr const char* OpenStudioCommandHelp = "Opens and focuses the dockable Tarvix Studio window.";
 

@@ -1,6 +1,7 @@
 #pragma once
-// The editor module TarvixEditor: registers the Studio tab, its Tools menu entry and the console
-// command that opens it, and builds the Studio window with a fresh bridge on every spawn.
+// The editor module TarvixEditor: registers the Studio tab, its Tools menu entry, the console command that
+// opens it and the Spawn Machine keyboard commands, and builds the Studio window with a fresh bridge on every
+// spawn.
 
 #include "core/Log.h"
 #include "core/ModuleManager.h"
