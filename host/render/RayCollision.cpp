@@ -11,6 +11,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -61,12 +62,30 @@ FPrimitiveExclusion ExclusionOf(const FRayScene& Scene, const FCollisionQueryPar
     return Excluded;
 }
 
+// Set while the process ends: this library's statics go before Embree's (which it depends on), and oneTBB's
+// workers may end after both.
+std::atomic<bool> GProcessEnding{false};
+struct FProcessEnd
+{
+    ~FProcessEnd() { GProcessEnding.store(true); }
+};
+const FProcessEnd ProcessEnd;
+
 // The scene this thread traced last, and the world and revision it belongs to.
 struct FThreadScene
 {
     FWeakObjectHandle World;
     uint64_t Revision = 0;
     std::shared_ptr<const FRayScene> Scene;
+
+    // A worker ending with the process keeps its scene rather than hand it to an Embree already gone.
+    ~FThreadScene()
+    {
+        if (GProcessEnding.load())
+        {
+            new std::shared_ptr<const FRayScene>(std::move(Scene));
+        }
+    }
 };
 
 // The scene to trace World in, held by this thread until its next trace: no count changes hands per trace, so
