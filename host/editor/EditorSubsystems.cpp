@@ -1,5 +1,7 @@
 #include "editor/EditorSubsystems.h"
 
+#include "editor/LevelEditorViewport.h"
+
 #include "assets/ContentPaths.h"
 #include "assets/LevelFiles.h"
 #include "core/Log.h"
@@ -46,9 +48,16 @@ TARVIX_IMPLEMENT_CLASS(UEditorSubsystem, EditorPackage)
 
 TARVIX_IMPLEMENT_CLASS(UUnrealEditorSubsystem, EditorPackage)
 {
-    Builder.Super<UEditorSubsystem>().Function(
-        "GetEditorWorld", &UUnrealEditorSubsystem::GetEditorWorld, {}, FUNC_BlueprintCallable,
-        Meta("Editor Scripting", "The world of the level open in the editor."));
+    Builder.Super<UEditorSubsystem>()
+        .Function("GetEditorWorld", &UUnrealEditorSubsystem::GetEditorWorld, {}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting", "The world of the level open in the editor."))
+        .Function(
+            "GetLevelViewportCameraInfo", &UUnrealEditorSubsystem::GetLevelViewportCameraInfo,
+            {Param("CameraLocation"), Param("CameraRotation")}, FUNC_BlueprintCallable,
+            Meta("Development|Editor", "The location and rotation of the active level viewport's camera."))
+        .Function("SetLevelViewportCameraInfo", &UUnrealEditorSubsystem::SetLevelViewportCameraInfo,
+                  {Param("CameraLocation"), Param("CameraRotation")}, FUNC_BlueprintCallable,
+                  Meta("Development|Editor", "Places the active level viewport's camera."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
@@ -107,6 +116,27 @@ UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class)
 UWorld* UUnrealEditorSubsystem::GetEditorWorld()
 {
     return EditorWorld();
+}
+
+bool UUnrealEditorSubsystem::GetLevelViewportCameraInfo(FVector& CameraLocation, FRotator& CameraRotation)
+{
+    const FLevelEditorViewportClient* Client = GEditor ? GEditor->GetActiveLevelViewportClient() : nullptr;
+    if (!Client)
+    {
+        return false;
+    }
+    CameraLocation = Client->GetViewLocation();
+    CameraRotation = Client->GetViewRotation();
+    return true;
+}
+
+void UUnrealEditorSubsystem::SetLevelViewportCameraInfo(FVector CameraLocation, FRotator CameraRotation)
+{
+    if (FLevelEditorViewportClient* Client = GEditor ? GEditor->GetActiveLevelViewportClient() : nullptr)
+    {
+        Client->SetViewLocation(CameraLocation);
+        Client->SetViewRotation(CameraRotation);
+    }
 }
 
 std::vector<AActor*> UEditorActorSubsystem::GetAllLevelActors()

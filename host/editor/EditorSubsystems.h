@@ -37,6 +37,10 @@ class UUnrealEditorSubsystem : public UEditorSubsystem
     GENERATED_BODY()
   public:
     UWorld* GetEditorWorld();
+    // The active level viewport's camera; false when there is no level viewport.
+    bool GetLevelViewportCameraInfo(FVector& CameraLocation, FRotator& CameraRotation);
+    // Places the active level viewport's camera.
+    void SetLevelViewportCameraInfo(FVector CameraLocation, FRotator CameraRotation);
 };
 
 // Actors of the open level: list, spawn, destroy, select. Spawning and destroying are undoable.

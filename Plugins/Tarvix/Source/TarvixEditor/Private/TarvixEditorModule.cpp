@@ -2,12 +2,17 @@
 
 #include "TarvixBridge.h"
 #include "TarvixEditorTexts.h"
+#include "TarvixScriptPackage.h"
 #include "TarvixSpawnCommands.h"
+#include "TarvixSpawnControls.h"
 #include "TarvixStudioRules.h"
 
+#include "object/Class.h"
+#include "object/GarbageCollection.h"
 #include "object/Package.h"
 
 #include "core/Paths.h"
+#include "editor/ComponentVisualizer.h"
 #include "editor/ConsoleManager.h"
 #include "editor/Editor.h"
 #include "editor/LevelEditor.h"
@@ -47,6 +52,18 @@ std::string StudioPagePath()
     return FPaths::ConvertRelativePathToFull(
         FPaths::Combine(Plugin->GetBaseDir(), Texts::StudioPageRelativePath));
 }
+
+// The one place the module's reflected classes leave the registry: when its library unloads, after the
+// objects it let go of are collected while their code is still loaded.
+struct FUnregisterScriptPackage
+{
+    ~FUnregisterScriptPackage()
+    {
+        CollectGarbage();
+        UClass::UnregisterPackage(TarvixScriptPackage);
+    }
+};
+const FUnregisterScriptPackage UnregisterScriptPackage;
 } // namespace
 
 void FTarvixEditorModule::StartupModule()
@@ -106,7 +123,11 @@ void FTarvixEditorModule::ShutdownModule()
         LevelEditorActions.reset();
     }
 
-    // 2. Spawn controls visualizer: unregistered from GUnrealEd here once it exists.
+    // 2.
+    if (GUnrealEd)
+    {
+        GUnrealEd->UnregisterComponentVisualizer(UTarvixSpawnControls::StaticClass()->GetName());
+    }
 
     // 3. Forget the visualizer.
     SpawnControlsVisualizer.reset();
@@ -162,8 +183,10 @@ void FTarvixEditorModule::RegisterSpawnControlsVisualizer()
     {
         return;
     }
-    // The spawn machine's viewport controls visualizer is created and registered with GUnrealEd here
-    // once it exists.
+    SpawnControlsVisualizer = std::make_shared<FTarvixSpawnControlsVisualizer>();
+    GUnrealEd->RegisterComponentVisualizer(UTarvixSpawnControls::StaticClass()->GetName(),
+                                           SpawnControlsVisualizer);
+    SpawnControlsVisualizer->OnRegister();
 }
 
 void FTarvixEditorModule::RegisterMenus()
