@@ -41,7 +41,20 @@ std::shared_ptr<const FRayScene> FRenderSceneCache::Acquire(const UWorld* World,
         OutError = "no world to draw";
         return nullptr;
     }
-    std::lock_guard Lock(Mutex);
+    // The build runs oneTBB loops of its own (the gather, Embree's commit). Isolated, the thread that holds
+    // the lock never picks up outside work meanwhile, such as a trace that would wait for this same lock.
+    std::shared_ptr<const FRayScene> Scene;
+    tbb::this_task_arena::isolate(
+        [&]
+        {
+            std::lock_guard Lock(Mutex);
+            Scene = AcquireLocked(World, OutError);
+        });
+    return Scene;
+}
+
+std::shared_ptr<const FRayScene> FRenderSceneCache::AcquireLocked(const UWorld* World, std::string& OutError)
+{
     // Worlds that went away take their scenes with them.
     Entries.erase(std::remove_if(Entries.begin(), Entries.end(),
                                  [](const FEntry& Entry) { return !Entry.World.IsValid(); }),
@@ -54,17 +67,8 @@ std::shared_ptr<const FRayScene> FRenderSceneCache::Acquire(const UWorld* World,
         return Found->Scene;
     }
     std::vector<std::string> Skipped;
-    std::unique_ptr<FRayScene> Built;
-    // The build runs on the worker pool while this thread holds the cache's lock. Isolated, this thread only
-    // helps with the build's own tasks while it waits: were it to pick up an outer task (a trace of the same
-    // parallel loop that asked for this scene), that task would wait for the lock this thread holds.
-    tbb::this_task_arena::isolate(
-        [&]
-        {
-            std::vector<FPrimitiveGeometry> Geometry =
-                FPrimitiveGeometryGather::GatherWorld(*World, &Skipped);
-            Built = FRayScene::Build(std::move(Geometry), Revision, OutError);
-        });
+    std::vector<FPrimitiveGeometry> Geometry = FPrimitiveGeometryGather::GatherWorld(*World, &Skipped);
+    std::unique_ptr<FRayScene> Built = FRayScene::Build(std::move(Geometry), Revision, OutError);
     if (!Built)
     {
         return nullptr;
