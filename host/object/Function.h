@@ -61,8 +61,9 @@ enum class EArgumentFill
 };
 using FArgumentFiller =
     std::function<EArgumentFill(const FProperty& Parameter, size_t Position, void* Slot, std::string& Error)>;
-// Reads the return value and each out-parameter (in order) from the block after the call.
-using FResultReader = std::function<void(const FProperty& Parameter, const void* Value)>;
+// Reads the return value and each out-parameter (in order) from the block after the call; it may move the
+// value out, since the block is destroyed next.
+using FResultReader = std::function<void(const FProperty& Parameter, void* Value)>;
 
 class UFunction
 {

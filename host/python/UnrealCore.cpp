@@ -2,6 +2,7 @@
 // their type descriptors), objects, the edit pipeline, transactions and the log, seen from Python. The Python
 // half (unreal_module.py) builds classes, value types and functions on top of it.
 
+#include "python/NativeArray.h"
 #include "python/PythonScriptPlugin.h"
 #include "python/PythonValues.h"
 #include "python/RawLayout.h"
@@ -184,15 +185,15 @@ py::tuple CallDirect(const UFunction& Function, UObject* Self, const py::dict& A
     };
     py::object ReturnValue = py::none();
     py::dict Outs;
-    auto Read = [&](const FProperty& Parameter, const void* Value)
+    auto Read = [&](const FProperty& Parameter, void* Value)
     {
         if (Parameter.HasAnyPropertyFlags(CPF_ReturnParm))
         {
-            ReturnValue = PythonValues::ToPythonDirect(Parameter.Type, Value);
+            ReturnValue = PythonValues::ToPythonTaking(Parameter.Type, Value);
         }
         else
         {
-            Outs[py::str(Parameter.Name)] = PythonValues::ToPythonDirect(Parameter.Type, Value);
+            Outs[py::str(Parameter.Name)] = PythonValues::ToPythonTaking(Parameter.Type, Value);
         }
     };
     const FInvokeResult Result = Function.CallNative(Self, Fill, Read);
@@ -473,6 +474,15 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                    }
                    return PythonValues::ToPython(TypeDetail::ObjectToValue(Created, EValueFormOptions::None));
                });
+
+    // The elements' bytes of an array a call returned, shown in place (unreal.Array views them).
+    py::class_<FNativeArray>(Module, "NativeArray", py::buffer_protocol())
+        .def_buffer(
+            [](FNativeArray& Array)
+            {
+                return py::buffer_info(static_cast<void*>(Array.GetData()), 1, "B",
+                                       static_cast<py::ssize_t>(Array.GetBytes()));
+            });
 
     py::class_<FObjectRef>(Module, "ObjectRef")
         .def(py::init<int64_t>())
