@@ -491,6 +491,11 @@ bool BuildActors(UWorld* World, const std::vector<FActorPlan>& Plans, std::vecto
         Actor->PostLoad();
         Actor->RegisterAllComponents();
     }
+    // Each actor's construction step runs once everything it may refer to is in place.
+    for (AActor* Actor : Spawned)
+    {
+        Actor->RerunConstructionScripts();
+    }
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/Log.h"
 #include "editor/ConsoleManager.h"
+#include "editor/Editor.h"
+#include "editor/EditorPerformanceSettings.h"
+#include "editor/SlateThrottleManager.h"
 #include "editor/ToolMenus.h"
 
 #include <charconv>
@@ -59,6 +62,24 @@ bool RunPressChordCommand(const FLevelEditorModule& LevelEditor, const std::stri
     }
     return true;
 }
+void ShowUpdateRate()
+{
+    std::string Overrides;
+    if (GEditor)
+    {
+        for (const auto& [Name, bRealtime] : GEditor->GetViewportsRealtimeOverrides())
+        {
+            Overrides +=
+                (Overrides.empty() ? "" : ", ") + Name + (bRealtime ? " (realtime)" : " (not realtime)");
+        }
+    }
+    const UEditorPerformanceSettings* Settings = GetDefault<UEditorPerformanceSettings>();
+    UE_LOG(LogLevelEditor, Display,
+           "Viewport realtime overrides: %s; UI throttling disable requests: %d; CPU throttled when not "
+           "foreground: %s",
+           Overrides.empty() ? "none" : Overrides.c_str(), FSlateThrottleManager::Get().GetDisableRequests(),
+           Settings && Settings->bThrottleCPUWhenNotForeground ? "yes" : "no");
+}
 } // namespace
 
 int FLevelEditorModule::PressChord(const FInputChord& Chord, int Repeats) const
@@ -84,14 +105,22 @@ void FLevelEditorModule::StartupModule()
         "Presses a chord in the level editor as a user would, optionally holding it for key repeats: "
         "Editor.PressChord <chord> [Repeats]",
         [this](const std::string& Line) { return RunPressChordCommand(*this, Line); });
+    ShowUpdateRateCommand = IConsoleManager::Get().RegisterConsoleCommand(
+        ShowUpdateRateCommandName,
+        "Logs what keeps the editor updating at full rate: viewport realtime overrides, UI throttling "
+        "requests, the background CPU throttle setting",
+        FConsoleCommandDelegate(&ShowUpdateRate));
 }
 
 void FLevelEditorModule::ShutdownModule()
 {
-    if (PressChordCommand)
+    for (IConsoleObject** Command : {&PressChordCommand, &ShowUpdateRateCommand})
     {
-        IConsoleManager::Get().UnregisterConsoleObject(PressChordCommand, false);
-        PressChordCommand = nullptr;
+        if (*Command)
+        {
+            IConsoleManager::Get().UnregisterConsoleObject(*Command, false);
+            *Command = nullptr;
+        }
     }
     if (UToolMenus* Menus = UToolMenus::Get())
     {

@@ -17,6 +17,9 @@ class FLevelEditorModule : public IModuleInterface
     static constexpr const char* MainMenuName = "LevelEditor.MainMenu";
     static constexpr const char* ToolsMenuName = "LevelEditor.MainMenu.Tools";
     static constexpr const char* PressChordCommandName = "Editor.PressChord";
+    // Logs what keeps the editor updating at full rate: viewport realtime overrides, UI throttling requests
+    // and the background CPU throttle setting.
+    static constexpr const char* ShowUpdateRateCommandName = "Editor.ShowUpdateRate";
 
     void StartupModule() override;
     void ShutdownModule() override;
@@ -31,4 +34,5 @@ class FLevelEditorModule : public IModuleInterface
   private:
     std::shared_ptr<FUICommandList> GlobalLevelEditorActions = std::make_shared<FUICommandList>();
     IConsoleObject* PressChordCommand = nullptr;
+    IConsoleObject* ShowUpdateRateCommand = nullptr;
 };

@@ -175,8 +175,8 @@ FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
     return FInvokeResult::Ok(std::move(Outs));
 }
 
-FInvokeResult UFunction::CallNative(UObject* Self, const FArgumentFiller& Fill,
-                                    const FResultReader& Read) const
+FInvokeResult UFunction::CallNative(UObject* Self, const FArgumentFiller& Fill, const FResultReader& Read,
+                                    const FInvokeWrapper& Around) const
 {
     auto Fail = [&](const std::string& Error) { return FInvokeResult::Fail(Name + ": " + Error); };
     if (!Native)
@@ -226,7 +226,14 @@ FInvokeResult UFunction::CallNative(UObject* Self, const FArgumentFiller& Fill,
 
     try
     {
-        Invoke(Self, Block.Get());
+        if (Around)
+        {
+            Around([&] { Invoke(Self, Block.Get()); });
+        }
+        else
+        {
+            Invoke(Self, Block.Get());
+        }
     }
     catch (const std::exception& Exception)
     {

@@ -64,6 +64,8 @@ using FArgumentFiller =
 // Reads the return value and each out-parameter (in order) from the block after the call; it may move the
 // value out, since the block is destroyed next.
 using FResultReader = std::function<void(const FProperty& Parameter, void* Value)>;
+// Runs the native body it is given, e.g. with a script interpreter's lock released around it.
+using FInvokeWrapper = std::function<void(const std::function<void()>& Invoke)>;
 
 class UFunction
 {
@@ -81,6 +83,7 @@ class UFunction
 
     const std::string& GetName() const { return Name; }
     bool IsStatic() const { return (Flags & 8u) != 0; }
+    bool IsConst() const { return (Flags & 64u) != 0; }
     bool IsScriptCallable() const { return (Flags & 16u) != 0; }
     std::string GetMetadata(std::string_view Key) const;
     std::string GetScriptName() const; // ScriptName metadata, else snake_case of the name
@@ -100,5 +103,6 @@ class UFunction
     // The same call with the arguments written straight into the parameter block by Fill, and the results
     // read from it by Read, without the value form in between (Python's arrays of vectors cross this way).
     // The result's Value stays null. Never throws.
-    FInvokeResult CallNative(UObject* Self, const FArgumentFiller& Fill, const FResultReader& Read) const;
+    FInvokeResult CallNative(UObject* Self, const FArgumentFiller& Fill, const FResultReader& Read,
+                             const FInvokeWrapper& Around = {}) const;
 };

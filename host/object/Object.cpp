@@ -521,3 +521,8 @@ UPackage* CreatePackage(std::string_view LongPackageName)
     Package->SetFlags(RF_Public);
     return Package;
 }
+
+bool UObjectInitialized()
+{
+    return UObject::StaticClass() != nullptr;
+}

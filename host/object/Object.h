@@ -170,6 +170,9 @@ class UObject
 
 // Non-null, still alive and not marked as garbage. Safe to call with a pointer to a deleted object.
 bool IsValid(const UObject* Object);
+// Whether the object system is up: true from the first registered class for the rest of the process (the
+// host never tears it down before the plug-in modules have shut down).
+bool UObjectInitialized();
 
 template <class T> T* Cast(UObject* Object)
 {

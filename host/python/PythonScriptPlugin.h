@@ -61,8 +61,9 @@ class IPythonScriptPlugin : public IModuleInterface
 // Registers "PythonScriptPlugin" with the module manager; the editor program calls it at boot.
 void RegisterPythonScriptPluginModule();
 
-// Runs the scripts' tick callbacks (unreal.register_slate_pre/post_tick_callback); the editor program calls
-// it once per tick on the game thread. Does nothing while Python is not running.
+// Runs the scripts' tick callbacks (unreal.register_slate_pre/post_tick_callback) on the game thread. While
+// Python runs, the plug-in has the core ticker (FTSTicker) call it once per engine frame. Does nothing while
+// Python is not running.
 struct FPythonTicker
 {
     static void Tick(float DeltaSeconds);

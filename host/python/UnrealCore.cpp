@@ -167,6 +167,15 @@ UObject* RequireObject(int64_t Handle)
     return Object;
 }
 
+// Runs a reflected function's native body with the GIL released, so that native work that waits (ParallelFor,
+// a game-thread task) never holds Python up and other threads may run Python meanwhile; native code that runs
+// Python takes the GIL itself. The arguments and results cross while the GIL is held.
+void InvokeWithoutGil(const std::function<void()>& Invoke)
+{
+    py::gil_scoped_release Release;
+    Invoke();
+}
+
 // Calls a reflected function with Python arguments keyed by parameter name, written straight into its
 // parameter block; (True, result) in the shape FInvokeResult::Value has, or (False, message).
 py::tuple CallDirect(const UFunction& Function, UObject* Self, const py::dict& Args)
@@ -196,7 +205,7 @@ py::tuple CallDirect(const UFunction& Function, UObject* Self, const py::dict& A
             Outs[py::str(Parameter.Name)] = PythonValues::ToPythonTaking(Parameter.Type, Value);
         }
     };
-    const FInvokeResult Result = Function.CallNative(Self, Fill, Read);
+    const FInvokeResult Result = Function.CallNative(Self, Fill, Read, InvokeWithoutGil);
     if (!Result.bOk)
     {
         return py::make_tuple(false, Result.Error);

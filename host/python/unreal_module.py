@@ -85,6 +85,16 @@ def unregister_slate_post_tick_callback(handle):
     _post_tick.unregister(handle)
 
 
+def get_default_object(cls):
+    """The class default object of a class (an unreal.Class or an unreal type)."""
+    if isinstance(cls, type) and hasattr(cls, "get_default_object"):
+        return cls.get_default_object()
+    if isinstance(cls, Class):
+        return cls.get_default_object()
+    raise TypeError("get_default_object() argument 'cls' must be an unreal class, not {}".format(
+        type(cls).__name__))
+
+
 def _tick(delta_seconds):
     _pre_tick.run(delta_seconds)
     _post_tick.run(delta_seconds)

@@ -553,6 +553,27 @@ bool AActor::Destroy()
     return World && World->DestroyActor(this);
 }
 
+void AActor::RerunConstructionScripts()
+{
+    if (IsTemplate() || !IsValid(this))
+    {
+        return;
+    }
+    OnConstruction(GetActorTransform());
+}
+
+void AActor::PostEditMove(bool bFinished)
+{
+    (void)bFinished;
+    RerunConstructionScripts();
+}
+
+void AActor::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
+{
+    UObject::PostEditChangeProperty(PropertyChangedEvent);
+    RerunConstructionScripts();
+}
+
 void AActor::PostEditUndo()
 {
     UObject::PostEditUndo();
@@ -560,6 +581,7 @@ void AActor::PostEditUndo()
     if (Level && Level->ContainsActor(this))
     {
         RegisterAllComponents();
+        RerunConstructionScripts();
     }
     else
     {

@@ -106,8 +106,15 @@ class AActor : public UObject
     AActor* GetAttachParentActor() const;
 
     // --- life ----------------------------------------------------------------------------------------------
-    // After the editor moved the actor (a gizmo drag step, or its end when bFinished).
-    virtual void PostEditMove(bool bFinished) { (void)bFinished; }
+    // The actor's construction step, given the actor's transform: run when the actor is spawned or placed,
+    // after a level loads it, after a details-panel or script edit of its properties, after every step of a
+    // gizmo drag and after undo, so that what its components show follows its properties.
+    virtual void OnConstruction(const FTransform& Transform) { (void)Transform; }
+    // Runs the construction step again (nothing for class defaults and destroyed actors).
+    void RerunConstructionScripts();
+    // After the editor moved the actor (a gizmo drag step, or its end when bFinished): reruns the
+    // construction step. Subclasses call this first.
+    virtual void PostEditMove(bool bFinished);
     // Just before DestroyActor marks the actor as garbage.
     virtual void Destroyed() {}
     // After SpawnActor placed the actor in its level and before its components register.
@@ -115,6 +122,8 @@ class AActor : public UObject
     // Marks the actor (and its components) as garbage through its world; false when it is in no world.
     bool Destroy();
 
+    // A details-panel or script edit: reruns the construction step.
+    void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
     void PostEditUndo() override;
 
     // --- scripting: the signatures scripts call (registered under their script names). The host has no

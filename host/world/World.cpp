@@ -166,6 +166,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FTransform* Transform,
     Level->Actors.push_back(Actor);
     Actor->PostActorCreated();
     Actor->RegisterAllComponents();
+    Actor->RerunConstructionScripts();
     return Actor;
 }
 

@@ -202,6 +202,27 @@ TEST_F(FEditorProgramTest, ASecondBuildTreeLeavesThisTreesLibrariesAlone)
     }
 }
 
+TEST_F(FEditorProgramTest, AChordPressedFromPythonReachesTheSpawnMachine)
+{
+    Write(Project / "press.py",
+          "import unreal, tarvix_spawn_machine\n"
+          "tarvix_spawn_machine.shortcut = lambda word: unreal.log('Spawn Machine heard ' + word)\n"
+          "unreal.SystemLibrary.execute_console_command(None, 'Editor.PressChord Shift+Alt+Left')\n"
+          "unreal.SystemLibrary.execute_console_command(None, 'Editor.PressChord Shift+Alt+PageUp 2')\n");
+    const FRun Run = Editor(ProjectArg() + " --python " + Quote((Project / "press.py").string()));
+    EXPECT_EQ(Run.Status, 0) << Run.Output;
+    const size_t Left = Run.Output.find("Spawn Machine heard move:-X");
+    const size_t Up = Run.Output.find("Spawn Machine heard move:+Z");
+    ASSERT_NE(Left, std::string::npos) << Run.Output;
+    ASSERT_NE(Up, std::string::npos) << Run.Output;
+    EXPECT_LT(Left, Up);
+    EXPECT_EQ(Run.Output.find("Spawn Machine heard", Up + 1), std::string::npos) << Run.Output; // no repeats
+
+    const FRun Bad = Editor(ProjectArg() + " --exec \"Editor.PressChord Shift+Alt+Banana\"");
+    EXPECT_EQ(Bad.Status, 1) << Bad.Output;
+    EXPECT_NE(Bad.Output.find("'Banana', which is no key name"), std::string::npos) << Bad.Output;
+}
+
 TEST_F(FEditorProgramTest, WithoutPythonTheModuleStillLoads)
 {
     const FRun Run = Editor(ProjectArg() + " --no-python --exec \"py print(1)\"");

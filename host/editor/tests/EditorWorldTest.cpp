@@ -8,9 +8,11 @@
 #include "object/ClassBuilder.h"
 #include "object/ObjectMacros.h"
 #include "object/Package.h"
+#include "object/PropertyEdit.h"
 #include "object/Transaction.h"
 #include "world/Actor.h"
 #include "world/SceneComponent.h"
+#include "world/SphereComponent.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +32,75 @@ class AMoveProbe : public AActor
     void PostEditMove(bool bFinished) override { Moves.push_back(bFinished ? "done" : "moving"); }
     std::vector<std::string> Moves;
 };
+
+// Made of default subobjects; counts its construction steps and shows its property in its marker.
+class AConstructionProbe : public AActor
+{
+    GENERATED_BODY()
+  public:
+    AConstructionProbe()
+    {
+        Frame = CreateDefaultSubobject<USceneComponent>("Frame");
+        SetRootComponent(Frame);
+        Marker = CreateDefaultSubobject<USphereComponent>("Marker");
+        Marker->SetupAttachment(Frame);
+    }
+    void OnConstruction(const FTransform& Transform) override
+    {
+        ++Constructions;
+        LastTransform = Transform;
+        Marker->SetSphereRadius(static_cast<float>(RadiusCm), false);
+    }
+    double RadiusCm = 10.0;
+    USceneComponent* Frame = nullptr;
+    USphereComponent* Marker = nullptr;
+    int Constructions = 0;
+    FTransform LastTransform;
+};
 } // namespace
 
 TARVIX_IMPLEMENT_CLASS(AMoveProbe, "/Script/HostTests")
 {
     Builder.Super<AActor>();
+}
+
+TARVIX_IMPLEMENT_CLASS(AConstructionProbe, "/Script/HostTests")
+{
+    Builder.Super<AActor>().Property("RadiusCm", &AConstructionProbe::RadiusCm, CPF_DefaultEdit);
+}
+
+TEST(EditorWorld, TheConstructionStepRunsWhereTheEditorRunsIt)
+{
+    CreateEditorEngine();
+    UWorld* World = GEditor->NewMap("ConstructionTest");
+    ASSERT_NE(World, nullptr);
+    AConstructionProbe* Probe = World->SpawnActor<AConstructionProbe>(FVector(5, 0, 0));
+    ASSERT_NE(Probe, nullptr);
+    EXPECT_EQ(Probe->GetRootComponent(), Probe->Frame);
+    EXPECT_EQ(Probe->Marker->GetAttachParent(), Probe->Frame);
+    EXPECT_TRUE(Probe->Marker->HasAnyFlags(RF_DefaultSubObject));
+    EXPECT_EQ(Probe->Constructions, 1); // spawned
+    EXPECT_EQ(Probe->LastTransform.GetLocation(), FVector(5, 0, 0));
+    EXPECT_EQ(Probe->Marker->GetUnscaledSphereRadius(), 10.0f);
+
+    {
+        FScopedTransaction Transaction("Edit the radius");
+        ASSERT_TRUE(FPropertyEdit::SetValue(Probe, "radius_cm", 25.0)); // a script edit
+    }
+    EXPECT_EQ(Probe->Constructions, 2);
+    EXPECT_EQ(Probe->Marker->GetUnscaledSphereRadius(), 25.0f);
+
+    GEditor->SelectNone();
+    GEditor->SelectActor(Probe, true);
+    IConsoleManager::Get().ExecuteCommandLine("Editor.MoveSelected 0 10 0 2");
+    EXPECT_EQ(Probe->Constructions, 4); // each drag step
+    EXPECT_EQ(Probe->LastTransform.GetLocation(), FVector(5, 10, 0));
+
+    ASSERT_TRUE(GEditor->UndoTransaction()); // the move
+    ASSERT_TRUE(GEditor->UndoTransaction()); // the edit
+    EXPECT_EQ(Probe->RadiusCm, 10.0);
+    EXPECT_EQ(Probe->Marker->GetUnscaledSphereRadius(), 10.0f);
+    EXPECT_EQ(Probe->LastTransform.GetLocation(), FVector(5, 0, 0));
 }
 
 TEST(EditorWorld, AGizmoDragMovesInStepsTellsTheActorAndUndoesInOne)

@@ -130,12 +130,6 @@ void FPendingAction::Deliver(UTarvixBridge& Target, const std::string& Answer) c
     }
 }
 
-// The services of later subsystems answer that they are not available, with their full signatures.
-UActorComponent* CreateCityComponentStub(AActor*, TSubclassOf<UActorComponent>, FName)
-{
-    return nullptr;
-}
-
 using FMeta = std::map<std::string, std::string>;
 constexpr uint32_t StaticScriptable = FUNC_Final | FUNC_BlueprintCallable;
 constexpr uint32_t PageOnly = FUNC_Final;
@@ -186,7 +180,7 @@ struct FRegisterTarvixBridge
                       Meta(std::string(CalibrationTexts::RenderingCategory),
                            std::string(CalibrationTexts::ConfigureProjectionTooltip)))
             .Function(
-                "CreateCityComponent", &CreateCityComponentStub,
+                "CreateCityComponent", &UTarvixBridge::CreateCityComponent,
                 {Param("Owner"), Param("ComponentClass"), Param("ComponentName")}, StaticScriptable,
                 Meta("Tarvix|Earth",
                      "Add a transactional instance component without depending on optional Cesium classes."))
@@ -316,15 +310,4 @@ std::string UTarvixBridge::ChooseRigSetupFile(bool Save, const std::string& Init
         return {};
     }
     return FPaths::ConvertRelativePathToFull(Files.front());
-}
-
-bool UTarvixBridge::BeginStreamingEditorUpdates()
-{
-    // Streaming updates cannot be switched on in this build.
-    return false;
-}
-
-void UTarvixBridge::EndStreamingEditorUpdates()
-{
-    // Nothing to restore: streaming is never active in this build.
 }

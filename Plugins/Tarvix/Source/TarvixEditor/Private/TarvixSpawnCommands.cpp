@@ -9,6 +9,9 @@
 
 namespace Texts = TarvixSpawnCommandsTexts;
 
+static_assert(std::tuple_size_v<decltype(FTarvixSpawnCommands().GetCommandWords())> == Texts::Commands.size(),
+              "one word per command");
+
 namespace
 {
 using FCommandMember = std::shared_ptr<FUICommandInfo> FTarvixSpawnCommands::*;

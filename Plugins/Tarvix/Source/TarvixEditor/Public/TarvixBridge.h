@@ -5,12 +5,15 @@
 // file dialogs, and offers scripts the engine services of the later subsystems.
 
 #include "object/Object.h"
+#include "object/SubclassOf.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class AActor;
 class SWebBrowser;
+class UActorComponent;
 class UCameraComponent;
 class UMeshComponent;
 class UPrimitiveComponent;
@@ -66,10 +69,18 @@ class UTarvixBridge : public UObject
     static bool CaptureEquirectangular(USceneCaptureComponent2D* Reference, int32_t Width,
                                        const std::string& Filename);
 
-    // Static and scriptable services of later subsystems; in this build they answer that they are not
-    // available (see TarvixBridge.cpp for each answer).
+    // Editor streaming and the city component (TarvixStreaming.cpp). While streaming is on, the editor
+    // updates at full rate: its background CPU throttle is off, UI throttling is disabled by one request and
+    // the level viewports carry the realtime override "Tarvix Cesium Capture". Begin is true when streaming
+    // is on after the call (false off the game thread or without an editor); end restores exactly what begin
+    // changed, once.
     static bool BeginStreamingEditorUpdates();
     static void EndStreamingEditorUpdates();
+    // The component named ComponentName inside Owner: the existing one when its class fits, otherwise a new
+    // transactional instance component of ComponentClass, created and registered; none for unusable
+    // arguments, an abstract class, or a name another kind of object holds.
+    static UActorComponent* CreateCityComponent(AActor* Owner, TSubclassOf<UActorComponent> ComponentClass,
+                                                FName ComponentName);
 
   private:
     std::weak_ptr<SWebBrowser> WebView;

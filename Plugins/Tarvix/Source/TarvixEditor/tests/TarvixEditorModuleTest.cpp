@@ -4,18 +4,27 @@
 #include "TarvixBridge.h"
 
 #include "TarvixEditorModule.h"
+#include "TarvixSpawnChords.h"
+#include "TarvixSpawnCommands.h"
+#include "TarvixSpawnControls.h"
+#include "TarvixSpawnMachine.h"
 #include "TarvixTestEnvironment.h"
 #include "object/Class.h"
 #include "object/GarbageCollection.h"
 #include "object/Package.h"
 #include "object/PropertyType.h"
 #include "world/CameraComponent.h"
+#include "world/World.h"
 
 #include "core/CoreDelegates.h"
 #include "core/ModuleManager.h"
+#include "editor/AppStyle.h"
 #include "editor/ConsoleManager.h"
 #include "editor/DesktopPlatform.h"
 #include "editor/Editor.h"
+#include "editor/InputBindingManager.h"
+#include "editor/LevelEditor.h"
+#include "editor/LevelEditorViewport.h"
 #include "editor/PluginManager.h"
 #include "editor/SlateApplication.h"
 #include "editor/TabManager.h"
@@ -119,8 +128,11 @@ TEST_F(FModuleTest, StartupRegistersEveryWayInAndShutdownRemovesThem)
     IConsoleObject* Command = IConsoleManager::Get().FindConsoleObject("Tarvix.OpenStudio");
     ASSERT_TRUE(Command);
     EXPECT_EQ(Command->GetHelp(), "Opens and focuses the dockable Tarvix Studio window.");
+    EXPECT_TRUE(dynamic_cast<FTarvixSpawnControlsVisualizer*>(
+        GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass()).get()));
 
     Module->ShutdownModule();
+    EXPECT_FALSE(GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass()));
     EXPECT_FALSE(FGlobalTabmanager::Get()->HasTabSpawner(TabName));
     EXPECT_FALSE(MenuEntry());
     EXPECT_FALSE(IConsoleManager::Get().FindConsoleObject("Tarvix.OpenStudio"));
@@ -133,6 +145,14 @@ TEST_F(FModuleTest, StartupBeforeTheEngineWaitsForEngineInit)
     DestroyEditorEngine();
     Module->StartupModule();
     EXPECT_TRUE(FCoreDelegates::OnPostEngineInit.IsBound());
+    CreateEditorEngine();
+    EXPECT_FALSE(GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass()));
+    FireOnPostEngineInit();
+    const std::shared_ptr<FComponentVisualizer> Registered =
+        GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass());
+    EXPECT_TRUE(Registered);
+    FireOnPostEngineInit(); // a second announcement registers nothing new
+    EXPECT_EQ(GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass()), Registered);
     Module->ShutdownModule();
     EXPECT_FALSE(FCoreDelegates::OnPostEngineInit.IsBound());
     Module.reset();
@@ -261,6 +281,146 @@ TEST_F(FModuleTest, WithoutPythonEveryActionGetsTheFallback)
 
 namespace
 {
+FLevelEditorModule& LevelEditor()
+{
+    return FModuleManager::LoadModuleChecked<FLevelEditorModule>("LevelEditor");
+}
+
+FInputChord ParsedChord(const char* Text)
+{
+    return ParseInputChord(Text).Chord.value_or(FInputChord());
+}
+} // namespace
+
+TEST_F(FModuleTest, SpawnCommandsAreElevenButtonsOfTheirOwnContextMappedGlobally)
+{
+    Module->StartupModule();
+    ASSERT_TRUE(FTarvixSpawnCommands::IsRegistered());
+    const std::shared_ptr<FBindingContext> Context =
+        FInputBindingManager::Get().GetContextByName("TarvixSpawnMachine");
+    ASSERT_TRUE(Context);
+    EXPECT_EQ(Context->GetContextDesc().ToString(), "Tarvix Spawn Machine");
+    EXPECT_EQ(Context->GetContextDesc().GetNamespace(), "TarvixEditor");
+    EXPECT_EQ(Context->GetContextDesc().GetKey(), "SpawnCommands");
+    EXPECT_TRUE(Context->GetContextParent().IsNone());
+    EXPECT_EQ(Context->GetStyleSetName(), FAppStyle::GetAppStyleSetName());
+
+    struct FTexts
+    {
+        const char* Label;
+        const char* Description;
+    };
+    const FTexts Texts[] = {
+        {"Select Spawn Machine", "Select the empty placement marker in Manual Spawn mode"},
+        {"Spawn Here", "Create a C1-C8 carrier at the marker"},
+        {"Edit Rig Proxy", "Edit the selected carrier through a lightweight proxy"},
+        {"Apply Rig Proxy", "Apply the marker pose to its carrier"},
+        {"Cancel Rig Proxy", "Discard the pending proxy pose"},
+        {"Step -X", "Move the selected Spawn Machine one configured step along -X"},
+        {"Step +X", "Move the selected Spawn Machine one configured step along +X"},
+        {"Step -Y", "Move the selected Spawn Machine one configured step along -Y"},
+        {"Step +Y", "Move the selected Spawn Machine one configured step along +Y"},
+        {"Step -Z", "Move the selected Spawn Machine one configured step along -Z"},
+        {"Step +Z", "Move the selected Spawn Machine one configured step along +Z"},
+    };
+    std::vector<std::shared_ptr<FUICommandInfo>> Commands;
+    FInputBindingManager::Get().GetCommandInfosFromContext("TarvixSpawnMachine", Commands);
+    ASSERT_EQ(Commands.size(), 11u);
+    const auto Members = FTarvixSpawnCommands::Get().GetCommandWords();
+    const std::shared_ptr<FUICommandList> Global = LevelEditor().GetGlobalLevelEditorActions();
+    for (size_t Index = 0; Index < Commands.size(); ++Index)
+    {
+        const FUICommandInfo& Command = *Commands[Index];
+        const TarvixTest::FSpawnChord& Expected = TarvixTest::SpawnChords[Index];
+        SCOPED_TRACE(Expected.Command);
+        EXPECT_EQ(Commands[Index], Members[Index].Command);
+        EXPECT_EQ(Members[Index].Word, Expected.Word);
+        EXPECT_EQ(Command.GetCommandName().ToString(), Expected.Command);
+        EXPECT_EQ(Command.GetLabel().ToString(), Texts[Index].Label);
+        EXPECT_EQ(Command.GetLabel().GetNamespace(), "TarvixEditor");
+        EXPECT_EQ(Command.GetLabel().GetKey(), Expected.Command);
+        EXPECT_EQ(Command.GetDescription().ToString(), Texts[Index].Description);
+        EXPECT_EQ(Command.GetDescription().GetNamespace(), "TarvixEditor");
+        EXPECT_EQ(Command.GetDescription().GetKey(), std::string(Expected.Command) + "_ToolTip");
+        EXPECT_EQ(Command.GetIcon(), FSlateIcon(FAppStyle::GetAppStyleSetName(),
+                                                std::string("TarvixSpawnMachine.") + Expected.Command));
+        EXPECT_EQ(Command.GetUserInterfaceType(), EUserInterfaceActionType::Button);
+        EXPECT_EQ(Command.GetDefaultChord().ToString(), Expected.Chord);
+        EXPECT_EQ(Command.GetActiveChord(), Command.GetDefaultChord());
+        EXPECT_TRUE(Global->IsActionMapped(Commands[Index]));
+    }
+}
+
+TEST_F(FModuleTest, ASecondRegisterChangesNothing)
+{
+    Module->StartupModule();
+    const FTarvixSpawnCommands* Set = &FTarvixSpawnCommands::Get();
+    const auto Before = Set->GetCommandWords();
+    int Announcements = 0;
+    const FDelegateHandle Handle =
+        FBindingContext::CommandsChanged.AddLambda([&](const FBindingContext&) { ++Announcements; });
+
+    FTarvixSpawnCommands::Register();
+
+    FBindingContext::CommandsChanged.Remove(Handle);
+    EXPECT_EQ(Announcements, 0);
+    EXPECT_EQ(&FTarvixSpawnCommands::Get(), Set);
+    EXPECT_EQ(FInputBindingManager::Get().GetContextByName("TarvixSpawnMachine").get(), Set);
+    std::vector<std::shared_ptr<FUICommandInfo>> Commands;
+    FInputBindingManager::Get().GetCommandInfosFromContext("TarvixSpawnMachine", Commands);
+    ASSERT_EQ(Commands.size(), 11u);
+    const auto After = Set->GetCommandWords();
+    for (size_t Index = 0; Index < After.size(); ++Index)
+    {
+        EXPECT_EQ(After[Index].Command, Before[Index].Command);
+        EXPECT_EQ(Commands[Index], Before[Index].Command);
+    }
+}
+
+TEST_F(FModuleTest, WithoutPythonChordsDoNothingAndLogNothing)
+{
+    Module->StartupModule();
+    ASSERT_FALSE(FModuleManager::Get().IsModuleLoaded("PythonScriptPlugin"));
+    std::vector<std::string> Lines;
+    const int AllLog =
+        FLog::AddSink([&](const FLogCategory& Category, ELogVerbosity, const std::string& Message)
+                      { Lines.push_back(Category.GetName() + ": " + Message); });
+    for (const TarvixTest::FSpawnChord& Each : TarvixTest::SpawnChords)
+    {
+        // Handled (the chord is the module's), and the action does nothing.
+        EXPECT_EQ(LevelEditor().PressChord(ParsedChord(Each.Chord), 2), 1) << Each.Chord;
+        EXPECT_TRUE(
+            IConsoleManager::Get().ExecuteCommandLine(std::string("Editor.PressChord ") + Each.Chord));
+    }
+    FLog::RemoveSink(AllLog);
+    EXPECT_TRUE(Lines.empty()) << Lines.front();
+}
+
+TEST_F(FModuleTest, AfterShutdownNoChordIsHandledAndTheContextIsGone)
+{
+    Module->StartupModule();
+    const std::shared_ptr<FUICommandList> Global = LevelEditor().GetGlobalLevelEditorActions();
+    const std::shared_ptr<FUICommandInfo> Left = FTarvixSpawnCommands::Get().StepNX;
+    Module->ShutdownModule();
+
+    EXPECT_FALSE(FTarvixSpawnCommands::IsRegistered());
+    EXPECT_FALSE(FInputBindingManager::Get().GetContextByName("TarvixSpawnMachine"));
+    EXPECT_FALSE(Global->IsActionMapped(Left));
+    EXPECT_EQ(Global->Num(), 0u);
+    for (const TarvixTest::FSpawnChord& Each : TarvixTest::SpawnChords)
+    {
+        EXPECT_EQ(LevelEditor().PressChord(ParsedChord(Each.Chord)), 0) << Each.Chord;
+    }
+
+    // Started again, as after a reload: the set and its mappings are back.
+    Module->StartupModule();
+    EXPECT_EQ(LevelEditor().PressChord(ParsedChord("Shift+Alt+Left")), 1);
+    Module->ShutdownModule();
+    Module.reset();
+}
+
+namespace
+{
 struct FScriptedDialogs : IDesktopPlatform
 {
     bool bConfirm = true;
@@ -288,6 +448,21 @@ struct FScriptedDialogs : IDesktopPlatform
     }
 };
 } // namespace
+
+TEST_F(FModuleTest, WithoutPythonAButtonClickIsStillConsumed)
+{
+    Module->StartupModule();
+    std::string Error;
+    UWorld* World = UWorld::CreateWorld(EWorldType::Editor, "NoPython", &Error);
+    ASSERT_TRUE(World) << Error;
+    GEditor->SetEditorWorld(World);
+    ATarvixSpawnMachine* Machine = World->SpawnActor<ATarvixSpawnMachine>(FVector(500, 0, 0));
+    GEditor->SelectActor(Machine, true);
+    FLevelEditorViewportClient* Client = GEditor->GetActiveLevelViewportClient();
+    // The marker is at the view's centre; the Spawn button 145 pixels to its right.
+    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, FIntPoint(960 + 145, 540))));
+    EXPECT_TRUE(LogLines.empty());
+}
 
 TEST_F(FModuleTest, RigSetupDialogsAskWithTheirTitlesAndFilter)
 {
@@ -378,19 +553,6 @@ TEST(TarvixBridgeClass, FunctionTableIsRegisteredInOrderWithItsMetadata)
               UCameraComponent::StaticClass());
     EXPECT_EQ(Class->FindFunction("CreateCityComponent")->GetParameters()[2]->Type->Kind,
               EPropertyKind::Name);
-}
-
-TEST(TarvixBridgeClass, LaterServicesAnswerThatTheyAreNotAvailable)
-{
-    const UClass* Class = UTarvixBridge::StaticClass();
-    const auto Call = [&](const char* Name, nlohmann::json Args)
-    {
-        const FInvokeResult Result = Class->FindFunction(Name)->Call(nullptr, Args);
-        EXPECT_TRUE(Result.bOk) << Name << ": " << Result.Error;
-        return Result.Value;
-    };
-    EXPECT_EQ(Call("BeginStreamingEditorUpdates", nlohmann::json::array()), false);
-    EXPECT_EQ(Call("CreateCityComponent", {nullptr, nullptr, "City"}), nullptr);
 }
 
 TEST(TarvixBridgeClass, MeshInspectionServicesAnswerThroughReflection)
