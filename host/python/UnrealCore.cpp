@@ -625,11 +625,12 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
 
     // The engine's own math, so that Python's value types compute exactly what C++ computes.
     auto ToValue = [](const auto& Value)
-    { return PythonValues::ToPython(TypeOf<std::decay_t<decltype(Value)>>()->ToValue(&Value)); };
+    { return PythonValues::ToPythonDirect(TypeOf<std::decay_t<decltype(Value)>>(), &Value); };
     auto FromValue = [](auto& Out, py::handle Value)
     {
         std::string Error;
-        if (!TypeOf<std::decay_t<decltype(Out)>>()->FromValue(PythonValues::ToJson(Value), &Out, Error))
+        if (!PythonValues::FromPythonDirect(Value, TypeOf<std::decay_t<decltype(Out)>>(), &Out,
+                                            PythonValues::ENonFinite::Refuse, Error))
         {
             throw py::type_error(Error);
         }

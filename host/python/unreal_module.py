@@ -941,10 +941,10 @@ class _Vector2DOps:
 
 class _RotatorOps:
     def quaternion(self):
-        return _struct_class("Quat")._from_native_dict(_unreal_core.rotator_to_quat(_to_native(self)))
+        return _struct_from("Quat", _unreal_core.rotator_to_quat(_crossing(self)))
 
     def rotate_vector(self, vector):
-        return _struct_class("Vector")._from_native_dict(_unreal_core.rotate_vector(_to_native(self), _to_native(_coerce_vector(vector))))
+        return _struct_from("Vector", _unreal_core.rotate_vector(_crossing(self), _crossing(_coerce_vector(vector))))
 
     def get_forward_vector(self):
         return self.rotate_vector(_struct_class("Vector")(1.0, 0.0, 0.0))
@@ -970,7 +970,7 @@ class _RotatorOps:
 
 class _QuatOps:
     def rotator(self):
-        return _struct_class("Rotator")._from_native_dict(_unreal_core.quat_to_rotator(_to_native(self)))
+        return _struct_from("Rotator", _unreal_core.quat_to_rotator(_crossing(self)))
 
     def __mul__(self, other):
         """self * other applies other first, then self (the engine's quaternion product)."""
@@ -1026,25 +1026,38 @@ class _TransformOps:
         return self.rotation.rotator()
 
     def _op(self, op, other=None):
-        return _unreal_core.transform_op(op, _to_native(self), _to_native(other) if other is not None else None)
+        return _unreal_core.transform_op(op, _crossing(self), _crossing(other) if other is not None else None)
 
     def transform_location(self, location):
-        return _struct_class("Vector")._from_native_dict(self._op("transform_location", _coerce_vector(location)))
+        return _struct_from("Vector", self._op("transform_location", _coerce_vector(location)))
 
     def inverse_transform_location(self, location):
-        return _struct_class("Vector")._from_native_dict(self._op("inverse_transform_location", _coerce_vector(location)))
+        return _struct_from("Vector", self._op("inverse_transform_location", _coerce_vector(location)))
 
     def transform_direction(self, direction):
-        return _struct_class("Vector")._from_native_dict(self._op("transform_direction", _coerce_vector(direction)))
+        return _struct_from("Vector", self._op("transform_direction", _coerce_vector(direction)))
 
     def inverse(self):
-        return _struct_class("Transform")._from_native_dict(self._op("inverse"))
+        return _struct_from("Transform", self._op("inverse"))
 
     def __mul__(self, other):
         """self * other applies self first, then other (as the editor composes transforms)."""
         if not isinstance(other, _struct_class("Transform")):
             return NotImplemented
-        return _struct_class("Transform")._from_native_dict(self._op("multiply", other))
+        return _struct_from("Transform", self._op("multiply", other))
+
+
+def _crossing(value):
+    """A struct as the engine's math takes it: a struct of numbers as its members, any other in the value form."""
+    if isinstance(value, StructBase) and type(value)._tarvix_raw is not None:
+        return type(value)._tarvix_members(value)
+    return _to_native(value)
+
+
+def _struct_from(name, value):
+    """The struct named name from what the engine's math returned (its members, or the value form)."""
+    cls = _struct_class(name)
+    return cls._from_members(value) if isinstance(value, tuple) else cls._from_native_dict(value)
 
 
 def _coerce_vector(value):
