@@ -176,7 +176,7 @@ FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
 }
 
 FInvokeResult UFunction::CallNative(UObject* Self, const FArgumentFiller& Fill, const FResultReader& Read,
-                                    const FInvokeWrapper& Around) const
+                                    const FInvokeWrapper& AroundInvoke) const
 {
     auto Fail = [&](const std::string& Error) { return FInvokeResult::Fail(Name + ": " + Error); };
     if (!Native)
@@ -224,24 +224,33 @@ FInvokeResult UFunction::CallNative(UObject* Self, const FArgumentFiller& Fill, 
         }
     }
 
-    try
+    std::string Thrown;
+    const auto Run = [&]()
     {
-        if (Around)
-        {
-            Around([&] { Invoke(Self, Block.Get()); });
-        }
-        else
+        try
         {
             Invoke(Self, Block.Get());
         }
-    }
-    catch (const std::exception& Exception)
+        catch (const std::exception& Exception)
+        {
+            Thrown = std::string("the function threw: ") + Exception.what();
+        }
+        catch (...)
+        {
+            Thrown = "the function threw an unknown exception";
+        }
+    };
+    if (AroundInvoke)
     {
-        return Fail(std::string("the function threw: ") + Exception.what());
+        AroundInvoke(Run);
     }
-    catch (...)
+    else
     {
-        return Fail("the function threw an unknown exception");
+        Run();
+    }
+    if (!Thrown.empty())
+    {
+        return Fail(Thrown);
     }
 
     if (const FProperty* Return = GetReturnProperty())

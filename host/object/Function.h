@@ -64,8 +64,9 @@ using FArgumentFiller =
 // Reads the return value and each out-parameter (in order) from the block after the call; it may move the
 // value out, since the block is destroyed next.
 using FResultReader = std::function<void(const FProperty& Parameter, void* Value)>;
-// Runs the native body it is given, e.g. with a script interpreter's lock released around it.
-using FInvokeWrapper = std::function<void(const std::function<void()>& Invoke)>;
+// Runs the native call itself (Run) between filling and reading, for callers that must let go of something
+// meanwhile (Python releases its interpreter lock around native work that may wait).
+using FInvokeWrapper = std::function<void(const std::function<void()>& Run)>;
 
 class UFunction
 {
@@ -104,5 +105,5 @@ class UFunction
     // read from it by Read, without the value form in between (Python's arrays of vectors cross this way).
     // The result's Value stays null. Never throws.
     FInvokeResult CallNative(UObject* Self, const FArgumentFiller& Fill, const FResultReader& Read,
-                             const FInvokeWrapper& Around = {}) const;
+                             const FInvokeWrapper& AroundInvoke = {}) const;
 };
