@@ -1210,9 +1210,14 @@ class Object:
         """Writes a reflected property the way a details-panel edit does: the object is modified (recorded by an
         open transaction), clamps apply, and the property-changed notifications are sent."""
         name = str(name)
-        vtype = self._property_type(name, "set_editor_property() argument 'name'")
+        # The common case first: a known property of this type, given a value of its usual kind.
+        vtype = _property_types.get((type(self), name), _MISSING) \
+            if _property_types_version == _unreal_core.registry_version() else _MISSING
+        if vtype is _MISSING:
+            vtype = self._property_type(name, "set_editor_property() argument 'name'")
         if vtype is not None and "." not in name:
-            direct = _fast_direct(vtype)(value)
+            fast = vtype.get("_fast") or _fast_direct(vtype)
+            direct = fast(value)
             if direct is _MISSING:
                 where = "set_editor_property() property '{}'".format(name)
                 _check_value(where, vtype, value, name)
