@@ -70,15 +70,24 @@ else:
     handles = [a for a in actors.get_all_level_actors() if isinstance(a, unreal.TarvixVolumeCameraHandle)]
     out["handle_indices"] = sorted(h.get_editor_property("camera_index") for h in handles)
     twenty = next(h for h in handles if h.get_editor_property("camera_index") == 20)
-    with unreal.ScopedEditorTransaction("Move a handle"):
-        twenty.set_actor_location(unreal.Vector(50, -100, 0), False, False)
-        twenty.commit_position()
+    unreal.SystemLibrary.execute_console_command(None, "Editor.DragActor " + twenty.get_actor_label() + " 50 -100 0")
     overrides = carrier.get_editor_property("camera_position_overrides")
     out["override_20"] = [round(v, 9) for v in (overrides[20].x, overrides[20].y, overrides[20].z)]
-    pose = tarvix_rig.camera_poses(carrier)[19]
-    out["camera_20"] = [pose.index, round(pose.location.x, 6), round(pose.location.y, 6), round(pose.location.z, 6)]
+    place = lambda pose: [pose.index, round(pose.location.x, 6), round(pose.location.y, 6), round(pose.location.z, 6)]
+    out["camera_20"] = place(tarvix_rig.camera_poses(carrier)[19])
+    undo()
+    out["camera_20_undone"] = place(tarvix_rig.camera_poses(carrier)[19])
     carrier.set_editor_property("edit_individual_camera_positions", False)
     out["handles_locked"] = tarvix_rig.sync_handles(carrier)
+
+    # A fresh carrier's cameras per category, read from the actor as the module keeps it.
+    fresh = actors.spawn_actor_from_class(unreal.TarvixInspectorCrop, unreal.Vector(0, 0, 0), unreal.Rotator())
+    counts = []
+    for value in range(12):
+        fresh.set_editor_property("camera_category", value)
+        poses = tarvix_rig.camera_poses(fresh)
+        counts.append([len(poses), poses.label])
+    out["category_counts"] = counts
 
 with open(ANSWER, "w") as answer:
     json.dump(out, answer)
@@ -208,6 +217,11 @@ class RigActorsEndToEndTest(EditorRun, unittest.TestCase):
         self.assertIn("edit needs a selected carrier", said["refused"])
         self.assertIn("Tarvix Spawn Machine: spawned carrier Carrier_1", self.log)
 
+    def test_a_carrier_actor_generates_what_its_settings_do(self):
+        expected = [[54, "C1"]] * 4 + [[54, "C2"], [9, "C3"], [54, "C4"], [9, "C7"], [9, "C5"], [9, "C6"], [9, "C3"],
+                                      [27, "C8"]]
+        self.assertEqual(self.out["category_counts"], expected)
+
     def test_handles_follow_the_first_camera_and_a_moved_handle_moves_its_camera(self):
         out = self.out
         self.assertEqual((out["handles_all"]["spawned"], out["handles_all"]["removed"]), (27, 0))
@@ -215,6 +229,9 @@ class RigActorsEndToEndTest(EditorRun, unittest.TestCase):
         self.assertEqual(out["handle_indices"], list(range(20, 28)))
         self.assertEqual(out["override_20"], [0.25, -0.5, 0.0])
         self.assertEqual(out["camera_20"], [20, 50.0, -100.0, 0.0])
+        # Undoing the drag takes the override away: camera 20 is back in its place of the 3 x 3 x 3 grid
+        # (the top layer's first row's second camera of a 2 m box).
+        self.assertEqual(out["camera_20_undone"], [20, 0.0, round(-200 / 3, 6), round(200 / 3, 6)])
         self.assertIn("locked", out["handles_locked"]["message"])
         self.assertEqual(out["handles_locked"]["removed"], 8)
 
