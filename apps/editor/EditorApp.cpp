@@ -22,6 +22,7 @@
 #include "object/Object.h"
 #include "python/PythonScriptPlugin.h"
 #include "render/RendererModule.h"
+#include "viewportpicture/ViewportPictureModule.h"
 #include "web/SWebBrowser.h"
 #include "web/WebBrowserModule.h"
 #include "world/World.h"
@@ -51,8 +52,8 @@ constexpr const char* PageScriptCommand = "Editor.RunPageScript";
 constexpr std::chrono::milliseconds TickInterval(16);
 
 // Engine modules every editor session starts with, before any plug-in module.
-const char* const EngineModules[] = {"ToolMenus",       "LevelEditor", "WorkspaceMenuStructure",
-                                     "DesktopPlatform", "WebBrowser",  "Renderer"};
+const char* const EngineModules[] = {"ToolMenus",  "LevelEditor", "WorkspaceMenuStructure", "DesktopPlatform",
+                                     "WebBrowser", "Renderer",    "ViewportPicture"};
 
 std::atomic<bool> GInterrupted{false};
 
@@ -243,6 +244,7 @@ class FEditorSession
         RegisterWebBrowserModule();
         RegisterRendererModule();
         RegisterLidarPointCloudPlugin();
+        RegisterViewportPictureModule();
         ConfigureBrowser();
         if (!Options.bNoPython)
         {

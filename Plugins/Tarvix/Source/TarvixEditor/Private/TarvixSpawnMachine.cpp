@@ -29,6 +29,8 @@ UArrowComponent* MakeAxis(ATarvixSpawnMachine* Machine, const char* Name, UScene
     Arrow->SetArrowColor(Color);
     Arrow->ArrowSize = 0.5f;
     Arrow->SetHiddenInGame(true, bPropagateHidden);
+    // The axes are markers only, like the crop actor's outlines: nothing collides with them.
+    Arrow->SetCollisionEnabled(ECollisionEnabled::NoCollision);
     return Arrow;
 }
 } // namespace
