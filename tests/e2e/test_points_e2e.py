@@ -110,7 +110,7 @@ class PointsEndToEndTest(unittest.TestCase):
         answer = json.loads((out / "resp.json").read_text())
         self.assertEqual(answer["status"], "ok", answer)
         self.assertEqual((answer["point_count"], answer["off_surface"]), (1500, 0))
-        points = np.array(answer["points"])
+        points = np.array(answer["geometry"]["points"])
         triangles = np.load(out / "triangles.npy")
         parts = json.loads((out / "parts.json").read_text())
         wall = next(p for p in parts if p["actor"] == "HidingWall")
@@ -128,8 +128,8 @@ class PointsEndToEndTest(unittest.TestCase):
         self.assertGreater(hidden_by_wall, 50, "the wall in front of the beauty camera hides points")
         beauty = answer["cameras"][0]
         self.assertLess(beauty["sees"], beauty["in_view"])
-        self.assertEqual(len(answer["seen_by"]), 1500)
-        self.assertEqual(sum(answer["seen_by"]), sum(c["sees"] for c in answer["cameras"]))
+        self.assertEqual(len(answer["geometry"]["seen_by"]), 1500)
+        self.assertEqual(sum(answer["geometry"]["seen_by"]), sum(c["sees"] for c in answer["cameras"]))
 
     def test_the_streaming_switch_from_the_page_holds_once_and_restores_once(self):
         code, log = run_editor(self.project, "--studio", "--exec", "Editor.RunPageScript " + STREAMING_PAGE,

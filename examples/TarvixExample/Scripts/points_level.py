@@ -29,7 +29,8 @@ def check(answer, what):
 checked = check(tarvix_points.verify_level(POINT_COUNT, SEED), "verifying the points")
 tarvix_points.print_report(checked)
 
-textures = check(tarvix_points.write_textures(checked["points"], checked["seen_by"]), "writing the point textures")
+geometry = checked["geometry"]
+textures = check(tarvix_points.write_textures(geometry["points"], geometry["seen_by"]), "writing the point textures")
 print(f"Point textures {textures['side']} x {textures['side']}: {textures['position_file']}, {textures['color_file']}")
 
 scan = os.path.join(unreal.Paths.project_content_dir(), "Scans", "YardScan.ply")

@@ -234,7 +234,8 @@ def _checked_on_surface(vertices: np.ndarray, triangles: np.ndarray,
 def verify_level(count: int = DEFAULT_POINT_COUNT, seed: int = DEFAULT_SEED,
                  tolerance_cm: float = DEFAULT_TOLERANCE_CM) -> Dict[str, Any]:
     """Samples `count` points on the level's meshes and verifies them from every camera (see the module's
-    description). Answers the cameras with their counts, the points and how many cameras see each."""
+    description). Answers the cameras with their counts, and under "geometry" the points and how many cameras see
+    each (the page lists geometry by its counts)."""
     vertices, triangles, parts = level_geometry()
     if not len(triangles):
         raise PointsError("The level has no static or skinned mesh to sample points on.")
@@ -259,7 +260,7 @@ def verify_level(count: int = DEFAULT_POINT_COUNT, seed: int = DEFAULT_SEED,
     return ok(point_count=len(points), seed=seed, tolerance_cm=tolerance_cm, sampled=count,
               off_surface=int((~on_surface).sum()), farthest_from_surface_cm=farthest,
               meshes=len(parts), triangles=int(len(triangles)), cameras=cameras, palette=[list(c) for c in SEEN_COLORS],
-              points=points.tolist(), seen_by=seen_by.tolist())
+              geometry={"points": points.tolist(), "seen_by": seen_by.tolist()})
 
 
 def _textures_dir() -> str:
@@ -429,7 +430,7 @@ def _points_verify(params: Dict[str, Any], ctx: Context) -> Dict[str, Any]:
 def _points_textures(params: Dict[str, Any], ctx: Context) -> Dict[str, Any]:
     """The same points as points.verify with the same parameters, written as the two point textures."""
     checked = verify_level(*_sampling(params))
-    answer = write_textures(checked["points"], checked["seen_by"])
+    answer = write_textures(checked["geometry"]["points"], checked["geometry"]["seen_by"])
     return answer
 
 

@@ -71,14 +71,15 @@
       return answer;
     }
     state.palette = answer.palette || [];
-    const seenBy = answer.seen_by || [];
+    const geometry = answer.geometry || {};
+    const seenBy = geometry.seen_by || [];
     const last = state.palette.length - 1;
     const colors = seenBy.map((n) => state.palette[Math.min(n, last)] || [255, 255, 255]);
     say(`${answer.point_count} points on ${answer.meshes} meshes, seed ${answer.seed}; ` +
         `${(answer.cameras || []).length} cameras`);
     showCounts(answer);
     showLegend(state.palette, seenBy);
-    await view.showPoints(answer.points, colors);
+    await view.showPoints(geometry.points, colors);
     await view.showFrusta(answer.cameras);
     return answer;
   }

@@ -511,8 +511,7 @@ TEST_F(StudioPageTest, PointsPanelDrawsPointsByVisibilityWithFrustaAndSwitchesSt
         {"meshes", 3},
         {"seed", 7},
         {"cameras", {Camera("Beauty", "camera", -100, 200), Camera("Side", "capture", 100, 200)}},
-        {"points", Points},
-        {"seen_by", SeenBy},
+        {"geometry", {{"points", Points}, {"seen_by", SeenBy}}},
         {"palette", {{255, 84, 84}, {255, 196, 64}, {120, 220, 110}, {70, 170, 255}, {190, 120, 255}}}};
     Answers["points.streaming"] = {
         {"status", "ok"},
