@@ -92,6 +92,31 @@
     return answer;
   }
 
+  // A cloud named by its asset path, or a .ply or .xyz file to import first.
+  async function lockLidar() {
+    const name = $("points-cloud").value.trim();
+    const params = /\.(ply|xyz)$/i.test(name) ? { file: name } : { asset: name };
+    const answer = plain(await studio.callAction("points.lock_lidar", JSON.stringify(params)));
+    const list = $("points-lidar-state");
+    list.replaceChildren();
+    const add = (label, value) => {
+      const term = document.createElement("dt");
+      term.textContent = label;
+      const text = document.createElement("dd");
+      text.textContent = value;
+      list.append(term, text);
+    };
+    if (answer.status !== "ok") {
+      add("Error", answer.message || "unknown");
+      return answer;
+    }
+    const cm = (v) => v.map((c) => c.toFixed(1)).join(", ");
+    add("Cloud", `${answer.asset} (${answer.point_count} points)`);
+    add("Offset (cm)", `${cm(answer.offset_before_cm)} → ${cm(answer.offset_after_cm)}`);
+    add("Bounds (cm)", `${cm(answer.bounds_min_cm)} to ${cm(answer.bounds_max_cm)}`);
+    return answer;
+  }
+
   function showStreaming(answer) {
     const list = $("points-streaming-state");
     list.replaceChildren();
@@ -134,7 +159,8 @@
   const report = (err) => console.error(`Tarvix Studio: ${err}`);
   $("points-verify").addEventListener("click", () => verify().catch(report));
   $("points-textures").addEventListener("click", () => textures().catch(report));
+  $("points-lock").addEventListener("click", () => lockLidar().catch(report));
   $("points-streaming").addEventListener("change", (event) => setStreaming(event.target.checked).catch(report));
 
-  studio.points = { view, verify, textures, setStreaming, readStreaming, state };
+  studio.points = { view, verify, textures, lockLidar, setStreaming, readStreaming, state };
 })();

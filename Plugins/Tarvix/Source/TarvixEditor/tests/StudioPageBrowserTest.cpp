@@ -520,12 +520,22 @@ TEST_F(StudioPageTest, PointsPanelDrawsPointsByVisibilityWithFrustaAndSwitchesSt
          {{"viewport_realtime_overrides", {{{"name", "Tarvix Cesium Capture"}, {"realtime", true}}}},
           {"ui_throttle_disable_requests", 1},
           {"cpu_throttled_when_not_foreground", false}}}};
+    Answers["points.lock_lidar"] = {{"status", "ok"},
+                                    {"asset", "/Game/Scans/Scan.Scan"},
+                                    {"point_count", 3000},
+                                    {"offset_before_cm", {0, 0, 150}},
+                                    {"offset_after_cm", {0, 0, 0}},
+                                    {"bounds_min_cm", {-590, -590, 0}},
+                                    {"bounds_max_cm", {590, 590, 300}}};
     Open(PageDir / "index.html");
     ASSERT_TRUE(PumpUntil([&] { return FindConsole("Tarvix Studio scene: ").has_value(); }));
     const json Seen = Ask(R"JS(
 (async () => {
   const studio = window.tarvixStudio;
   const $ = (id) => document.getElementById(id);
+  $('points-cloud').value = ' /data/Scan.PLY ';
+  await studio.points.lockLidar();
+  const lidar = $('points-lidar-state').textContent;
   await studio.points.verify();
   const view = studio.points.view;
   let red = 0, green = 0, white = 0;
@@ -549,7 +559,7 @@ TEST_F(StudioPageTest, PointsPanelDrawsPointsByVisibilityWithFrustaAndSwitchesSt
   for (let i = 0; i < 400 && !$('points-streaming-state').textContent; i++) await new Promise((r) => setTimeout(r, 25));
   console.log('POINTS ' + JSON.stringify({drawn: studio.pointsView3d, inspector: studio.view3d || null, rows,
     legend: $('points-legend').textContent, status: $('points-status').textContent, red, green, white,
-    streaming: $('points-streaming-state').textContent, checked: $('points-streaming').checked,
+    streaming: $('points-streaming-state').textContent, checked: $('points-streaming').checked, lidar,
     corners: TarvixView3D.frustumCorners({location_cm: [0, 0, 0], forward: [1, 0, 0], right: [0, 1, 0],
                                           up: [0, 0, 1], horizontal_fov_degrees: 90, aspect_ratio: 2}, 100)
       .map((c) => c.map((v) => Math.round(v * 1000) / 1000))}));
@@ -581,6 +591,13 @@ TEST_F(StudioPageTest, PointsPanelDrawsPointsByVisibilityWithFrustaAndSwitchesSt
         std::string::npos)
         << Seen["streaming"];
     EXPECT_EQ(Seen["checked"], true);
+    EXPECT_NE(Seen["lidar"].get<std::string>().find("Offset (cm)0.0, 0.0, 150.0 → 0.0, 0.0, 0.0"),
+              std::string::npos)
+        << Seen["lidar"];
+    const auto Lock = std::find_if(Calls.begin(), Calls.end(),
+                                   [](const auto& C) { return C.first == "points.lock_lidar"; });
+    ASSERT_NE(Lock, Calls.end());
+    EXPECT_EQ(json::parse(Lock->second.get<std::string>()), json({{"file", "/data/Scan.PLY"}}));
     const auto Streaming =
         std::find_if(Calls.begin(), Calls.end(), [](const auto& C) { return C.first == "points.streaming"; });
     ASSERT_NE(Streaming, Calls.end());
