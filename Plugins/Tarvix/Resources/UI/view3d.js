@@ -1,4 +1,5 @@
-// The Studio's 3D view: draws a mesh snapshot's triangles and the unknown regions as wireframe boxes with three.js.
+// The Studio's 3D view: draws a mesh snapshot's triangles, the unknown regions as wireframe boxes, and points with
+// the cameras that look at them as frusta, with three.js.
 //
 // three.js comes from node_modules (installed by npm ci from package-lock.json). The page is opened from file://,
 // where the browser refuses module scripts, so the view loads three's classic-script builds (the library and its
@@ -99,13 +100,32 @@
     return agreement < 0;
   }
 
+  // The apex and the four far corners (editor frame, cm) of a camera's frustum depthCm ahead, or null for a camera
+  // without a usable pose or view.
+  function frustumCorners(camera, depthCm) {
+    const vec = (v) => Array.isArray(v) && v.length === 3 && v.every(Number.isFinite);
+    if (!camera || !["location_cm", "forward", "right", "up"].every((k) => vec(camera[k]))) return null;
+    const fov = Number(camera.horizontal_fov_degrees), aspect = Number(camera.aspect_ratio);
+    if (!(fov > 0 && fov < 180 && aspect > 0)) return null;
+    const halfWidth = depthCm * Math.tan((fov * Math.PI) / 360);
+    const halfHeight = halfWidth / aspect;
+    const at = (x, y) => [0, 1, 2].map((k) => camera.location_cm[k] + depthCm * camera.forward[k] +
+                                             x * camera.right[k] + y * camera.up[k]);
+    return [camera.location_cm, at(-halfWidth, halfHeight), at(halfWidth, halfHeight), at(halfWidth, -halfHeight),
+            at(-halfWidth, -halfHeight)];
+  }
+
   class View3D {
-    constructor(container, note) {
+    // name: where report() puts what is drawn (window.tarvixStudio[name]) and how the console line starts.
+    constructor(container, note, name = "view3d") {
+      this.name = name;
       this.container = container;
       this.note = note;
       this.mesh = null;
       this.boxes = null;
-      this.drawn = { triangles: 0, vertices: 0, regions: 0 };
+      this.cloud = null;
+      this.frusta = null;
+      this.drawn = { triangles: 0, vertices: 0, regions: 0 };   // showPoints and showFrusta add their counts
       // three.js loads once the page itself has loaded, so a large library never holds back the page's load.
       const pageLoaded = document.readyState === "complete"
         ? Promise.resolve()
@@ -223,12 +243,70 @@
       return this.report();
     }
 
+    // Removes one drawn group (a mesh, boxes, points, frusta) and frees what the GPU held for it.
+    discard(object) {
+      if (!object) return;
+      this.scene.remove(object);
+      object.traverse((o) => { if (o.geometry) o.geometry.dispose(); if (o.material) o.material.dispose(); });
+    }
+
+    // Draws points (editor frame, cm) with one 0-255 RGB colour each, in place of the ones before.
+    async showPoints(points, colors) {
+      if (!(await this.ready)) return this.report();
+      const THREE = this.THREE;
+      this.discard(this.cloud);
+      this.cloud = null;
+      const list = (points || []).filter((p) => Array.isArray(p) && p.length === 3);
+      const positions = new Float32Array(list.length * 3);
+      const rgb = new Float32Array(list.length * 3);
+      list.forEach((p, i) => {
+        positions.set(ueToView(p[0], p[1], p[2]), i * 3);
+        const c = (colors && colors[i]) || [255, 255, 255];
+        rgb.set([c[0] / 255, c[1] / 255, c[2] / 255], i * 3);
+      });
+      if (list.length) {
+        const shape = new THREE.BufferGeometry();
+        shape.setAttribute("position", new THREE.BufferAttribute(positions, 3));
+        shape.setAttribute("color", new THREE.BufferAttribute(rgb, 3));
+        this.cloud = new THREE.Points(shape, new THREE.PointsMaterial({ size: 3, sizeAttenuation: false, vertexColors: true }));
+        this.scene.add(this.cloud);
+      }
+      this.drawn.points = list.length;
+      this.frame();
+      return this.report();
+    }
+
+    // Draws each camera as a frustum (its place, axes, horizontal field of view and aspect ratio, in the editor's
+    // frame) reaching depthCm ahead, in place of the ones before.
+    async showFrusta(cameras, depthCm = 200) {
+      if (!(await this.ready)) return this.report();
+      const THREE = this.THREE;
+      this.discard(this.frusta);
+      this.frusta = new THREE.Group();
+      for (const camera of cameras || []) {
+        const corners = frustumCorners(camera, depthCm);
+        if (!corners) continue;
+        const [apex, ...far] = corners.map((c) => ueToView(c[0], c[1], c[2]));
+        const lines = [];
+        far.forEach((corner, i) => lines.push(...apex, ...corner, ...corner, ...far[(i + 1) % 4]));
+        const shape = new THREE.BufferGeometry();
+        shape.setAttribute("position", new THREE.BufferAttribute(new Float32Array(lines), 3));
+        this.frusta.add(new THREE.LineSegments(shape, new THREE.LineBasicMaterial({ color: 0xf2f2f2 })));
+      }
+      this.scene.add(this.frusta);
+      this.drawn.frusta = this.frusta.children.length;
+      this.frame();
+      return this.report();
+    }
+
     // Points the camera at everything drawn, from the front-left and above, near enough to fill the view.
     frame() {
       const THREE = this.THREE;
       const bounds = new THREE.Box3();
       if (this.mesh) bounds.expandByObject(this.mesh);
       if (this.boxes) bounds.expandByObject(this.boxes);
+      if (this.cloud) bounds.expandByObject(this.cloud);
+      if (this.frusta) bounds.expandByObject(this.frusta);
       if (bounds.isEmpty()) {
         this.say("Nothing to show.");
         this.render();
@@ -251,8 +329,11 @@
     // Says what is drawn, on the page (window.tarvixStudio.view3d) and in the console.
     report() {
       const view3d = { ...this.drawn };
-      if (window.tarvixStudio) window.tarvixStudio.view3d = view3d;
-      console.log(`Tarvix Studio 3D view: ${view3d.triangles} triangles, ${view3d.regions} regions`);
+      if (window.tarvixStudio) window.tarvixStudio[this.name] = view3d;
+      const points = "points" in view3d || "frusta" in view3d
+        ? `, ${view3d.points || 0} points, ${view3d.frusta || 0} frusta` : "";
+      const title = this.name === "view3d" ? "3D view" : this.name;
+      console.log(`Tarvix Studio ${title}: ${view3d.triangles} triangles, ${view3d.regions} regions${points}`);
       return view3d;
     }
 
@@ -264,5 +345,5 @@
     }
   }
 
-  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers };
+  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers, frustumCorners };
 })();

@@ -340,7 +340,7 @@ TEST_F(StudioPageTest, MeshInspectorDrawsTheSnapshotAndTheRegionsAndSaysWhatItDr
 
 TEST_F(StudioPageTest, WithoutThreeTheViewSaysSoAndThePageWorksOn)
 {
-    for (const char* File : {"index.html", "view3d.js", "inspector.js", "capture.js"})
+    for (const char* File : {"index.html", "view3d.js", "inspector.js", "capture.js", "points.js"})
     {
         fs::copy_file(PageDir / File, Root / File);
     }
@@ -470,4 +470,136 @@ TEST_F(StudioPageTest, CapturePanelCalibratesAlignsAndShowsWhatWasRendered)
     EXPECT_EQ(Call("capture.calibrate"), json({{"camera", Camera}, {"width", 1920}, {"height", 1080}}));
     EXPECT_EQ(Call("capture.align"), json({{"camera", Camera}, {"capture", Capture}}));
     EXPECT_EQ(Call("capture.render"), json({{"capture", Capture}}));
+}
+
+// The Points panel over answers like the Python layer's: Verify draws the points in the panel's own 3D view
+// coloured by how many cameras see them, with one frustum a camera, and lists the counts; the streaming
+// switch shows what the editor holds while it is on.
+TEST_F(StudioPageTest, PointsPanelDrawsPointsByVisibilityWithFrustaAndSwitchesStreaming)
+{
+    if (!fs::exists(PageDir / "node_modules/three/build/three.min.js"))
+    {
+        GTEST_SKIP() << "three.js is not installed next to the page: run scripts/install-page-libraries.sh";
+    }
+    // A floor of 20 x 20 points 4 m across, the near half seen by two cameras, the far half by none.
+    json Points = json::array(), SeenBy = json::array();
+    for (int Row = 0; Row < 20; ++Row)
+    {
+        for (int Column = 0; Column < 20; ++Column)
+        {
+            Points.push_back({Row * 20.0, Column * 20.0 - 200.0, 0.0});
+            SeenBy.push_back(Row < 10 ? 2 : 0);
+        }
+    }
+    const auto Camera = [](const std::string& Label, const std::string& Kind, double Y, int Sees)
+    {
+        return json{{"actor", Label},
+                    {"kind", Kind},
+                    {"location_cm", {-300, Y, 150}},
+                    {"forward", {1, 0, 0}},
+                    {"right", {0, 1, 0}},
+                    {"up", {0, 0, 1}},
+                    {"horizontal_fov_degrees", 90},
+                    {"aspect_ratio", 1.777778},
+                    {"sees", Sees},
+                    {"line_of_sight", Sees + 40},
+                    {"in_view", Sees + 10}};
+    };
+    Answers["points.verify"] = {
+        {"status", "ok"},
+        {"point_count", 400},
+        {"meshes", 3},
+        {"seed", 7},
+        {"cameras", {Camera("Beauty", "camera", -100, 200), Camera("Side", "capture", 100, 200)}},
+        {"geometry", {{"points", Points}, {"seen_by", SeenBy}}},
+        {"palette", {{255, 84, 84}, {255, 196, 64}, {120, 220, 110}, {70, 170, 255}, {190, 120, 255}}}};
+    Answers["points.streaming"] = {
+        {"status", "ok"},
+        {"active", true},
+        {"editor",
+         {{"viewport_realtime_overrides", {{{"name", "Tarvix Cesium Capture"}, {"realtime", true}}}},
+          {"ui_throttle_disable_requests", 1},
+          {"cpu_throttled_when_not_foreground", false}}}};
+    Answers["points.lock_lidar"] = {{"status", "ok"},
+                                    {"asset", "/Game/Scans/Scan.Scan"},
+                                    {"point_count", 3000},
+                                    {"offset_before_cm", {0, 0, 150}},
+                                    {"offset_after_cm", {0, 0, 0}},
+                                    {"bounds_min_cm", {-590, -590, 0}},
+                                    {"bounds_max_cm", {590, 590, 300}}};
+    Open(PageDir / "index.html");
+    ASSERT_TRUE(PumpUntil([&] { return FindConsole("Tarvix Studio scene: ").has_value(); }));
+    const json Seen = Ask(R"JS(
+(async () => {
+  const studio = window.tarvixStudio;
+  const $ = (id) => document.getElementById(id);
+  $('points-cloud').value = ' /data/Scan.PLY ';
+  await studio.points.lockLidar();
+  const lidar = $('points-lidar-state').textContent;
+  await studio.points.verify();
+  const view = studio.points.view;
+  let red = 0, green = 0, white = 0;
+  if (view.renderer) {
+    view.render();
+    const canvas = view.renderer.domElement;
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width; copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+    for (let i = 0; i < pixels.length; i += 4) {
+      const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+      if (r > 200 && g < 120 && b < 120) red++;
+      if (g > 180 && r < 160 && b < 140) green++;
+      if (r > 200 && g > 200 && b > 200) white++;
+    }
+  }
+  const rows = [...document.querySelectorAll('#points-counts tbody tr')].map((tr) => [...tr.children].map((td) => td.textContent));
+  $('points-streaming').click();
+  for (let i = 0; i < 400 && !$('points-streaming-state').textContent; i++) await new Promise((r) => setTimeout(r, 25));
+  console.log('POINTS ' + JSON.stringify({drawn: studio.pointsView3d, inspector: studio.view3d || null, rows,
+    legend: $('points-legend').textContent, status: $('points-status').textContent, red, green, white,
+    streaming: $('points-streaming-state').textContent, checked: $('points-streaming').checked, lidar,
+    corners: TarvixView3D.frustumCorners({location_cm: [0, 0, 0], forward: [1, 0, 0], right: [0, 1, 0],
+                                          up: [0, 0, 1], horizontal_fov_degrees: 90, aspect_ratio: 2}, 100)
+      .map((c) => c.map((v) => Math.round(v * 1000) / 1000))}));
+})();
+)JS",
+                          "POINTS ");
+    ASSERT_TRUE(Seen.is_object());
+    EXPECT_EQ(Seen["drawn"],
+              json({{"triangles", 0}, {"vertices", 0}, {"regions", 0}, {"points", 400}, {"frusta", 2}}));
+    EXPECT_TRUE(Seen["inspector"].is_null() ||
+                Seen["inspector"]["triangles"] == 0); // its own view, not the inspector's
+    EXPECT_EQ(Seen["rows"],
+              json({{"Beauty", "camera", "200", "240", "210"}, {"Side", "capture", "200", "240", "210"}}));
+    EXPECT_NE(Seen["legend"].get<std::string>().find("0 cameras: 200"), std::string::npos) << Seen["legend"];
+    EXPECT_NE(Seen["legend"].get<std::string>().find("2 cameras: 200"), std::string::npos) << Seen["legend"];
+    EXPECT_EQ(Seen["status"], "400 points on 3 meshes, seed 7; 2 cameras");
+    // Both colours show, and the frusta's white lines.
+    EXPECT_GT(Seen["red"].get<int>(), 50);
+    EXPECT_GT(Seen["green"].get<int>(), 50);
+    EXPECT_GT(Seen["white"].get<int>(), 20);
+    // The frustum 100 cm ahead of a 90 degree, 2:1 camera: corners 100 cm to the sides and 50 cm up and down.
+    EXPECT_EQ(Seen["corners"],
+              json({{0, 0, 0}, {100, -100, 50}, {100, 100, 50}, {100, 100, -50}, {100, -100, -50}}));
+    EXPECT_NE(Seen["streaming"].get<std::string>().find("StreamingonRealtime overridesTarvix Cesium Capture"),
+              std::string::npos)
+        << Seen["streaming"];
+    EXPECT_NE(
+        Seen["streaming"].get<std::string>().find("UI throttle off requests1CPU throttled in backgroundno"),
+        std::string::npos)
+        << Seen["streaming"];
+    EXPECT_EQ(Seen["checked"], true);
+    EXPECT_NE(Seen["lidar"].get<std::string>().find("Offset (cm)0.0, 0.0, 150.0 → 0.0, 0.0, 0.0"),
+              std::string::npos)
+        << Seen["lidar"];
+    const auto Lock = std::find_if(Calls.begin(), Calls.end(),
+                                   [](const auto& C) { return C.first == "points.lock_lidar"; });
+    ASSERT_NE(Lock, Calls.end());
+    EXPECT_EQ(json::parse(Lock->second.get<std::string>()), json({{"file", "/data/Scan.PLY"}}));
+    const auto Streaming =
+        std::find_if(Calls.begin(), Calls.end(), [](const auto& C) { return C.first == "points.streaming"; });
+    ASSERT_NE(Streaming, Calls.end());
+    EXPECT_EQ(json::parse(Streaming->second.get<std::string>()), json({{"active", true}}));
 }
