@@ -7,7 +7,9 @@
 #     holes), prints the arm's capture state, the scene revision and the unknown regions of the World Partition
 #     actors left unloaded; opens /Game/Maps/Capture, writes the beauty camera's calibration, aligns the depth
 #     capture to it and renders its passes, captures a panorama and exports a COLMAP folder (all under
-#     examples/TarvixExample/Saved/Tarvix); runs the mesh query demo in the editor's Python, then opens the Tarvix Studio window
+#     examples/TarvixExample/Saved/Tarvix); opens /Game/Maps/Rig, prints each camera carrier's outline and camera
+#     count, selects the spawn machine and writes the viewport picture with its buttons
+#     (examples/TarvixExample/Saved/Tarvix/rig/viewport.png); runs the mesh query demo in the editor's Python, then opens the Tarvix Studio window
 #     headless: the page performs one action round trip through the bridge and the Python layer, prints the
 #     decoded answer ("Tarvix Studio answer: ...") and lists the open level in its Scene panel.
 set -euo pipefail
@@ -26,5 +28,6 @@ exec build/default/bin/editor --project examples/TarvixExample \
   --exec "py import tarvix_scene; tarvix_scene.print_outliner()" \
   --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/inspect_level.py', run_name='__main__')" \
   --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/capture_level.py', run_name='__main__')" \
+  --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/rig_level.py', run_name='__main__')" \
   --python examples/TarvixExample/Scripts/meshquery_demo.py \
   --studio --until-log "Tarvix Studio scene:" --timeout 120

@@ -99,12 +99,53 @@
     return agreement < 0;
   }
 
+  // A camera's axes in the editor's frame from its rotation (pitch, yaw, roll in degrees): forward, right, up.
+  function rotatorAxes(pitch, yaw, roll) {
+    const r = Math.PI / 180;
+    const [sp, cp, sy, cy, sr, cr] = [Math.sin(pitch * r), Math.cos(pitch * r), Math.sin(yaw * r), Math.cos(yaw * r),
+                                      Math.sin(roll * r), Math.cos(roll * r)];
+    return {
+      forward: [cp * cy, cp * sy, sp],
+      right: [sr * sp * cy - cr * sy, sr * sp * sy + cr * cy, -sr * cp],
+      up: [-(cr * sp * cy + sr * sy), cy * sr - cr * sp * sy, cr * cp],
+    };
+  }
+
+  // Line segments, in the view's frame, for one carrier's cameras: a pinhole as a small frustum (apex at the
+  // camera, a rectangle of its field of view and aspect `size` centimetres ahead, an up tick), a panorama as a small
+  // ring around its vertical axis and one across it. Answers the flat list of segment end points.
+  const RING_STEPS = 16;
+  function cameraSegments(carrier, size) {
+    const points = [];
+    const push = (a, b) => points.push(...ueToView(...a), ...ueToView(...b));
+    const at = (p, axes, f, r, u) => [0, 1, 2].map((i) => p[i] + axes.forward[i] * f + axes.right[i] * r + axes.up[i] * u);
+    const halfW = carrier.panoramic ? 0 : size * Math.tan((Number(carrier.horizontal_fov_deg) || 60) * Math.PI / 360);
+    const halfH = halfW / (Number(carrier.aspect) > 0 ? Number(carrier.aspect) : 1.5);
+    (carrier.locations_cm || []).forEach((p, i) => {
+      const axes = rotatorAxes(...(carrier.rotations_deg[i] || [0, 0, 0]));
+      if (carrier.panoramic) {
+        const radius = size / 2;
+        for (let k = 0; k < RING_STEPS; k++) {
+          const a0 = (2 * Math.PI * k) / RING_STEPS, a1 = (2 * Math.PI * (k + 1)) / RING_STEPS;
+          push(at(p, axes, radius * Math.cos(a0), radius * Math.sin(a0), 0), at(p, axes, radius * Math.cos(a1), radius * Math.sin(a1), 0));
+          push(at(p, axes, radius * Math.cos(a0), 0, radius * Math.sin(a0)), at(p, axes, radius * Math.cos(a1), 0, radius * Math.sin(a1)));
+        }
+        return;
+      }
+      const corners = [[-1, -1], [1, -1], [1, 1], [-1, 1]].map(([r, u]) => at(p, axes, size, r * halfW, u * halfH));
+      corners.forEach((c, k) => { push(p, c); push(c, corners[(k + 1) % 4]); });
+      push(at(p, axes, size, 0, halfH), at(p, axes, size, 0, halfH * 1.6));
+    });
+    return new Float32Array(points);
+  }
+
   class View3D {
     constructor(container, note) {
       this.container = container;
       this.note = note;
       this.mesh = null;
       this.boxes = null;
+      this.cameras = null;
       this.drawn = { triangles: 0, vertices: 0, regions: 0 };
       // three.js loads once the page itself has loaded, so a large library never holds back the page's load.
       const pageLoaded = document.readyState === "complete"
@@ -223,12 +264,44 @@
       return this.report();
     }
 
+    // Draws the carriers' generated cameras in place of the ones before: pinholes as frusta, panoramas as rings,
+    // each `size` centimetres across (by default a twentieth of the cameras' spread, at least 5 cm). Answers
+    // { frusta, panoramas }: how many of each were drawn.
+    async showCameras(carriers, size) {
+      const counts = { frusta: 0, panoramas: 0 };
+      if (!(await this.ready)) return counts;
+      const THREE = this.THREE;
+      if (this.cameras) {
+        this.scene.remove(this.cameras);
+        this.cameras.traverse((o) => { if (o.geometry) o.geometry.dispose(); if (o.material) o.material.dispose(); });
+      }
+      this.cameras = new THREE.Group();
+      const list = (carriers || []).filter((c) => c && Array.isArray(c.locations_cm) && Array.isArray(c.rotations_deg));
+      const spread = new THREE.Box3();
+      for (const carrier of list) for (const p of carrier.locations_cm) spread.expandByPoint(new THREE.Vector3(...p));
+      const across = spread.isEmpty() ? 0 : spread.getSize(new THREE.Vector3()).length();
+      const drawSize = size || Math.max(5, across / 20);
+      for (const carrier of list) {
+        const shape = new THREE.BufferGeometry();
+        shape.setAttribute("position", new THREE.BufferAttribute(cameraSegments(carrier, drawSize), 3));
+        const color = carrier.panoramic ? 0xff7ad9 : 0x5fd3ff;
+        this.cameras.add(new THREE.LineSegments(shape, new THREE.LineBasicMaterial({ color })));
+        counts[carrier.panoramic ? "panoramas" : "frusta"] += carrier.locations_cm.length;
+      }
+      this.scene.add(this.cameras);
+      if (counts.frusta + counts.panoramas > 0) this.frame();
+      else this.render();
+      console.log(`Tarvix Studio 3D view cameras: ${counts.frusta} frusta, ${counts.panoramas} panoramas`);
+      return counts;
+    }
+
     // Points the camera at everything drawn, from the front-left and above, near enough to fill the view.
     frame() {
       const THREE = this.THREE;
       const bounds = new THREE.Box3();
       if (this.mesh) bounds.expandByObject(this.mesh);
       if (this.boxes) bounds.expandByObject(this.boxes);
+      if (this.cameras) bounds.expandByObject(this.cameras);
       if (bounds.isEmpty()) {
         this.say("Nothing to show.");
         this.render();
@@ -264,5 +337,5 @@
     }
   }
 
-  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers };
+  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers, rotatorAxes, cameraSegments };
 })();
