@@ -18,6 +18,7 @@
 #include "editor/SlateApplication.h"
 #include "editor/TabManager.h"
 #include "editor/TickableEditorObject.h"
+#include "lidar/LidarPointCloudPlugin.h"
 #include "object/Object.h"
 #include "python/PythonScriptPlugin.h"
 #include "render/RendererModule.h"
@@ -242,6 +243,7 @@ class FEditorSession
         RegisterEditorModules();
         RegisterWebBrowserModule();
         RegisterRendererModule();
+        RegisterLidarPointCloudPlugin();
         RegisterViewportPictureModule();
         ConfigureBrowser();
         if (!Options.bNoPython)
