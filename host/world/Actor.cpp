@@ -23,6 +23,9 @@ TARVIX_IMPLEMENT_CLASS(AActor, "/Script/Engine")
             {{"Category", "Actor"}, {"ToolTip", "Names that scripts and tools can look this actor up by."}})
         .Property("bHiddenEd", &AActor::bHiddenEd, CPF_Edit,
                   {{"Category", "Rendering"}, {"ToolTip", "Hidden in the editor's viewports."}})
+        .Property(
+            "bHidden", &AActor::bHidden, CPF_DefaultEdit,
+            {{"Category", "Rendering"}, {"ToolTip", "Hidden while playing; the editor still shows it."}})
         .Property("RootComponent", &AActor::RootComponent,
                   CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                   {{"ToolTip", "The component that gives the actor its place in the world."}})
@@ -209,6 +212,15 @@ void AActor::SetIsTemporarilyHiddenInEditor(bool bHidden)
     {
         Modify();
         bHiddenEd = bHidden;
+    }
+}
+
+void AActor::SetActorHiddenInGame(bool bNewHidden)
+{
+    if (bHidden != bNewHidden)
+    {
+        Modify();
+        bHidden = bNewHidden;
     }
 }
 

@@ -37,6 +37,9 @@ class AActor : public UObject
     void SetFolderPath(FName NewFolderPath);
     bool ActorHasTag(FName Tag) const;
     bool IsHiddenEd() const { return bHiddenEd; }
+    // Hidden while playing (the editor still shows it).
+    void SetActorHiddenInGame(bool bNewHidden);
+    bool IsHidden() const { return bHidden; }
     void SetIsTemporarilyHiddenInEditor(bool bHidden);
 
     // --- components ----------------------------------------------------------------------------------------
@@ -166,6 +169,7 @@ class AActor : public UObject
     FName FolderPath;
     std::vector<FName> Tags;
     bool bHiddenEd = false;
+    bool bHidden = false;
     USceneComponent* RootComponent = nullptr;
     // Every component this actor made or was given (creation order); kept in step by the components
     // themselves.

@@ -201,3 +201,16 @@ TEST(ObjectClass, DefaultObjectsAndAbstractClasses)
     EXPECT_EQ(NewObject(nullptr, UPart::StaticClass()), nullptr);
     UPart::StaticClass()->ClearClassFlags(CLASS_Abstract);
 }
+
+TEST(ObjectCasts, ACheckedCastGivesTheObjectOrStopsNamingBothClasses)
+{
+    UPart* Part = NewObject<UPart>(GetTransientPackage());
+    UObject* AsObject = Part;
+    EXPECT_EQ(CastChecked<UPart>(AsObject), Part);
+    EXPECT_EQ(CastChecked<UObject>(static_cast<const UObject*>(Part)), Part);
+    EXPECT_EQ(Cast<UHolder>(AsObject), nullptr);
+    EXPECT_DEATH(CastChecked<UHolder>(AsObject),
+                 "Cast of /Script/HostTests.Part to /Script/HostTests.Holder failed");
+    EXPECT_DEATH(CastChecked<UHolder>(static_cast<UObject*>(nullptr)),
+                 "Cast of nullptr to /Script/HostTests.Holder failed");
+}

@@ -5,6 +5,7 @@
 #include "Mesh2PointsLineOfSight.h"
 #include "Mesh2PointsTexts.h"
 #include "Mesh2PointsTextures.h"
+#include "TarvixScriptPackage.h"
 #include "core/ParallelFor.h"
 #include "core/Stats.h"
 #include "editor/Editor.h"
@@ -21,7 +22,7 @@
 namespace Texts = Mesh2PointsTexts;
 namespace DataTexts = Mesh2PointsDataTexts;
 
-TARVIX_IMPLEMENT_CLASS(UMesh2PointsSubsystem, "/Script/TarvixEditor")
+TARVIX_IMPLEMENT_CLASS(UMesh2PointsSubsystem, TarvixScriptPackage)
 {
     auto Meta = [](std::string_view ToolTip) -> FMetadataMap {
         return {{"Category", std::string(Texts::Category)}, {"ToolTip", std::string(ToolTip)}};
@@ -62,12 +63,6 @@ TStatId LineOfSightStat()
     return Stat;
 }
 
-// The class leaves the registry before the module's code unloads.
-struct FUnregisterMesh2PointsSubsystem
-{
-    ~FUnregisterMesh2PointsSubsystem() { UClass::Unregister("Mesh2PointsSubsystem"); }
-};
-const FUnregisterMesh2PointsSubsystem UnregisterMesh2PointsSubsystem;
 } // namespace
 
 std::vector<bool> UMesh2PointsSubsystem::BatchVerifyLineOfSight(const std::vector<FVector>& CameraOriginsCm,

@@ -1,5 +1,6 @@
 #include "TarvixSpawnControls.h"
 
+#include "TarvixScriptPackage.h"
 #include "TarvixSpawnCommands.h"
 #include "TarvixSpawnLayout.h"
 #include "TarvixSpawnMachine.h"
@@ -13,7 +14,7 @@
 #include "object/ClassBuilder.h"
 #include "world/Engine.h"
 
-TARVIX_IMPLEMENT_CLASS(UTarvixSpawnControls, "/Script/TarvixEditor")
+TARVIX_IMPLEMENT_CLASS(UTarvixSpawnControls, TarvixScriptPackage)
 {
     Builder.Super<USceneComponent>()
         .Meta("ToolTip", TarvixSpawnTexts::SpawnControlsTooltip)
