@@ -130,8 +130,11 @@ def outline_text(shapes: Dict[str, Any]) -> str:
     if ball and ball["visible"]:
         parts.append(f"sphere of radius {ball['radius_cm']:g} cm")
     if path and path["visible"]:
-        kind = "ring" if path["closed"] else ("line" if len(path["points_cm"]) == 2 else "arc")
-        parts.append(f"{kind} of {len(path['points_cm'])} points")
+        points = path["points_cm"]
+        kind = "ring" if path["closed"] else ("line" if len(points) == 2 else "arc")
+        across = [2 * max((abs(p[axis]) for p in points), default=0.0) for axis in (0, 1)]
+        size = f"{across[0]:g} cm long" if kind == "line" else f"{across[0]:g} x {across[1]:g} cm"
+        parts.append(f"{kind} of {len(points)} points, {size}")
     return ", ".join(parts) or "no outline shown"
 
 
@@ -205,6 +208,8 @@ def camera_entry(carrier: Any, limit: int = DRAW_LIMIT) -> Dict[str, Any]:
     cameras = tarvix_rig.cameras_of(settings)
     shown = min(len(cameras), limit)
     return {"label": carrier.get_actor_label(), "carrier_id": settings.carrier_id,
+            "location_cm": list(settings.location), "rotation_deg": list(settings.rotation),
+            "scale": list(settings.scale), "outline": outline(carrier),
             "panoramic": cameras.panoramic, "count": len(cameras), "shown": shown,
             "horizontal_fov_deg": cameras.horizontal_fov_deg, "panorama_width": cameras.panorama_width,
             "aspect": settings.lens_sensor_width_mm / settings.lens_sensor_height_mm

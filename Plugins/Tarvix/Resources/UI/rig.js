@@ -5,6 +5,7 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const studio = window.tarvixStudio;
+  const PANORAMA_VOLUME = 11;  // the category whose camera positions can be unlocked and edited one by one
   const state = { commands: [], busy: false, carriers: [], spawnMachines: [], drawn: { frusta: 0, panoramas: 0 } };
 
   function plain(answer) {
@@ -59,7 +60,7 @@
         cell(row, `${carrier.c_label} (${carrier.category})`);
         cell(row, String(carrier.camera_count));
         cell(row, carrier.outline_text);
-        cell(row, carrier.locked ? "locked" : "unlocked");
+        cell(row, carrier.category === PANORAMA_VOLUME ? (carrier.locked ? "locked" : "unlocked") : "–");
       }
       body.appendChild(row);
       if (carrier.empty_reason) {

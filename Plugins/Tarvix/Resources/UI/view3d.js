@@ -139,6 +139,39 @@
     return new Float32Array(points);
   }
 
+  // Line segments, in the view's frame, for the outline a carrier's components show (carrier-local centimetres,
+  // placed by the carrier's location, rotation and scale): the box's edges, three great circles of the sphere,
+  // the guide path's points joined in order (closed for a ring).
+  function outlineSegments(carrier) {
+    const shapes = carrier.outline || {};
+    const axes = rotatorAxes(...(carrier.rotation_deg || [0, 0, 0]));
+    const [sx, sy, sz] = carrier.scale || [1, 1, 1];
+    const origin = carrier.location_cm || [0, 0, 0];
+    const place = ([x, y, z]) => [0, 1, 2].map((i) => origin[i] + axes.forward[i] * x * sx + axes.right[i] * y * sy + axes.up[i] * z * sz);
+    const points = [];
+    const push = (a, b) => points.push(...ueToView(...place(a)), ...ueToView(...place(b)));
+    if (shapes.box && shapes.box.visible) {
+      const [x, y, z] = shapes.box.extent_cm;
+      const corner = (i) => [i & 1 ? x : -x, i & 2 ? y : -y, i & 4 ? z : -z];
+      for (let i = 0; i < 8; i++) for (const bit of [1, 2, 4]) if (!(i & bit)) push(corner(i), corner(i | bit));
+    }
+    if (shapes.sphere && shapes.sphere.visible) {
+      const r = shapes.sphere.radius_cm;
+      for (let k = 0; k < 32; k++) {
+        const [a, b] = [(2 * Math.PI * k) / 32, (2 * Math.PI * (k + 1)) / 32];
+        push([r * Math.cos(a), r * Math.sin(a), 0], [r * Math.cos(b), r * Math.sin(b), 0]);
+        push([r * Math.cos(a), 0, r * Math.sin(a)], [r * Math.cos(b), 0, r * Math.sin(b)]);
+        push([0, r * Math.cos(a), r * Math.sin(a)], [0, r * Math.cos(b), r * Math.sin(b)]);
+      }
+    }
+    if (shapes.path && shapes.path.visible) {
+      const path = shapes.path.points_cm || [];
+      for (let k = 0; k + 1 < path.length; k++) push(path[k], path[k + 1]);
+      if (shapes.path.closed && path.length > 2) push(path[path.length - 1], path[0]);
+    }
+    return new Float32Array(points);
+  }
+
   class View3D {
     constructor(container, note) {
       this.container = container;
@@ -264,8 +297,9 @@
       return this.report();
     }
 
-    // Draws the carriers' generated cameras in place of the ones before: pinholes as frusta, panoramas as rings,
-    // each `size` centimetres across (by default a twentieth of the cameras' spread, at least 5 cm). Answers
+    // Draws the carriers' outlines and generated cameras in place of the ones before: pinholes as frusta,
+    // panoramas as rings, each `size` centimetres across (by default a fortieth of the cameras' spread, at least
+    // 5 cm). Answers
     // { frusta, panoramas }: how many of each were drawn.
     async showCameras(carriers, size) {
       const counts = { frusta: 0, panoramas: 0 };
@@ -280,8 +314,11 @@
       const spread = new THREE.Box3();
       for (const carrier of list) for (const p of carrier.locations_cm) spread.expandByPoint(new THREE.Vector3(...p));
       const across = spread.isEmpty() ? 0 : spread.getSize(new THREE.Vector3()).length();
-      const drawSize = size || Math.max(5, across / 20);
+      const drawSize = size || Math.max(5, across / 40);
       for (const carrier of list) {
+        const outline = new THREE.BufferGeometry();
+        outline.setAttribute("position", new THREE.BufferAttribute(outlineSegments(carrier), 3));
+        this.cameras.add(new THREE.LineSegments(outline, new THREE.LineBasicMaterial({ color: 0x40dcb4 })));
         const shape = new THREE.BufferGeometry();
         shape.setAttribute("position", new THREE.BufferAttribute(cameraSegments(carrier, drawSize), 3));
         const color = carrier.panoramic ? 0xff7ad9 : 0x5fd3ff;
@@ -337,5 +374,5 @@
     }
   }
 
-  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers, rotatorAxes, cameraSegments };
+  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers, rotatorAxes, cameraSegments, outlineSegments };
 })();

@@ -526,7 +526,9 @@ TEST_F(StudioPageTest, RigPanelListsTheRigSendsEachWordAndDrawsTheCameras)
                                  {"horizontal_fov_deg", 60},
                                  {"aspect", 1.5},
                                  {"locations_cm", {{0, 0, 100}, {0, 100, 100}, {100, 0, 200}}},
-                                 {"rotations_deg", {{0, 0, 0}, {0, 90, 0}, {-90, 0, 0}}}},
+                                 {"rotations_deg", {{0, 0, 0}, {0, 90, 0}, {-90, 0, 0}}},
+                                 {"location_cm", {0, 0, 100}},
+                                 {"outline", {{"box", {{"visible", true}, {"extent_cm", {100, 100, 100}}}}}}},
                                 {{"label", "Carrier_C8"},
                                  {"panoramic", true},
                                  {"panorama_width", 1024},
@@ -555,7 +557,7 @@ TEST_F(StudioPageTest, RigPanelListsTheRigSendsEachWordAndDrawsTheCameras)
   const image = document.getElementById('rig-viewport');
   await image.decode().catch(() => null);
   const view = studio.inspector.view;
-  let cyan = 0, pink = 0;
+  let cyan = 0, pink = 0, green = 0;
   if (view.renderer) {
     view.render();
     const canvas = view.renderer.domElement;
@@ -568,10 +570,11 @@ TEST_F(StudioPageTest, RigPanelListsTheRigSendsEachWordAndDrawsTheCameras)
       const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
       if (r < 140 && g > 150 && b > 200) cyan++;
       if (r > 200 && g < 170 && b > 170) pink++;
+      if (r < 110 && g > 190 && b > 150 && b < 210) green++;
     }
   }
   const axes = TarvixView3D.rotatorAxes(-90, 0, 0);
-  console.log('RIG ' + JSON.stringify({shown, drawn: studio.rig.state.drawn, cyan, pink,
+  console.log('RIG ' + JSON.stringify({shown, drawn: studio.rig.state.drawn, cyan, pink, green,
     rows: [...document.querySelectorAll('#rig-carriers tr')].map((r) => r.textContent),
     machines: document.getElementById('rig-machines').textContent,
     message: document.getElementById('rig-message').textContent,
@@ -609,8 +612,8 @@ TEST_F(StudioPageTest, RigPanelListsTheRigSendsEachWordAndDrawsTheCameras)
 
     EXPECT_EQ(
         Seen["rows"],
-        json({"Carrier_C2C2 (4)3box 200 x 200 x 200 cmlocked",
-              "Carrier_C8C8 (11)2box 200 x 200 x 200 cmlocked", "Carrier_EmptyC5 (8)0ring of 64 pointslocked",
+        json({"Carrier_C2C2 (4)3box 200 x 200 x 200 cm–", "Carrier_C8C8 (11)2box 200 x 200 x 200 cmlocked",
+              "Carrier_EmptyC5 (8)0ring of 64 points–",
               "Carrier Carrier_Empty generates no camera: its azimuth span is 0 degrees."}));
     EXPECT_NE(Seen["machines"].get<std::string>().find("stands in for Carrier_C2, selected"),
               std::string::npos)
@@ -624,6 +627,7 @@ TEST_F(StudioPageTest, RigPanelListsTheRigSendsEachWordAndDrawsTheCameras)
         return; // the lists and words work without the 3D view
     }
     EXPECT_EQ(Seen["drawn"], json({{"frusta", 3}, {"panoramas", 2}}));
-    EXPECT_GT(Seen["cyan"].get<int>(), 50) << "no frustum lines drawn";
-    EXPECT_GT(Seen["pink"].get<int>(), 50) << "no panorama rings drawn";
+    EXPECT_GT(Seen["cyan"].get<int>(), 20) << "no frustum lines drawn";
+    EXPECT_GT(Seen["pink"].get<int>(), 20) << "no panorama rings drawn";
+    EXPECT_GT(Seen["green"].get<int>(), 20) << "no carrier outline drawn";
 }
