@@ -57,6 +57,12 @@ PAGE_SCRIPT = """
     return {message: $('rig-message').textContent, machines: $('rig-machines').textContent};
   };
   const seen = {select: await click('select'), step: await click('move:+X')};
+  const spawned = await click('spawn');
+  spawned.carriers = $('rig-carriers').textContent;
+  await window.ue.tarvix.RunPython("import unreal; unreal.SystemLibrary.execute_console_command(None, 'TRANSACTION UNDO')");
+  await studio.rig.refresh();
+  spawned.undone = $('rig-carriers').textContent;
+  seen.spawn = spawned;
   const image = $('rig-viewport');
   await image.decode().catch(() => null);
   seen.picture = [image.hidden, image.naturalWidth, image.naturalHeight];
@@ -118,11 +124,45 @@ class RigPanelEndToEndTest(ProjectCopy, unittest.TestCase):
                          "Tarvix Spawn Machine: stepped the marker 100 cm along +X to (300, -100, 50).")
         self.assertIn("Spawn Machine at (300, -100, 50) cm, selected", seen["step"]["machines"])
         self.assertIn("Spawn Machine at (200, -100, 50) cm", seen["undone"])
+        # A carrier spawned from the panel is listed with its cameras, and gone again after one undo.
+        self.assertIn("spawned carrier Carrier_1 at (300, -100, 50)", seen["spawn"]["message"])
+        self.assertIn("Tarvix_Inspector_Carrier_1C1 (0)54box 200 x 200 x 200 cm", seen["spawn"]["carriers"])
+        self.assertEqual(seen["spawn"]["undone"], "The level holds no carrier.")
 
         # The picture the panel shows is the viewport's, with the selected marker's buttons.
         picture = self.project / "Saved" / "Tarvix" / "rig" / "viewport.png"
         self.assertEqual(seen["picture"], [False, *picture_size(picture)])
         self.assertGreater(red_buttons(picture), 2 * 30 * 30)
+
+
+# Runs each word through the panel's action with the Spawn Machine's perform recorded: every chord the panel
+# presses reaches the command that sends its own word.
+CHORDS_SCRIPT = """
+import json, unreal
+import tarvix_rig_panel as panel, tarvix_spawn_machine as machine
+received = []
+def perform(word):
+    received.append(word)
+    machine.last_message = "recorded " + word
+    return machine.last_message
+machine.perform = perform
+answers = [panel.run_word(word) for word in machine.SHORTCUT_WORDS]
+print("E2E-CHORDS " + json.dumps({"received": received, "answers": answers}))
+"""
+
+
+class RigPanelChordsTest(ProjectCopy, unittest.TestCase):
+    def test_every_word_takes_its_own_chord(self):
+        script = self.project / "chords.py"
+        script.write_text(CHORDS_SCRIPT)
+        code, log = run_editor(self.project, "--python", str(script))
+        self.assertEqual(code, 0, log[-4000:])
+        seen = json.loads(re.search(r"E2E-CHORDS (\{.*\})$", log, re.M).group(1))
+        words = ["select", "spawn", "edit", "apply", "cancel", "move:-X", "move:+X", "move:-Y", "move:+Y", "move:-Z",
+                 "move:+Z"]
+        self.assertEqual(seen["received"], words)
+        self.assertEqual([a["status"] for a in seen["answers"]], ["ok"] * 11)
+        self.assertEqual(seen["answers"][3]["chord"], "Shift+Alt+Enter")
 
 
 class ExampleRigLevelTest(ProjectCopy, unittest.TestCase):

@@ -30,8 +30,7 @@ for carrier in rig["carriers"]:
     print(f"{carrier['label']} ({carrier['c_label']}, category {carrier['category']}): {carrier['outline_text']}, "
           f"{carrier['camera_count']} cameras" + (f" ({carrier['empty_reason']})" if carrier["empty_reason"] else ""))
 
-said = check(tarvix_rig_panel.run_word("select"), "selecting the spawn machine")
-print(said["message"])
+check(tarvix_rig_panel.run_word("select"), "selecting the spawn machine")  # the Spawn Machine logs what it did
 unreal.SystemLibrary.execute_console_command(None, "Editor.SetViewportSize 1920 1080")
 unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).set_level_viewport_camera_info(VIEW_LOCATION, VIEW_ROTATION)
 picture = check(tarvix_rig_panel.save_viewport(), "saving the viewport picture")
