@@ -50,7 +50,7 @@ void RunMoveCommand(const std::string& Arguments)
 
 // "Editor.DragActor <label> X Y Z [Steps]": drags the actor with that label (quoted when it has spaces) to a
 // world location as the move gizmo does.
-void RunDragActorCommand(const std::string& Arguments)
+bool RunDragActorCommand(const std::string& Arguments)
 {
     const char* Usage = "Usage: Editor.DragActor <actor label> X Y Z [Steps]";
     std::string Label;
@@ -76,8 +76,8 @@ void RunDragActorCommand(const std::string& Arguments)
     if (!GEditor || Label.empty() ||
         std::sscanf(Arguments.c_str() + Rest, "%lf %lf %lf %d", &X, &Y, &Z, &Steps) < 3)
     {
-        UE_LOG(LogEditorTransactions, Warning, "%s", Usage);
-        return;
+        UE_LOG(LogEditorTransactions, Error, "%s", Usage);
+        return false;
     }
     AActor* Found = nullptr;
     if (UWorld* World = GEditor->GetEditorWorld())
@@ -93,11 +93,12 @@ void RunDragActorCommand(const std::string& Arguments)
     }
     if (!Found || !Found->GetRootComponent())
     {
-        UE_LOG(LogEditorTransactions, Warning,
+        UE_LOG(LogEditorTransactions, Error,
                "Editor.DragActor: no actor labelled \"%s\" with a root component", Label.c_str());
-        return;
+        return false;
     }
     GEditor->MoveActorsInteractively({Found}, FVector(X, Y, Z) - Found->GetActorLocation(), Steps);
+    return true;
 }
 
 // "TRANSACTION UNDO" / "TRANSACTION REDO", as the editor's console knows them.
@@ -371,7 +372,7 @@ void CreateEditorEngine()
             "Editor.MoveSelected",
             "Drags the selected actors as the move gizmo does: Editor.MoveSelected X Y Z [Steps]",
             &RunMoveCommand);
-        DragActorCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
+        DragActorCommand = IConsoleManager::Get().RegisterConsoleCommandWithLineAndStatus(
             "Editor.DragActor",
             "Drags an actor to a world location as the move gizmo does: Editor.DragActor <actor label> X Y Z "
             "[Steps]",

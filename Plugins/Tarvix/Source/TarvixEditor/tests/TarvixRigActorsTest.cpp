@@ -347,7 +347,12 @@ TEST_F(RigActorsTest, OneUndoRestoresADragOfAHandle)
     // Dragged to the same place again after the undo, the position is stored again.
     IConsoleManager::Get().ExecuteCommandLine("Editor.DragActor \"Tarvix_Vol_Handle 7\" 50 -100 0");
     EXPECT_EQ(Carrier->CameraPositionOverrides.at(7), FVector(0.25, -0.5, 0.0));
-    ASSERT_TRUE(GEditor->RedoTransaction() == false);
+    EXPECT_FALSE(GEditor->RedoTransaction());
+
+    // A label no actor has, or a line without a location, moves nothing and says so.
+    EXPECT_FALSE(IConsoleManager::Get().ExecuteCommandLine("Editor.DragActor Nobody 1 2 3"));
+    EXPECT_FALSE(IConsoleManager::Get().ExecuteCommandLine("Editor.DragActor \"Tarvix_Vol_Handle 7\" 1 2"));
+    EXPECT_EQ(Handle->GetActorLocation(), FVector(50, -100, 0));
 }
 
 TEST_F(RigActorsTest, AnEditedCropAndHandleComeBackFromALevelFile)
