@@ -44,7 +44,8 @@ unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).set_level_viewport_cam
 """
 
 # Waits for the panel's first listing, presses Select Spawn Machine and Step +X, undoes the step from Python (as
-# Edit > Undo would) and lists again; logs what the panel showed at each stage, then saves the page's picture.
+# Edit > Undo would) and lists again; spawns a carrier, chooses it in the list and edits it through the marker,
+# undoes both; logs what the panel showed at each stage, then saves the page's picture.
 PAGE_SCRIPT = """
 (async () => {
   const studio = window.tarvixStudio;
@@ -59,6 +60,10 @@ PAGE_SCRIPT = """
   const seen = {select: await click('select'), step: await click('move:+X')};
   const spawned = await click('spawn');
   spawned.carriers = $('rig-carriers').textContent;
+  document.querySelector('#rig-carriers tr.carrier').click();
+  await until(() => document.querySelector('#rig-carriers tr.chosen'));
+  spawned.edit = (await click('edit')).message;
+  await window.ue.tarvix.RunPython("import unreal; unreal.SystemLibrary.execute_console_command(None, 'TRANSACTION UNDO')");
   await window.ue.tarvix.RunPython("import unreal; unreal.SystemLibrary.execute_console_command(None, 'TRANSACTION UNDO')");
   await studio.rig.refresh();
   spawned.undone = $('rig-carriers').textContent;
@@ -127,6 +132,9 @@ class RigPanelEndToEndTest(ProjectCopy, unittest.TestCase):
         # A carrier spawned from the panel is listed with its cameras, and gone again after one undo.
         self.assertIn("spawned carrier Carrier_1 at (300, -100, 50)", seen["spawn"]["message"])
         self.assertIn("Tarvix_Inspector_Carrier_1C1 (0)54box 200 x 200 x 200 cm", seen["spawn"]["carriers"])
+        # Chosen in the panel's list, the carrier is selected in the level, so Edit Rig Proxy stands the marker in
+        # for it; undoing the edit, then the spawn, leaves no carrier.
+        self.assertIn("the marker stands in for carrier Carrier_1", seen["spawn"]["edit"])
         self.assertEqual(seen["spawn"]["undone"], "The level holds no carrier.")
 
         # The picture the panel shows is the viewport's, with the selected marker's buttons.

@@ -8,6 +8,8 @@ carrier's generated cameras for drawing, and the level viewport's picture.
 - `rig.shortcut` {"word": ...}: presses the word's chord in the level editor (`Editor.PressChord`), so the word
   takes the road a user's key takes: the editor's command runs `tarvix_spawn_machine.shortcut`, which performs
   the action as one undoable transaction. The answer carries the line the Spawn Machine logged.
+- `rig.select` {"path": ...}: selects the carrier with that path in the level, as a click in the viewport
+  would, so that "edit" can stand the marker in for it.
 - `rig.cameras`: each carrier's cameras (location, rotation, lens) for the 3D view, at most `DRAW_LIMIT` per
   carrier (the count says how many there are).
 - `rig.viewport`: saves the active level viewport's picture (`Editor.SaveViewportScreenshot`) to the work
@@ -62,6 +64,7 @@ CHORD_NOT_HANDLED = ("The chord {chord} completed no Spawn Machine action: no co
                      "(the editor's log says which).")
 PICTURE_NOT_SAVED = "The level viewport's picture could not be saved to {path}."
 PICTURE_TOO_LARGE = "The level viewport's picture {path} is too large to show here ({size} bytes)."
+NO_SUCH_CARRIER = 'rig.select needs {{"path": p}} with p the path of a carrier of the level, not {path!r}.'
 CARRIER_UNREADABLE = "Carrier {label} could not be read: {why}"
 
 
@@ -138,10 +141,11 @@ def outline_text(shapes: Dict[str, Any]) -> str:
     return ", ".join(parts) or "no outline shown"
 
 
-def _carrier_entry(carrier: Any) -> Dict[str, Any]:
+def _carrier_entry(carrier: Any, selected: List[Any]) -> Dict[str, Any]:
     import tarvix_rig
 
     entry: Dict[str, Any] = {"label": carrier.get_actor_label(), "path": carrier.get_path_name(),
+                             "selected": carrier in selected,
                              "location_cm": vector(carrier.get_actor_location()),
                              "rotation_deg": rotator(carrier.get_actor_rotation()),
                              "scale": vector(carrier.get_actor_scale3d())}
@@ -181,7 +185,7 @@ def list_rig() -> Dict[str, Any]:
     actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
     selected = list(actors.get_selected_level_actors())
     markers = machine._of_class("TarvixSpawnMachine")
-    return ok(carriers=[_carrier_entry(c) for c in machine.carriers()],
+    return ok(carriers=[_carrier_entry(c, selected) for c in machine.carriers()],
               spawn_machines=[_marker_entry(m, selected) for m in markers],
               commands=commands(), step_cm=dict(machine.STEP_CM))
 
@@ -199,6 +203,16 @@ def run_word(word: Any) -> Dict[str, Any]:
     if not machine.last_message:
         return error(CHORD_NOT_HANDLED.format(chord=chord))
     return ok(word=word, chord=chord, message=machine.last_message)
+
+
+def select_carrier(path: Any) -> Dict[str, Any]:
+    """Selects the carrier whose path name is `path`, alone."""
+    _require_editor()
+    carrier = next((c for c in machine.carriers() if isinstance(path, str) and c.get_path_name() == path), None)
+    if carrier is None:
+        raise RigPanelError(NO_SUCH_CARRIER.format(path=path))
+    unreal.get_editor_subsystem(unreal.EditorActorSubsystem).set_selected_level_actors([carrier])
+    return ok(selected=carrier.get_actor_label())
 
 
 def camera_entry(carrier: Any, limit: int = DRAW_LIMIT) -> Dict[str, Any]:
@@ -267,6 +281,12 @@ def _rig_list(params: Any, ctx: Context) -> Dict[str, Any]:
 @answering(RigPanelError)
 def _rig_shortcut(params: Any, ctx: Context) -> Dict[str, Any]:
     return run_word(params.get("word") if isinstance(params, dict) else None)
+
+
+@action("rig.select")
+@answering(RigPanelError)
+def _rig_select(params: Any, ctx: Context) -> Dict[str, Any]:
+    return select_carrier(params.get("path") if isinstance(params, dict) else None)
 
 
 @action("rig.cameras")

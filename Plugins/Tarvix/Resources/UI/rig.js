@@ -53,6 +53,9 @@
     for (const carrier of carriers) {
       const row = document.createElement("tr");
       row.dataset.path = carrier.path;
+      row.className = carrier.selected ? "carrier chosen" : "carrier";
+      row.title = "Select this carrier in the level (Edit Rig Proxy then stands the marker in for it)";
+      row.addEventListener("click", () => select(carrier.path).catch(report));
       cell(row, carrier.label);
       if (carrier.error) {
         cell(row, carrier.error, "bad").colSpan = 4;
@@ -132,6 +135,14 @@
     return answer;
   }
 
+  // Selects a carrier in the level, as a click on it in the viewport would.
+  async function select(path) {
+    const answer = plain(await studio.callAction("rig.select", JSON.stringify({ path })));
+    if (answer.status !== "ok") say(answer.message, true);
+    await refresh();
+    return answer;
+  }
+
   // Reads the level's rig again: the lists, the cameras in the 3D view and the viewport picture.
   async function refresh() {
     const list = await refreshList();
@@ -163,5 +174,5 @@
   $("rig-refresh").addEventListener("click", () => refresh().catch(report));
   document.addEventListener("tarvix-connected", () => refresh().catch(report));
 
-  studio.rig = { refresh, run, state };
+  studio.rig = { refresh, run, select, state };
 })();
