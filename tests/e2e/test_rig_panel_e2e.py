@@ -57,7 +57,9 @@ PAGE_SCRIPT = """
     await until(() => !studio.rig.state.busy);
     return {message: $('rig-message').textContent, machines: $('rig-machines').textContent};
   };
-  const seen = {select: await click('select'), step: await click('move:+X')};
+  const refused = await click('apply');
+  refused.shownAs = $('rig-message').className;
+  const seen = {refused, select: await click('select'), step: await click('move:+X')};
   const spawned = await click('spawn');
   spawned.carriers = $('rig-carriers').textContent;
   document.querySelector('#rig-carriers tr.carrier').click();
@@ -122,7 +124,9 @@ class RigPanelEndToEndTest(ProjectCopy, unittest.TestCase):
         self.assertEqual(code, 0, log[-4000:])
         seen = json.loads(re.search(r"E2E-RIG (\{.*\})$", log, re.M).group(1))
 
-        # The chord's command ran the Spawn Machine's real actions.
+        # The chord's command ran the Spawn Machine's real actions; one that cannot act says why, as a refusal.
+        self.assertIn("apply needs a pending proxy", seen["refused"]["message"])
+        self.assertEqual(seen["refused"]["shownAs"], "bad")
         self.assertIn("Tarvix Spawn Machine: selected the marker Spawn Machine", seen["select"]["message"])
         self.assertIn("Spawn Machine at (200, -100, 50) cm, selected", seen["select"]["machines"])
         self.assertEqual(seen["step"]["message"],

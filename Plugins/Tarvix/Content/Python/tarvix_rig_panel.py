@@ -195,14 +195,15 @@ def _console(line: str) -> None:
 
 
 def run_word(word: Any) -> Dict[str, Any]:
-    """Presses the chord of `word` as a user would; answers the line the Spawn Machine logged."""
+    """Presses the chord of `word` as a user would; answers the line the Spawn Machine logged and whether it
+    acted ("acted" false: the line says why it could not)."""
     chord = chord_of(word)
     _require_editor()
     machine.last_message = ""
     _console(f"Editor.PressChord {chord}")
     if not machine.last_message:
         return error(CHORD_NOT_HANDLED.format(chord=chord))
-    return ok(word=word, chord=chord, message=machine.last_message)
+    return ok(word=word, chord=chord, acted=machine.last_acted, message=machine.last_message)
 
 
 def select_carrier(path: Any) -> Dict[str, Any]:

@@ -160,7 +160,7 @@
     for (const button of $("rig-commands").querySelectorAll("button")) button.disabled = true;
     try {
       const answer = plain(await studio.callAction("rig.shortcut", JSON.stringify({ word })));
-      say(answer.message || answer.status, answer.status !== "ok");
+      say(answer.message || answer.status, answer.status !== "ok" || answer.acted === false);
       await refresh();
       console.log(`Tarvix Studio rig word: ${word} ${answer.status}`);
       return answer;
