@@ -68,13 +68,13 @@ NO_SUCH_CARRIER = 'rig.select needs {{"path": p}} with p the path of a carrier o
 CARRIER_UNREADABLE = "Carrier {label} could not be read: {why}"
 
 
+class RigPanelError(Exception):
+    """A request the Rig panel refuses, with the message the page shows."""
+
+
 def _require_editor() -> None:
     if unreal is None:
         raise RigPanelError(NOT_IN_EDITOR)
-
-
-class RigPanelError(Exception):
-    """A request the Rig panel refuses, with the message the page shows."""
 
 
 # --- pure helpers ----------------------------------------------------------------------------------
