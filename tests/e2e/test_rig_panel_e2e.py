@@ -148,33 +148,51 @@ class RigPanelEndToEndTest(ProjectCopy, unittest.TestCase):
 
 
 # Runs each word through the panel's action with the Spawn Machine's perform recorded: every chord the panel
-# presses reaches the command that sends its own word.
-CHORDS_SCRIPT = """
+# presses reaches the command that sends its own word. Then a panorama volume of 200,000 cameras is drawn from its
+# first DRAW_LIMIT cameras.
+ACTIONS_SCRIPT = """
 import json, unreal
 import tarvix_rig_panel as panel, tarvix_spawn_machine as machine
-received = []
+out = {"received": []}
 def perform(word):
-    received.append(word)
+    out["received"].append(word)
     machine.last_message = "recorded " + word
     return machine.last_message
 machine.perform = perform
-answers = [panel.run_word(word) for word in machine.SHORTCUT_WORDS]
-print("E2E-CHORDS " + json.dumps({"received": received, "answers": answers}))
+out["answers"] = [panel.run_word(word) for word in machine.SHORTCUT_WORDS]
+volume = unreal.get_editor_subsystem(unreal.EditorActorSubsystem).spawn_actor_from_class(
+    unreal.TarvixInspectorCrop, unreal.Vector(0, 0, 0), unreal.Rotator())
+volume.set_editor_property("camera_category", 11)
+volume.set_editor_property("volume_samples", 200000)
+entry = panel.list_cameras()["carriers"][0]
+out["volume"] = [entry["count"], entry["shown"], len(entry["locations_cm"]), entry["panoramic"]]
+print("E2E-ACTIONS " + json.dumps(out))
 """
 
 
-class RigPanelChordsTest(ProjectCopy, unittest.TestCase):
+class RigPanelActionsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not Path(EDITOR).exists():
+            raise unittest.SkipTest(f"editor program not built: {EDITOR}")
+        with tempfile.TemporaryDirectory(prefix="tarvix-rig-actions-") as tmp:
+            (Path(tmp) / "Project").mkdir()
+            script = Path(tmp) / "actions.py"
+            script.write_text(ACTIONS_SCRIPT)
+            cls.code, cls.log = run_editor(Path(tmp) / "Project", "--python", str(script))
+        found = re.search(r"E2E-ACTIONS (\{.*\})$", cls.log, re.M)
+        cls.out = json.loads(found.group(1)) if found else {}
+
     def test_every_word_takes_its_own_chord(self):
-        script = self.project / "chords.py"
-        script.write_text(CHORDS_SCRIPT)
-        code, log = run_editor(self.project, "--python", str(script))
-        self.assertEqual(code, 0, log[-4000:])
-        seen = json.loads(re.search(r"E2E-CHORDS (\{.*\})$", log, re.M).group(1))
+        self.assertEqual(self.code, 0, self.log[-4000:])
         words = ["select", "spawn", "edit", "apply", "cancel", "move:-X", "move:+X", "move:-Y", "move:+Y", "move:-Z",
                  "move:+Z"]
-        self.assertEqual(seen["received"], words)
-        self.assertEqual([a["status"] for a in seen["answers"]], ["ok"] * 11)
-        self.assertEqual(seen["answers"][3]["chord"], "Shift+Alt+Enter")
+        self.assertEqual(self.out["received"], words)
+        self.assertEqual([a["status"] for a in self.out["answers"]], ["ok"] * 11)
+        self.assertEqual(self.out["answers"][3]["chord"], "Shift+Alt+Enter")
+
+    def test_a_large_panorama_volume_is_drawn_from_its_first_cameras(self):
+        self.assertEqual(self.out["volume"], [200000, 2000, 2000, True])
 
 
 class ExampleRigLevelTest(ProjectCopy, unittest.TestCase):
@@ -183,12 +201,6 @@ class ExampleRigLevelTest(ProjectCopy, unittest.TestCase):
         self.assertEqual(shipped, make_rig_level.level())
 
     def test_each_carrier_loads_with_its_camera_count_and_the_picture_shows_the_buttons(self):
-        probe = self.project / "probe.py"
-        probe.write_text("import unreal\nprint('CARRIER-PROPERTIES', hasattr(unreal.TarvixInspectorCrop."
-                         "get_default_object(), 'camera_category'))\n")
-        code, log = run_editor(self.project, "--python", str(probe))
-        if "CARRIER-PROPERTIES True" not in log:
-            self.skipTest("the carrier class has no camera properties yet")
         code, log = run_editor(self.project, "--python", str(self.project / "Scripts" / "rig_level.py"))
         self.assertEqual(code, 0, log[-4000:])
         self.assertIn("Rig: done", log)
