@@ -148,8 +148,10 @@
     const list = await refreshList();
     await refreshCameras();
     await refreshPicture();
-    console.log(`Tarvix Studio rig: ${state.carriers.length} carriers, ${state.spawnMachines.length} spawn machines, ` +
-                `${state.drawn.frusta} frusta, ${state.drawn.panoramas} panoramas`);
+    const count = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+    console.log(`Tarvix Studio rig: ${count(state.carriers.length, "carrier", "carriers")}, ` +
+                `${count(state.spawnMachines.length, "spawn machine", "spawn machines")}, ` +
+                `${count(state.drawn.frusta, "frustum", "frusta")}, ${count(state.drawn.panoramas, "panorama", "panoramas")}`);
     return list;
   }
 
