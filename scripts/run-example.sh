@@ -10,10 +10,13 @@
 #     capture yard's meshes and prints how many of them each camera and scene capture sees (line of sight through
 #     the Mesh2Points subsystem), writes the two point textures as images (points/point_positions.exr and
 #     points/point_colors.png), imports the yard's LiDAR scan and pins it to the world origin, gives an actor a
-#     city component and turns editor streaming on and off (all under examples/TarvixExample/Saved/Tarvix); runs
-#     the mesh query demo in the editor's Python, then opens the Tarvix Studio window
+#     city component and turns editor streaming on and off (all under examples/TarvixExample/Saved/Tarvix); opens
+#     /Game/Maps/Rig, prints each camera carrier's outline and camera count, selects the spawn machine and writes
+#     the viewport picture with its buttons (examples/TarvixExample/Saved/Tarvix/rig/viewport.png); runs the mesh
+#     query demo in the editor's Python, then opens the Tarvix Studio window
 #     headless: the page performs one action round trip through the bridge and the Python layer, prints the
-#     decoded answer ("Tarvix Studio answer: ...") and lists the open level in its Scene panel.
+#     decoded answer ("Tarvix Studio answer: ..."), lists the open level in its Scene panel and the level's carriers
+#     and spawn machine in its Rig panel ("Tarvix Studio rig: ...").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -31,5 +34,6 @@ exec build/default/bin/editor --project examples/TarvixExample \
   --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/inspect_level.py', run_name='__main__')" \
   --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/capture_level.py', run_name='__main__')" \
   --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/points_level.py', run_name='__main__')" \
+  --exec "py import runpy; _ = runpy.run_path('examples/TarvixExample/Scripts/rig_level.py', run_name='__main__')" \
   --python examples/TarvixExample/Scripts/meshquery_demo.py \
-  --studio --until-log "Tarvix Studio scene:" --timeout 120
+  --studio --until-log "Tarvix Studio rig:" --timeout 120

@@ -265,12 +265,16 @@ TRANSACTIONS = {
 last_message: str = ""
 """What the most recent shortcut said."""
 
+last_acted: bool = False
+"""Whether the most recent shortcut acted (False when it said why it could not)."""
+
 
 def perform(word: str) -> str:
     """Performs the action `word` names as one undoable transaction; answers (and logs) what it did or why it
     could not act."""
-    global last_message
+    global last_message, last_acted
     parsed = parse(word)
+    last_acted = False
     if unreal is None:
         last_message = PREFIX + NOT_IN_EDITOR.format(word=word)
         print(last_message)
@@ -283,6 +287,7 @@ def perform(word: str) -> str:
             last_message = PREFIX + str(why)
             unreal.log_warning(last_message)
             return last_message
+    last_acted = True
     unreal.log(last_message)
     return last_message
 

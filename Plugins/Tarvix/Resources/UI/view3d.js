@@ -115,6 +115,79 @@
             at(-halfWidth, -halfHeight)];
   }
 
+  // A camera's axes in the editor's frame from its rotation (pitch, yaw, roll in degrees): forward, right, up.
+  function rotatorAxes(pitch, yaw, roll) {
+    const r = Math.PI / 180;
+    const [sp, cp, sy, cy, sr, cr] = [Math.sin(pitch * r), Math.cos(pitch * r), Math.sin(yaw * r), Math.cos(yaw * r),
+                                      Math.sin(roll * r), Math.cos(roll * r)];
+    return {
+      forward: [cp * cy, cp * sy, sp],
+      right: [sr * sp * cy - cr * sy, sr * sp * sy + cr * cy, -sr * cp],
+      up: [-(cr * sp * cy + sr * sy), cy * sr - cr * sp * sy, cr * cp],
+    };
+  }
+
+  // Line segments, in the view's frame, for one carrier's cameras: a pinhole as a small frustum (apex at the
+  // camera, a rectangle of its field of view and aspect `size` centimetres ahead, an up tick), a panorama as a small
+  // ring around its vertical axis and one across it. Answers the flat list of segment end points.
+  const RING_STEPS = 16;
+  function cameraSegments(carrier, size) {
+    const points = [];
+    const push = (a, b) => points.push(...ueToView(...a), ...ueToView(...b));
+    const at = (p, axes, f, r, u) => [0, 1, 2].map((i) => p[i] + axes.forward[i] * f + axes.right[i] * r + axes.up[i] * u);
+    const halfW = carrier.panoramic ? 0 : size * Math.tan((Number(carrier.horizontal_fov_deg) || 60) * Math.PI / 360);
+    const halfH = halfW / (Number(carrier.aspect) > 0 ? Number(carrier.aspect) : 1.5);
+    (carrier.locations_cm || []).forEach((p, i) => {
+      const axes = rotatorAxes(...(carrier.rotations_deg[i] || [0, 0, 0]));
+      if (carrier.panoramic) {
+        const radius = size / 2;
+        for (let k = 0; k < RING_STEPS; k++) {
+          const a0 = (2 * Math.PI * k) / RING_STEPS, a1 = (2 * Math.PI * (k + 1)) / RING_STEPS;
+          push(at(p, axes, radius * Math.cos(a0), radius * Math.sin(a0), 0), at(p, axes, radius * Math.cos(a1), radius * Math.sin(a1), 0));
+          push(at(p, axes, radius * Math.cos(a0), 0, radius * Math.sin(a0)), at(p, axes, radius * Math.cos(a1), 0, radius * Math.sin(a1)));
+        }
+        return;
+      }
+      const corners = [[-1, -1], [1, -1], [1, 1], [-1, 1]].map(([r, u]) => at(p, axes, size, r * halfW, u * halfH));
+      corners.forEach((c, k) => { push(p, c); push(c, corners[(k + 1) % 4]); });
+      push(at(p, axes, size, 0, halfH), at(p, axes, size, 0, halfH * 1.6));
+    });
+    return new Float32Array(points);
+  }
+
+  // Line segments, in the view's frame, for the outline a carrier's components show (carrier-local centimetres,
+  // placed by the carrier's location, rotation and scale): the box's edges, three great circles of the sphere,
+  // the guide path's points joined in order (closed for a ring).
+  function outlineSegments(carrier) {
+    const shapes = carrier.outline || {};
+    const axes = rotatorAxes(...(carrier.rotation_deg || [0, 0, 0]));
+    const [sx, sy, sz] = carrier.scale || [1, 1, 1];
+    const origin = carrier.location_cm || [0, 0, 0];
+    const place = ([x, y, z]) => [0, 1, 2].map((i) => origin[i] + axes.forward[i] * x * sx + axes.right[i] * y * sy + axes.up[i] * z * sz);
+    const points = [];
+    const push = (a, b) => points.push(...ueToView(...place(a)), ...ueToView(...place(b)));
+    if (shapes.box && shapes.box.visible) {
+      const [x, y, z] = shapes.box.extent_cm;
+      const corner = (i) => [i & 1 ? x : -x, i & 2 ? y : -y, i & 4 ? z : -z];
+      for (let i = 0; i < 8; i++) for (const bit of [1, 2, 4]) if (!(i & bit)) push(corner(i), corner(i | bit));
+    }
+    if (shapes.sphere && shapes.sphere.visible) {
+      const r = shapes.sphere.radius_cm;
+      for (let k = 0; k < 32; k++) {
+        const [a, b] = [(2 * Math.PI * k) / 32, (2 * Math.PI * (k + 1)) / 32];
+        push([r * Math.cos(a), r * Math.sin(a), 0], [r * Math.cos(b), r * Math.sin(b), 0]);
+        push([r * Math.cos(a), 0, r * Math.sin(a)], [r * Math.cos(b), 0, r * Math.sin(b)]);
+        push([0, r * Math.cos(a), r * Math.sin(a)], [0, r * Math.cos(b), r * Math.sin(b)]);
+      }
+    }
+    if (shapes.path && shapes.path.visible) {
+      const path = shapes.path.points_cm || [];
+      for (let k = 0; k + 1 < path.length; k++) push(path[k], path[k + 1]);
+      if (shapes.path.closed && path.length > 2) push(path[path.length - 1], path[0]);
+    }
+    return new Float32Array(points);
+  }
+
   class View3D {
     // name: where report() puts what is drawn (window.tarvixStudio[name]) and how the console line starts.
     constructor(container, note, name = "view3d") {
@@ -125,6 +198,7 @@
       this.boxes = null;
       this.cloud = null;
       this.frusta = null;
+      this.cameras = null;
       this.drawn = { triangles: 0, vertices: 0, regions: 0 };   // showPoints and showFrusta add their counts
       // three.js loads once the page itself has loaded, so a large library never holds back the page's load.
       const pageLoaded = document.readyState === "complete"
@@ -299,6 +373,41 @@
       return this.report();
     }
 
+    // Draws the carriers' outlines and generated cameras in place of the ones before: pinholes as frusta,
+    // panoramas as rings, each `size` centimetres across (by default a fortieth of the cameras' spread, at least
+    // 5 cm). Answers
+    // { frusta, panoramas }: how many of each were drawn.
+    async showCameras(carriers, size) {
+      const counts = { frusta: 0, panoramas: 0 };
+      if (!(await this.ready)) return counts;
+      const THREE = this.THREE;
+      if (this.cameras) {
+        this.scene.remove(this.cameras);
+        this.cameras.traverse((o) => { if (o.geometry) o.geometry.dispose(); if (o.material) o.material.dispose(); });
+      }
+      this.cameras = new THREE.Group();
+      const list = (carriers || []).filter((c) => c && Array.isArray(c.locations_cm) && Array.isArray(c.rotations_deg));
+      const spread = new THREE.Box3();
+      for (const carrier of list) for (const p of carrier.locations_cm) spread.expandByPoint(new THREE.Vector3(...p));
+      const across = spread.isEmpty() ? 0 : spread.getSize(new THREE.Vector3()).length();
+      const drawSize = size || Math.max(5, across / 40);
+      for (const carrier of list) {
+        const outline = new THREE.BufferGeometry();
+        outline.setAttribute("position", new THREE.BufferAttribute(outlineSegments(carrier), 3));
+        this.cameras.add(new THREE.LineSegments(outline, new THREE.LineBasicMaterial({ color: 0x40dcb4 })));
+        const shape = new THREE.BufferGeometry();
+        shape.setAttribute("position", new THREE.BufferAttribute(cameraSegments(carrier, drawSize), 3));
+        const color = carrier.panoramic ? 0xff7ad9 : 0x5fd3ff;
+        this.cameras.add(new THREE.LineSegments(shape, new THREE.LineBasicMaterial({ color })));
+        counts[carrier.panoramic ? "panoramas" : "frusta"] += carrier.locations_cm.length;
+      }
+      this.scene.add(this.cameras);
+      if (counts.frusta + counts.panoramas > 0) this.frame();
+      else this.render();
+      console.log(`Tarvix Studio 3D view cameras: ${counts.frusta} frusta, ${counts.panoramas} panoramas`);
+      return counts;
+    }
+
     // Points the camera at everything drawn, from the front-left and above, near enough to fill the view.
     frame() {
       const THREE = this.THREE;
@@ -307,6 +416,7 @@
       if (this.boxes) bounds.expandByObject(this.boxes);
       if (this.cloud) bounds.expandByObject(this.cloud);
       if (this.frusta) bounds.expandByObject(this.frusta);
+      if (this.cameras) bounds.expandByObject(this.cameras);
       if (bounds.isEmpty()) {
         this.say("Nothing to show.");
         this.render();
@@ -345,5 +455,5 @@
     }
   }
 
-  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers, frustumCorners };
+  window.TarvixView3D = { View3D, ueToView, regionToView, buildBuffers, frustumCorners, rotatorAxes, cameraSegments, outlineSegments };
 })();

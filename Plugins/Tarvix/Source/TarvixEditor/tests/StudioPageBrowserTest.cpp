@@ -340,7 +340,7 @@ TEST_F(StudioPageTest, MeshInspectorDrawsTheSnapshotAndTheRegionsAndSaysWhatItDr
 
 TEST_F(StudioPageTest, WithoutThreeTheViewSaysSoAndThePageWorksOn)
 {
-    for (const char* File : {"index.html", "view3d.js", "inspector.js", "capture.js", "points.js"})
+    for (const char* File : {"index.html", "view3d.js", "inspector.js", "capture.js", "points.js", "rig.js"})
     {
         fs::copy_file(PageDir / File, Root / File);
     }
@@ -602,4 +602,164 @@ TEST_F(StudioPageTest, PointsPanelDrawsPointsByVisibilityWithFrustaAndSwitchesSt
         std::find_if(Calls.begin(), Calls.end(), [](const auto& C) { return C.first == "points.streaming"; });
     ASSERT_NE(Streaming, Calls.end());
     EXPECT_EQ(json::parse(Streaming->second.get<std::string>()), json({{"active", true}}));
+}
+
+// The Rig panel over answers like the Python layer's: it lists the carriers (an empty one with its reason)
+// and the spawn machine, offers the eleven commands with their chords, sends each button's word, refreshes
+// the lists, the frusta and rings in the 3D view and the viewport picture after every action.
+TEST_F(StudioPageTest, RigPanelListsTheRigSendsEachWordAndDrawsTheCameras)
+{
+    const json Words = {"select",  "spawn",   "edit",    "apply",   "cancel", "move:-X",
+                        "move:+X", "move:-Y", "move:+Y", "move:-Z", "move:+Z"};
+    const json Labels = {"Select Spawn Machine",
+                         "Spawn Here",
+                         "Edit Rig Proxy",
+                         "Apply Rig Proxy",
+                         "Cancel Rig Proxy",
+                         "Step -X",
+                         "Step +X",
+                         "Step -Y",
+                         "Step +Y",
+                         "Step -Z",
+                         "Step +Z"};
+    const json Chords = {"M",     "S",    "P",  "Enter",    "BackSpace", "Left",
+                         "Right", "Down", "Up", "PageDown", "PageUp"};
+    json Commands = json::array();
+    for (size_t I = 0; I < Words.size(); ++I)
+    {
+        Commands.push_back({{"word", Words[I]},
+                            {"label", Labels[I]},
+                            {"chord", "Shift+Alt+" + Chords[I].get<std::string>()}});
+    }
+    const auto Carrier = [](const std::string& Label, const std::string& CLabel, int Category, int Count)
+    {
+        return json{{"label", Label},        {"path", "/Game/Maps/Rig.Rig:PersistentLevel." + Label},
+                    {"c_label", CLabel},     {"category", Category},
+                    {"camera_count", Count}, {"outline_text", "box 200 x 200 x 200 cm"},
+                    {"locked", true},        {"empty_reason", nullptr}};
+    };
+    json Empty = Carrier("Carrier_Empty", "C5", 8, 0);
+    Empty["empty_reason"] = "Carrier Carrier_Empty generates no camera: its azimuth span is 0 degrees.";
+    Empty["outline_text"] = "ring of 64 points";
+    Answers["rig.list"] = {
+        {"status", "ok"},
+        {"carriers", {Carrier("Carrier_C2", "C2", 4, 3), Carrier("Carrier_C8", "C8", 11, 2), Empty}},
+        {"spawn_machines",
+         {{{"label", "Tarvix_Inspector_SpawnMachine"},
+           {"location_cm", {-400, 0, 100}},
+           {"proxy_carrier_id", "Carrier_C2"},
+           {"selected", true}}}},
+        {"commands", Commands}};
+    // Three pinholes looking along +X, +Y and straight down, and two panoramas, a metre apart.
+    Answers["rig.cameras"] = {{"status", "ok"},
+                              {"carriers",
+                               {{{"label", "Carrier_C2"},
+                                 {"panoramic", false},
+                                 {"horizontal_fov_deg", 60},
+                                 {"aspect", 1.5},
+                                 {"locations_cm", {{0, 0, 100}, {0, 100, 100}, {100, 0, 200}}},
+                                 {"rotations_deg", {{0, 0, 0}, {0, 90, 0}, {-90, 0, 0}}},
+                                 {"location_cm", {0, 0, 100}},
+                                 {"outline", {{"box", {{"visible", true}, {"extent_cm", {100, 100, 100}}}}}}},
+                                {{"label", "Carrier_C8"},
+                                 {"panoramic", true},
+                                 {"panorama_width", 1024},
+                                 {"locations_cm", {{-100, 0, 100}, {-100, -100, 100}}},
+                                 {"rotations_deg", {{0, 0, 0}, {0, 0, 0}}}}}}};
+    Answers["rig.viewport"] = {
+        {"status", "ok"},
+        {"file", "/work/rig/viewport.png"},
+        {"picture",
+         "data:image/png;base64,"
+         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="}};
+    Answers["rig.shortcut"] = {{"status", "ok"}, {"message", "Tarvix Spawn Machine: stepped the marker."}};
+
+    Open(PageDir / "index.html");
+    ASSERT_TRUE(PumpUntil([&] { return FindConsole("Tarvix Studio rig: ").has_value(); }));
+    const json Seen = Ask(R"JS(
+(async () => {
+  const studio = window.tarvixStudio;
+  const until = async (done) => { for (let i = 0; i < 400 && !done(); i++) await new Promise((r) => setTimeout(r, 25)); };
+  const buttons = [...document.querySelectorAll('#rig-commands button')];
+  const shown = buttons.map((b) => [b.dataset.word, b.querySelector('span').textContent, b.querySelector('.chord').textContent]);
+  for (const button of buttons) {
+    button.click();
+    await until(() => !studio.rig.state.busy);
+  }
+  const image = document.getElementById('rig-viewport');
+  await image.decode().catch(() => null);
+  const view = studio.inspector.view;
+  let cyan = 0, pink = 0, green = 0;
+  if (view.renderer) {
+    view.render();
+    const canvas = view.renderer.domElement;
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width; copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+    for (let i = 0; i < pixels.length; i += 4) {
+      const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+      if (r < 140 && g > 150 && b > 200) cyan++;
+      if (r > 200 && g < 170 && b > 170) pink++;
+      if (r < 110 && g > 190 && b > 150 && b < 210) green++;
+    }
+  }
+  const axes = TarvixView3D.rotatorAxes(-90, 0, 0);
+  console.log('RIG ' + JSON.stringify({shown, drawn: studio.rig.state.drawn, cyan, pink, green,
+    rows: [...document.querySelectorAll('#rig-carriers tr')].map((r) => r.textContent),
+    machines: document.getElementById('rig-machines').textContent,
+    message: document.getElementById('rig-message').textContent,
+    picture: [image.hidden, image.naturalWidth], down: axes.forward.map((v) => Math.round(v))}));
+})();
+)JS",
+                          "RIG ");
+    ASSERT_TRUE(Seen.is_object());
+    ASSERT_EQ(Seen["shown"].size(), 11u);
+    for (size_t I = 0; I < Words.size(); ++I)
+    {
+        EXPECT_EQ(Seen["shown"][I], json({Words[I], Labels[I], Commands[I]["chord"]}));
+    }
+
+    // Each button sent its word, and every action was followed by a refresh of the lists, cameras and
+    // picture.
+    json Sent = json::array();
+    std::vector<std::string> AfterWord;
+    for (size_t I = 0; I < Calls.size(); ++I)
+    {
+        if (Calls[I].first != "rig.shortcut")
+        {
+            continue;
+        }
+        Sent.push_back(json::parse(Calls[I].second.get<std::string>())["word"]);
+        for (size_t J = I + 1; J < Calls.size() && J <= I + 3; ++J)
+        {
+            AfterWord.push_back(Calls[J].first);
+        }
+    }
+    EXPECT_EQ(Sent, Words);
+    ASSERT_EQ(AfterWord.size(), 33u);
+    EXPECT_EQ(std::vector<std::string>(AfterWord.begin(), AfterWord.begin() + 3),
+              std::vector<std::string>({"rig.list", "rig.cameras", "rig.viewport"}));
+
+    EXPECT_EQ(
+        Seen["rows"],
+        json({"Carrier_C2C2 (4)3box 200 x 200 x 200 cm–", "Carrier_C8C8 (11)2box 200 x 200 x 200 cmlocked",
+              "Carrier_EmptyC5 (8)0ring of 64 points–",
+              "Carrier Carrier_Empty generates no camera: its azimuth span is 0 degrees."}));
+    EXPECT_NE(Seen["machines"].get<std::string>().find("stands in for Carrier_C2, selected"),
+              std::string::npos)
+        << Seen["machines"];
+    EXPECT_EQ(Seen["message"], "Tarvix Spawn Machine: stepped the marker.");
+    EXPECT_EQ(Seen["picture"], json({false, 1}));
+    EXPECT_EQ(Seen["down"], json({0, 0, -1})); // pitch -90 looks straight down the editor's Z
+
+    if (!fs::exists(PageDir / "node_modules/three/build/three.min.js"))
+    {
+        return; // the lists and words work without the 3D view
+    }
+    EXPECT_EQ(Seen["drawn"], json({{"frusta", 3}, {"panoramas", 2}}));
+    EXPECT_GT(Seen["cyan"].get<int>(), 20) << "no frustum lines drawn";
+    EXPECT_GT(Seen["pink"].get<int>(), 20) << "no panorama rings drawn";
+    EXPECT_GT(Seen["green"].get<int>(), 20) << "no carrier outline drawn";
 }
