@@ -2,6 +2,7 @@
 
 #include "assets/AssetFiles.h"
 #include "assets/ContentPaths.h"
+#include "core/App.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "editor/ConsoleManager.h"
@@ -162,7 +163,19 @@ TARVIX_IMPLEMENT_CLASS(UKismetSystemLibrary, "/Script/Engine")
                   FUNC_BlueprintCallable, Meta("Transactions", "Records the object in the open transaction."))
         .Function("ExecuteConsoleCommand", &UKismetSystemLibrary::ExecuteConsoleCommand,
                   {Param("WorldContextObject"), Param("Command"), Param("SpecificPlayer", nullptr)},
-                  FUNC_BlueprintCallable, Meta("Development", "Runs a console command."));
+                  FUNC_BlueprintCallable, Meta("Development", "Runs a console command."))
+        .Function("GetEngineVersion", &UKismetSystemLibrary::GetEngineVersion, {},
+                  FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                  Meta("Development|Editor", "The engine's version, major.minor.patch first."))
+        .Function("GetProjectDirectory", &UKismetSystemLibrary::GetProjectDirectory, {},
+                  FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                  Meta("Utilities|Paths", "The open project's folder, with its trailing slash."))
+        .Function("GetProjectContentDirectory", &UKismetSystemLibrary::GetProjectContentDirectory, {},
+                  FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                  Meta("Utilities|Paths", "The project's Content folder, with its trailing slash."))
+        .Function("GetProjectSavedDirectory", &UKismetSystemLibrary::GetProjectSavedDirectory, {},
+                  FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                  Meta("Utilities|Paths", "The project's Saved folder, with its trailing slash."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UPaths, "/Script/Core")
@@ -399,6 +412,23 @@ void UKismetSystemLibrary::TransactObject(UObject* Object)
     {
         Object->Modify();
     }
+}
+
+std::string UKismetSystemLibrary::GetEngineVersion()
+{
+    return FApp::GetEngineVersion();
+}
+std::string UKismetSystemLibrary::GetProjectDirectory()
+{
+    return FPaths::ProjectDir();
+}
+std::string UKismetSystemLibrary::GetProjectContentDirectory()
+{
+    return FPaths::ProjectContentDir();
+}
+std::string UKismetSystemLibrary::GetProjectSavedDirectory()
+{
+    return FPaths::ProjectSavedDir();
 }
 
 void UKismetSystemLibrary::ExecuteConsoleCommand(UObject*, const std::string& Command, UObject*)

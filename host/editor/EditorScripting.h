@@ -77,4 +77,9 @@ class UKismetSystemLibrary : public UObject
     // Runs a console command ("TRANSACTION UNDO", "py print(1)").
     static void ExecuteConsoleCommand(UObject* WorldContextObject, const std::string& Command,
                                       UObject* SpecificPlayer);
+    static std::string GetEngineVersion();
+    // The open project's folders, with their trailing slashes.
+    static std::string GetProjectDirectory();
+    static std::string GetProjectContentDirectory();
+    static std::string GetProjectSavedDirectory();
 };

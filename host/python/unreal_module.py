@@ -677,7 +677,14 @@ _COMPONENTS = {"Vector": "xyz", "Vector3f": "xyz", "Vector2D": "xy", "Vector2f":
 
 # --- objects and classes -------------------------------------------------------------------------------------------
 
-class Object:
+class _ReflectedType(type):
+    """The type of reflected classes: a documented class member this host lacks says so."""
+
+    def __getattr__(cls, name):
+        raise _host_lack(cls, name) or AttributeError("type object '{}' has no attribute '{}'".format(cls.__name__, name))
+
+
+class Object(metaclass=_ReflectedType):
     """Base of every reflected object."""
 
     _tarvix_class = "Object"
@@ -796,7 +803,8 @@ class Object:
         properties = type(self)._tarvix_properties
         if name in properties:
             return self.get_editor_property(name)
-        raise AttributeError("'{}' object has no attribute '{}'".format(type(self).__name__, name))
+        raise _host_lack(type(self), name) or AttributeError(
+            "'{}' object has no attribute '{}'".format(type(self).__name__, name))
 
     def __setattr__(self, name, value):
         if name in type(self)._tarvix_properties:
@@ -1037,7 +1045,7 @@ def __getattr__(name):
             return _fold(function, value)
         module_function.__name__ = name
         return module_function
-    raise AttributeError("module 'unreal' has no attribute '{}'".format(name))
+    raise _host_lack(None, name) or AttributeError("module 'unreal' has no attribute '{}'".format(name))
 
 
 def __dir__():

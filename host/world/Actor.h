@@ -36,8 +36,14 @@ class AActor : public UObject
     FName GetFolderPath() const { return FolderPath; }
     void SetFolderPath(FName NewFolderPath);
     bool ActorHasTag(FName Tag) const;
-    bool IsHiddenEd() const { return bHiddenEd; }
-    void SetIsTemporarilyHiddenInEditor(bool bHidden);
+    // Hidden in the editor's viewports: saved with the level (bHiddenEd) or for this session only.
+    bool IsHiddenEd() const { return bHiddenEd || bHiddenEdTemporary; }
+    // For this editor session only: neither recorded for undo nor saved, and the level stays unchanged.
+    void SetIsTemporarilyHiddenInEditor(bool bIsHidden) { bHiddenEdTemporary = bIsHidden; }
+    bool IsTemporarilyHiddenInEditor(bool bIncludeParent = false) const;
+    // Hidden while playing (the saved bHidden); an edit, recorded for undo.
+    void SetActorHiddenInGame(bool bNewHidden);
+    bool IsHidden() const { return bHidden; }
 
     // --- components ----------------------------------------------------------------------------------------
     USceneComponent* GetRootComponent() const { return RootComponent; }
@@ -166,6 +172,9 @@ class AActor : public UObject
     FName FolderPath;
     std::vector<FName> Tags;
     bool bHiddenEd = false;
+    bool bHidden = false;
+    // Not reflected: a session's temporary hiding is neither saved nor undone.
+    bool bHiddenEdTemporary = false;
     USceneComponent* RootComponent = nullptr;
     // Every component this actor made or was given (creation order); kept in step by the components
     // themselves.
