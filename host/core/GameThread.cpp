@@ -2,14 +2,15 @@
 
 #include "core/Log.h"
 
-#include <algorithm>
+#include <tbb/task_group.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <future>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace
 {
@@ -18,7 +19,8 @@ struct FGameThreadState
     std::mutex Mutex;
     std::condition_variable Queued;
     std::deque<std::function<void()>> Tasks;
-    std::thread::id GameThreadId = std::this_thread::get_id();
+    // Read without the lock, so that bodies on worker threads may ask cheaply.
+    std::atomic<std::thread::id> GameThreadId{std::this_thread::get_id()};
 };
 
 FGameThreadState& GameState()
@@ -47,76 +49,31 @@ void RunGuarded(const std::function<void()>& Task)
     }
 }
 
-// Worker threads for AnyThread tasks; joined when the library unloads.
-class FWorkerPool
+// AnyThread tasks run on oneTBB's workers, the engine's one pool (ParallelFor.h uses it too); tasks still
+// running when the library unloads are waited for.
+class FWorkerTasks
 {
   public:
-    explicit FWorkerPool(unsigned Count)
-    {
-        for (unsigned Index = 0; Index < Count; ++Index)
-        {
-            Workers.emplace_back([this] { Run(); });
-        }
-    }
-    ~FWorkerPool()
-    {
-        {
-            std::lock_guard Lock(Mutex);
-            bStopping = true;
-        }
-        Wake.notify_all();
-        for (std::thread& Worker : Workers)
-        {
-            Worker.join();
-        }
-    }
+    ~FWorkerTasks() { Group.wait(); }
     void Push(std::function<void()> Task)
     {
-        {
-            std::lock_guard Lock(Mutex);
-            Tasks.push_back(std::move(Task));
-        }
-        Wake.notify_one();
+        Group.run([Task = std::move(Task)] { RunGuarded(Task); });
     }
 
   private:
-    void Run()
-    {
-        while (true)
-        {
-            std::function<void()> Task;
-            {
-                std::unique_lock Lock(Mutex);
-                Wake.wait(Lock, [this] { return bStopping || !Tasks.empty(); });
-                if (Tasks.empty())
-                {
-                    return;
-                }
-                Task = std::move(Tasks.front());
-                Tasks.pop_front();
-            }
-            RunGuarded(Task);
-        }
-    }
-
-    std::mutex Mutex;
-    std::condition_variable Wake;
-    std::deque<std::function<void()>> Tasks;
-    std::vector<std::thread> Workers;
-    bool bStopping = false;
+    tbb::task_group Group;
 };
 
-FWorkerPool& Pool()
+FWorkerTasks& Pool()
 {
-    static FWorkerPool Instance(std::max(2u, std::thread::hardware_concurrency()));
+    static FWorkerTasks Instance;
     return Instance;
 }
 } // namespace
 
 bool IsInGameThread()
 {
-    std::lock_guard Lock(GameState().Mutex);
-    return GameState().GameThreadId == std::this_thread::get_id();
+    return GameState().GameThreadId.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void AsyncTask(ENamedThreads Thread, std::function<void()> Task)

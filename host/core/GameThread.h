@@ -14,8 +14,8 @@ enum class ENamedThreads
 };
 
 // Queues a task. GameThread tasks run one at a time, in queue order, when the game thread pumps; AnyThread
-// tasks run on a small pool of worker threads. Thread-safe. An exception escaping a task is logged and
-// dropped.
+// tasks run on the engine's worker threads (oneTBB's pool, which ParallelFor shares). Thread-safe. An
+// exception escaping a task is logged and dropped.
 void AsyncTask(ENamedThreads Thread, std::function<void()> Task);
 
 namespace FGameThread

@@ -19,6 +19,7 @@ struct FModuleManager::FImpl
 {
     std::map<std::string, FModuleFactory> Factories;
     std::vector<FLoadedModule> Loaded; // in load order
+    TMulticastDelegate<const std::string&> PreShutdown;
 
     FLoadedModule* Find(const std::string& Name)
     {
@@ -136,6 +137,7 @@ bool FModuleManager::UnloadModule(const std::string& Name)
         }
         FLoadedModule Entry = std::move(Loaded[Index]);
         Loaded.erase(Loaded.begin() + static_cast<std::ptrdiff_t>(Index));
+        Impl().PreShutdown.Broadcast(Entry.Name);
         Entry.Module->ShutdownModule();
         Entry.Module.reset(); // the module's code lives in its library: destroy it before closing the library
         if (Entry.Library)
@@ -145,6 +147,11 @@ bool FModuleManager::UnloadModule(const std::string& Name)
         return true;
     }
     return false;
+}
+
+TMulticastDelegate<const std::string&>& FModuleManager::OnModulePreShutdown()
+{
+    return Impl().PreShutdown;
 }
 
 void FModuleManager::ShutdownAll()

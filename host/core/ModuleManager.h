@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Delegates.h"
 #include "core/Log.h"
 
 #include <cstdlib>
@@ -41,6 +42,10 @@ class FModuleManager
     bool UnloadModule(const std::string& Name);
     // Unloads every module in reverse load order.
     void ShutdownAll();
+
+    // Fired with the module's name just before its ShutdownModule runs, so that what the engine made from the
+    // module's classes (its editor subsystems) goes while the module's code is still there.
+    TMulticastDelegate<const std::string&>& OnModulePreShutdown();
 
     bool IsModuleLoaded(const std::string& Name) const;
     bool IsModuleKnown(const std::string& Name) const; // registered or loaded

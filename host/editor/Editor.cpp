@@ -3,10 +3,14 @@
 #include "assets/LevelFiles.h"
 #include "core/GameThread.h"
 #include "core/Log.h"
+#include "core/ModuleManager.h"
 #include "core/Ticker.h"
 #include "editor/AutomationCommands.h"
 #include "editor/ConsoleManager.h"
+#include "editor/EditorSubsystemCollection.h"
 #include "editor/EditorSubsystems.h"
+#include "editor/LevelEditorViewport.h"
+#include "editor/StatCommands.h"
 #include "editor/TickableEditorObject.h"
 #include "object/Package.h"
 #include "object/Transaction.h"
@@ -77,6 +81,25 @@ void UEditorEngine::Tick(float DeltaSeconds)
 UWorld* FWorldContext::World() const
 {
     return IsValid(ThisCurrentWorld) ? ThisCurrentWorld : nullptr;
+}
+
+UEditorEngine::UEditorEngine() : EditorSubsystems(std::make_unique<FEditorSubsystemCollection>())
+{
+    LevelViewportClients.push_back(std::make_shared<FLevelEditorViewportClient>());
+    // A module's subsystems go before the module does, while their code is still loaded.
+    ModulePreShutdownHandle = FModuleManager::Get().OnModulePreShutdown().AddLambda(
+        [this](const std::string& ModuleName) { EditorSubsystems->DeinitializeModule(ModuleName); });
+}
+
+UEditorEngine::~UEditorEngine()
+{
+    FModuleManager::Get().OnModulePreShutdown().Remove(ModulePreShutdownHandle);
+    EditorSubsystems->DeinitializeAll();
+}
+
+UEditorSubsystem* UEditorEngine::GetEditorSubsystemBase(const UClass* Class)
+{
+    return EditorSubsystems->Get(Class);
 }
 
 FWorldContext& UEditorEngine::GetEditorWorldContext(bool)
@@ -263,6 +286,21 @@ bool UEditorEngine::RedoTransaction()
     return FTransactionBuffer::Get().Redo();
 }
 
+std::vector<FLevelEditorViewportClient*> UEditorEngine::GetLevelViewportClients() const
+{
+    std::vector<FLevelEditorViewportClient*> Clients;
+    for (const auto& Client : LevelViewportClients)
+    {
+        Clients.push_back(Client.get());
+    }
+    return Clients;
+}
+
+FLevelEditorViewportClient* UEditorEngine::GetActiveLevelViewportClient() const
+{
+    return LevelViewportClients.empty() ? nullptr : LevelViewportClients.front().get();
+}
+
 void CreateEditorEngine()
 {
     if (!Engine)
@@ -274,6 +312,7 @@ void CreateEditorEngine()
             "Transaction", "Undoes or redoes the last transaction: TRANSACTION UNDO | TRANSACTION REDO",
             &RunTransactionCommand);
         RegisterAutomationCommands();
+        RegisterStatCommands();
         MoveCommand = IConsoleManager::Get().RegisterConsoleCommandWithLine(
             "Editor.MoveSelected",
             "Drags the selected actors as the move gizmo does: Editor.MoveSelected X Y Z [Steps]",
@@ -283,8 +322,12 @@ void CreateEditorEngine()
 
 void DestroyEditorEngine()
 {
-    DestroyEditorSubsystems();
+    if (Engine)
+    {
+        Engine->GetEditorSubsystems().DeinitializeAll();
+    }
     UnregisterAutomationCommands();
+    UnregisterStatCommands();
     for (IConsoleObject** Command : {&TransactionCommand, &MoveCommand})
     {
         if (*Command)
@@ -307,7 +350,8 @@ void FireOnPostEngineInit()
     if (Engine)
     {
         Engine->bPostEngineInitDone = true;
-        CreateEditorSubsystems(); // together with the engine, once every module's classes are registered
+        // Together with the engine, once every module's classes are registered.
+        Engine->GetEditorSubsystems().CreateAll();
     }
     FCoreDelegates::OnPostEngineInit.Broadcast();
 }

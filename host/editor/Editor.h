@@ -6,12 +6,24 @@
 #include "core/Text.h"
 
 #include "core/Math/Vector.h"
+#include "core/Name.h"
+#include "world/Engine.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class AActor;
+class FCanvas;
+class FComponentVisualizer;
+class FLevelEditorViewportClient;
+class FSceneView;
+class FViewport;
+class UClass;
+class FEditorSubsystemCollection;
+class UEditorSubsystem;
 class UWorld;
 
 // Which world a context holds: the level being edited.
@@ -21,16 +33,26 @@ struct FWorldContext
     UWorld* ThisCurrentWorld = nullptr;
 };
 
-class UEditorEngine
+class UEditorEngine : public UEngine
 {
   public:
-    virtual ~UEditorEngine() = default;
+    UEditorEngine();
+    ~UEditorEngine() override; // deinitialises the editor subsystems left
     bool IsPostEngineInitDone() const { return bPostEngineInitDone; }
 
     // One frame of the editor: runs the game thread's queued tasks, then the core ticker (Python's tick
     // callbacks among its tickers), then every FTickableEditorObject (per-frame editor work such as redrawing
     // the level viewports), and counts the frame (the log's frame number).
     virtual void Tick(float DeltaSeconds);
+
+    // The engine's editor subsystems (editor/EditorSubsystemCollection.h): the one of Class, made on first
+    // use; null for a class that is not a concrete UEditorSubsystem.
+    UEditorSubsystem* GetEditorSubsystemBase(const UClass* Class);
+    template <class T> T* GetEditorSubsystem()
+    {
+        return static_cast<T*>(GetEditorSubsystemBase(T::StaticClass()));
+    }
+    FEditorSubsystemCollection& GetEditorSubsystems() { return *EditorSubsystems; }
 
     // The editor world: the level open in the editor (null before one is opened).
     FWorldContext& GetEditorWorldContext(bool bEnsureIsGWorld = false);
@@ -77,9 +99,17 @@ class UEditorEngine
     // Makes World the level open in the editor; the previous one is destroyed.
     void SetEditorWorld(UWorld* World);
 
+    // The level viewports, the first made with the engine (1920 x 1080); the active one is where the user
+    // last worked (clicks, pictures and the camera of scripts go there).
+    std::vector<FLevelEditorViewportClient*> GetLevelViewportClients() const;
+    FLevelEditorViewportClient* GetActiveLevelViewportClient() const;
+
   private:
+    std::vector<std::shared_ptr<FLevelEditorViewportClient>> LevelViewportClients;
     friend void FireOnPostEngineInit();
     bool bPostEngineInitDone = false;
+    std::unique_ptr<FEditorSubsystemCollection> EditorSubsystems;
+    FDelegateHandle ModulePreShutdownHandle;
     FWorldContext EditorContext;
     std::vector<AActor*> Selection;
     std::vector<std::pair<std::string, bool>> RealtimeOverrides;
@@ -87,6 +117,22 @@ class UEditorEngine
 
 class UUnrealEdEngine : public UEditorEngine
 {
+  public:
+    // Component visualizers by component class name ("TarvixSpawnControls"); registering a name again
+    // replaces its visualizer.
+    void RegisterComponentVisualizer(FName ComponentClassName,
+                                     std::shared_ptr<FComponentVisualizer> Visualizer);
+    void UnregisterComponentVisualizer(FName ComponentClassName);
+    // The visualizer of a class, else of its nearest super class that has one; null for none.
+    std::shared_ptr<FComponentVisualizer> FindComponentVisualizer(FName ComponentClassName) const;
+    std::shared_ptr<FComponentVisualizer> FindComponentVisualizer(const UClass* ComponentClass) const;
+
+    // One frame's HUD of every visualizer, for each component of its class in the view's world.
+    void DrawComponentVisualizersHUD(const FViewport* Viewport, const FSceneView* View,
+                                     FCanvas* Canvas) const;
+
+  private:
+    std::map<FName, std::shared_ptr<FComponentVisualizer>> ComponentVisualizers;
 };
 
 extern UEditorEngine* GEditor;

@@ -1,5 +1,7 @@
 #include "editor/EditorSubsystems.h"
 
+#include "editor/LevelEditorViewport.h"
+
 #include "assets/ContentPaths.h"
 #include "assets/LevelFiles.h"
 #include "core/Log.h"
@@ -13,7 +15,6 @@
 #include "world/World.h"
 
 #include <filesystem>
-#include <map>
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,6 @@ FLogCategory LogEditorSubsystem("LogEditorSubsystem", ELogVerbosity::Log);
 namespace
 {
 constexpr const char* EditorPackage = "/Script/UnrealEd";
-
-std::map<const UClass*, UEditorSubsystem*>& Subsystems()
-{
-    static auto* Instance = new std::map<const UClass*, UEditorSubsystem*>();
-    return *Instance;
-}
 
 FMetadataMap Meta(const char* Category, const char* ToolTip)
 {
@@ -53,9 +48,16 @@ TARVIX_IMPLEMENT_CLASS(UEditorSubsystem, EditorPackage)
 
 TARVIX_IMPLEMENT_CLASS(UUnrealEditorSubsystem, EditorPackage)
 {
-    Builder.Super<UEditorSubsystem>().Function(
-        "GetEditorWorld", &UUnrealEditorSubsystem::GetEditorWorld, {}, FUNC_BlueprintCallable,
-        Meta("Editor Scripting", "The world of the level open in the editor."));
+    Builder.Super<UEditorSubsystem>()
+        .Function("GetEditorWorld", &UUnrealEditorSubsystem::GetEditorWorld, {}, FUNC_BlueprintCallable,
+                  Meta("Editor Scripting", "The world of the level open in the editor."))
+        .Function(
+            "GetLevelViewportCameraInfo", &UUnrealEditorSubsystem::GetLevelViewportCameraInfo,
+            {Param("CameraLocation"), Param("CameraRotation")}, FUNC_BlueprintCallable,
+            Meta("Development|Editor", "The location and rotation of the active level viewport's camera."))
+        .Function("SetLevelViewportCameraInfo", &UUnrealEditorSubsystem::SetLevelViewportCameraInfo,
+                  {Param("CameraLocation"), Param("CameraRotation")}, FUNC_BlueprintCallable,
+                  Meta("Development|Editor", "Places the active level viewport's camera."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
@@ -108,49 +110,33 @@ TARVIX_IMPLEMENT_CLASS(ULevelEditorSubsystem, EditorPackage)
 
 UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class)
 {
-    if (!Class || !Class->IsChildOf(UEditorSubsystem::StaticClass()) || !Class->CanCreateObject())
-    {
-        return nullptr;
-    }
-    UEditorSubsystem*& Subsystem = Subsystems()[Class];
-    if (!IsValid(Subsystem))
-    {
-        Subsystem = Cast<UEditorSubsystem>(
-            NewObject(GetTransientPackage(), const_cast<UClass*>(Class), NAME_None, RF_Transient));
-        if (Subsystem)
-        {
-            Subsystem->AddToRoot();
-            Subsystem->Initialize();
-        }
-    }
-    return Subsystem;
-}
-
-void CreateEditorSubsystems()
-{
-    for (const UClass* Class : UClass::GetAllClasses())
-    {
-        GetEditorSubsystemByClass(Class);
-    }
-}
-
-void DestroyEditorSubsystems()
-{
-    for (auto& [Class, Subsystem] : Subsystems())
-    {
-        if (IsValid(Subsystem))
-        {
-            Subsystem->Deinitialize();
-            Subsystem->RemoveFromRoot();
-            Subsystem->MarkAsGarbage();
-        }
-    }
-    Subsystems().clear();
+    return GEditor ? GEditor->GetEditorSubsystemBase(Class) : nullptr;
 }
 
 UWorld* UUnrealEditorSubsystem::GetEditorWorld()
 {
     return EditorWorld();
+}
+
+bool UUnrealEditorSubsystem::GetLevelViewportCameraInfo(FVector& CameraLocation, FRotator& CameraRotation)
+{
+    const FLevelEditorViewportClient* Client = GEditor ? GEditor->GetActiveLevelViewportClient() : nullptr;
+    if (!Client)
+    {
+        return false;
+    }
+    CameraLocation = Client->GetViewLocation();
+    CameraRotation = Client->GetViewRotation();
+    return true;
+}
+
+void UUnrealEditorSubsystem::SetLevelViewportCameraInfo(FVector CameraLocation, FRotator CameraRotation)
+{
+    if (FLevelEditorViewportClient* Client = GEditor ? GEditor->GetActiveLevelViewportClient() : nullptr)
+    {
+        Client->SetViewLocation(CameraLocation);
+        Client->SetViewRotation(CameraRotation);
+    }
 }
 
 std::vector<AActor*> UEditorActorSubsystem::GetAllLevelActors()

@@ -24,22 +24,23 @@ class UEditorSubsystem : public UObject
     virtual void Deinitialize() {}
 };
 
-// The subsystem of Class (a UEditorSubsystem class), made on first use; null for other classes.
+// The editor engine's subsystem of Class (a UEditorSubsystem class), made on first use; null for other
+// classes and when there is no editor engine. The engine owns them (UEditorEngine::GetEditorSubsystem).
 UEditorSubsystem* GetEditorSubsystemByClass(const UClass* Class);
 template <class T> T* GetEditorSubsystem()
 {
     return static_cast<T*>(GetEditorSubsystemByClass(T::StaticClass()));
 }
-// Makes every registered subsystem (the editor calls it once its modules are loaded); Deinitialize and
-// release all.
-void CreateEditorSubsystems();
-void DestroyEditorSubsystems();
 
 class UUnrealEditorSubsystem : public UEditorSubsystem
 {
     GENERATED_BODY()
   public:
     UWorld* GetEditorWorld();
+    // The active level viewport's camera; false when there is no level viewport.
+    bool GetLevelViewportCameraInfo(FVector& CameraLocation, FRotator& CameraRotation);
+    // Places the active level viewport's camera.
+    void SetLevelViewportCameraInfo(FVector CameraLocation, FRotator CameraRotation);
 };
 
 // Actors of the open level: list, spawn, destroy, select. Spawning and destroying are undoable.

@@ -28,6 +28,7 @@ template <class R, class... A> struct TFunctionTraits<R (*)(A...)>
     using FArgs = std::tuple<A...>;
     using FOwner = void;
     static constexpr bool bStatic = true;
+    static constexpr bool bConst = false;
 };
 template <class C, class R, class... A> struct TFunctionTraits<R (C::*)(A...)>
 {
@@ -35,10 +36,12 @@ template <class C, class R, class... A> struct TFunctionTraits<R (C::*)(A...)>
     using FArgs = std::tuple<A...>;
     using FOwner = C;
     static constexpr bool bStatic = false;
+    static constexpr bool bConst = false;
 };
 template <class C, class R, class... A>
 struct TFunctionTraits<R (C::*)(A...) const> : TFunctionTraits<R (C::*)(A...)>
 {
+    static constexpr bool bConst = true;
 };
 
 // A non-const lvalue reference parameter is an out-parameter.
@@ -137,7 +140,7 @@ template <class TOwner, class M> std::function<void*(void*)> StructMemberAccess(
 
 // Builds a reflected function record from a static or member function. The parameter records name the
 // parameters and give their defaults; types and out-parameters come from the signature. FUNC_Native and
-// FUNC_Public (and FUNC_Static for static functions) are added to Flags.
+// FUNC_Public (FUNC_Static for static functions, FUNC_Const for const member functions) are added to Flags.
 template <class F>
 UFunction MakeFunction(std::string Name, F Fn, std::vector<FReflectedParam> Params = {},
                        uint32_t Flags = FUNC_BlueprintCallable, FMetadataMap Metadata = {})
@@ -147,7 +150,8 @@ UFunction MakeFunction(std::string Name, F Fn, std::vector<FReflectedParam> Para
     using FReturn = typename FTraits::FReturn;
     UFunction Function;
     Function.Name = std::move(Name);
-    Function.Flags = Flags | FUNC_Native | FUNC_Public | (FTraits::bStatic ? FUNC_Static : FUNC_None);
+    Function.Flags = Flags | FUNC_Native | FUNC_Public | (FTraits::bStatic ? FUNC_Static : FUNC_None) |
+                     (FTraits::bConst ? FUNC_Const : FUNC_None);
     Function.Metadata = std::move(Metadata);
     ReflectionDetail::DescribeParams(Function, Params, static_cast<FArgs*>(nullptr));
     if constexpr (!std::is_void_v<FReturn>)

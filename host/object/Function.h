@@ -67,6 +67,7 @@ class UFunction
 
     const std::string& GetName() const { return Name; }
     bool IsStatic() const { return (Flags & 8u) != 0; }
+    bool IsConst() const { return (Flags & 64u) != 0; }
     bool IsScriptCallable() const { return (Flags & 16u) != 0; }
     std::string GetMetadata(std::string_view Key) const;
     std::string GetScriptName() const; // ScriptName metadata, else snake_case of the name

@@ -90,4 +90,5 @@ enum EFunctionFlags : uint32_t
     FUNC_Static = 8,
     FUNC_BlueprintCallable = 16, // callable from scripts and Blueprints
     FUNC_BlueprintPure = 32,
+    FUNC_Const = 64, // a const member function: calling it leaves the object as it was
 };

@@ -157,6 +157,15 @@ UObject* RequireObject(int64_t Handle)
     return Object;
 }
 
+// Calls a reflected function with the GIL released, so that native work that waits (ParallelFor, a
+// game-thread task) never holds Python up and other threads may run Python meanwhile; native code that runs
+// Python takes the GIL itself.
+FInvokeResult CallNative(const UFunction& Function, UObject* Self, const nlohmann::json& Args)
+{
+    py::gil_scoped_release Release;
+    return Function.Call(Self, Args);
+}
+
 py::tuple Outcome(const FInvokeResult& Result)
 {
     if (!Result.bOk)
@@ -342,7 +351,7 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                     return py::make_tuple(false, FunctionName + ": the object no longer exists");
                 }
             }
-            return Outcome(Function->Call(Self, PythonValues::ToJson(Args)));
+            return Outcome(CallNative(*Function, Self, PythonValues::ToJson(Args)));
         });
 
     Module.def("module_function_names", [] { return FScriptFunctions::GetNames(); });
@@ -362,7 +371,7 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                    {
                        return py::make_tuple(false, "no function unreal." + Name);
                    }
-                   return Outcome(Function->Call(nullptr, PythonValues::ToJson(Args)));
+                   return Outcome(CallNative(*Function, nullptr, PythonValues::ToJson(Args)));
                });
 
     Module.def("default_object",

@@ -27,6 +27,7 @@ FRenderSceneCache& FRenderSceneCache::Get()
 
 void FRenderSceneCache::Reset()
 {
+    std::lock_guard Lock(Mutex);
     Entries.clear();
 }
 
@@ -37,6 +38,7 @@ std::shared_ptr<const FRayScene> FRenderSceneCache::Acquire(const UWorld* World,
         OutError = "no world to draw";
         return nullptr;
     }
+    std::lock_guard Lock(Mutex);
     // Worlds that went away take their scenes with them.
     Entries.erase(std::remove_if(Entries.begin(), Entries.end(),
                                  [](const FEntry& Entry) { return !Entry.World.IsValid(); }),

@@ -1,13 +1,16 @@
 #pragma once
 
 // The ray scene of each world, kept between renders and traces and rebuilt only when the world's render-state
-// revision (world/RenderState.h) moved on. Acquire on the game thread (building reads the world's objects);
-// the scene it hands out may then be queried from any thread, and stays alive while anyone holds it.
+// revision (world/RenderState.h) moved on. Acquire from any thread while the world does not change (building
+// reads the world's objects; one build at a time); the scene it hands out may be queried from any thread, and
+// stays alive while anyone holds it.
 
 #include "render/RayScene.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,9 @@ class FRenderSceneCache
 
   private:
     struct FEntry;
+    std::mutex Mutex;
     std::vector<FEntry> Entries;
-    uint64_t BuildCount = 0;
+    std::atomic<uint64_t> BuildCount{0};
     std::vector<std::string> LastSkipped;
     FRenderSceneCache();
     ~FRenderSceneCache();

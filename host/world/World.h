@@ -9,6 +9,7 @@
 #include "core/Math/Vector.h"
 
 #include "object/ObjectMacros.h"
+#include "world/CollisionQueryParams.h"
 
 #include <atomic>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class AActor;
+struct FHitResult;
 class ULevel;
 class UWorldPartition;
 
@@ -105,6 +107,15 @@ class UWorld : public UObject
         }
         return Typed;
     }
+
+    // The first blocking hit on Channel between Start and End, against the per-triangle collision of the
+    // world's registered primitives (world/CollisionQuery.h); true with OutHit filled when there is one,
+    // false with OutHit cleared to the trace otherwise. Any thread may trace at once while the world does not
+    // change.
+    bool LineTraceSingleByChannel(
+        FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+        const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
 
     // The level's World Partition: its actor descriptors, loaded or not. Null for a level without one.
     UWorldPartition* GetWorldPartition() const { return WorldPartition; }

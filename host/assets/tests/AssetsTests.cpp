@@ -11,6 +11,7 @@
 #include "object/PropertyChange.h"
 #include "object/Transaction.h"
 #include "world/Actor.h"
+#include "world/ArrowComponent.h"
 #include "world/Level.h"
 #include "world/Material.h"
 #include "world/MaterialInstanceConstant.h"
@@ -559,4 +560,31 @@ TEST_F(AssetsTest, MessagesShortenLongValuesAndEscapeControlCharacters)
         EXPECT_LT(Error.size(), 1000u);
         EXPECT_EQ(Error.find('\0'), std::string::npos);
     }
+}
+
+TEST_F(AssetsTest, ArrowComponentsKeepColourAndSizeThroughLevelFiles)
+{
+    WriteFile("Maps/Arrows.level.json", R"({"format": "tarvix.level", "version": 1, "actors": [
+        {"name": "Marker", "class": "Actor", "root": "Root", "components": [
+            {"name": "Root", "class": "SceneComponent"},
+            {"name": "Up", "class": "ArrowComponent", "parent": "Root",
+             "properties": {"ArrowColor": {"R": 0, "G": 0, "B": 255}, "ArrowSize": 0.5,
+                            "RelativeRotation": {"Pitch": 90}}}]}]})");
+    std::string Error;
+    UWorld* Loaded = FLevelFiles::LoadLevel("/Game/Maps/Arrows", Error);
+    ASSERT_NE(Loaded, nullptr) << Error;
+    UArrowComponent* Up =
+        Cast<UArrowComponent>(FindObjectByPath("/Game/Maps/Arrows.Arrows:PersistentLevel.Marker.Up"));
+    ASSERT_NE(Up, nullptr);
+    EXPECT_EQ(Up->ArrowColor, FColor::Blue);
+    EXPECT_FLOAT_EQ(Up->ArrowSize, 0.5f);
+    EXPECT_FLOAT_EQ(Up->ArrowLength, 80.0f); // left out: the class default
+
+    Up->SetArrowColor(FLinearColor(0.0f, 1.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(FLevelFiles::SaveLevel(Loaded, Error)) << Error;
+    const FJson Saved = ReadFile("Maps/Arrows.level.json")["actors"][0]["components"][1]["properties"];
+    EXPECT_EQ(nlohmann::json(Saved["ArrowColor"]),
+              (nlohmann::json{{"B", 0}, {"G", 255}, {"R", 0}, {"A", 255}}));
+    EXPECT_EQ(Saved["ArrowSize"], 0.5);
+    EXPECT_FALSE(Saved.contains("ArrowLength"));
 }

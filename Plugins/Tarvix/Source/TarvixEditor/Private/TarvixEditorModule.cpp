@@ -3,11 +3,14 @@
 #include "TarvixBridge.h"
 #include "TarvixEditorTexts.h"
 #include "TarvixSpawnCommands.h"
+#include "TarvixSpawnControls.h"
 #include "TarvixStudioRules.h"
 
+#include "object/Class.h"
 #include "object/Package.h"
 
 #include "core/Paths.h"
+#include "editor/ComponentVisualizer.h"
 #include "editor/ConsoleManager.h"
 #include "editor/Editor.h"
 #include "editor/LevelEditor.h"
@@ -106,7 +109,11 @@ void FTarvixEditorModule::ShutdownModule()
         LevelEditorActions.reset();
     }
 
-    // 2. Spawn controls visualizer: unregistered from GUnrealEd here once it exists.
+    // 2.
+    if (GUnrealEd)
+    {
+        GUnrealEd->UnregisterComponentVisualizer(UTarvixSpawnControls::StaticClass()->GetName());
+    }
 
     // 3. Forget the visualizer.
     SpawnControlsVisualizer.reset();
@@ -162,8 +169,10 @@ void FTarvixEditorModule::RegisterSpawnControlsVisualizer()
     {
         return;
     }
-    // The spawn machine's viewport controls visualizer is created and registered with GUnrealEd here
-    // once it exists.
+    SpawnControlsVisualizer = std::make_shared<FTarvixSpawnControlsVisualizer>();
+    GUnrealEd->RegisterComponentVisualizer(UTarvixSpawnControls::StaticClass()->GetName(),
+                                           SpawnControlsVisualizer);
+    SpawnControlsVisualizer->OnRegister();
 }
 
 void FTarvixEditorModule::RegisterMenus()

@@ -6,12 +6,15 @@
 #include "TarvixEditorModule.h"
 #include "TarvixSpawnChords.h"
 #include "TarvixSpawnCommands.h"
+#include "TarvixSpawnControls.h"
+#include "TarvixSpawnMachine.h"
 #include "TarvixTestEnvironment.h"
 #include "object/Class.h"
 #include "object/GarbageCollection.h"
 #include "object/Package.h"
 #include "object/PropertyType.h"
 #include "world/CameraComponent.h"
+#include "world/World.h"
 
 #include "core/CoreDelegates.h"
 #include "core/ModuleManager.h"
@@ -21,6 +24,7 @@
 #include "editor/Editor.h"
 #include "editor/InputBindingManager.h"
 #include "editor/LevelEditor.h"
+#include "editor/LevelEditorViewport.h"
 #include "editor/PluginManager.h"
 #include "editor/SlateApplication.h"
 #include "editor/TabManager.h"
@@ -124,8 +128,11 @@ TEST_F(FModuleTest, StartupRegistersEveryWayInAndShutdownRemovesThem)
     IConsoleObject* Command = IConsoleManager::Get().FindConsoleObject("Tarvix.OpenStudio");
     ASSERT_TRUE(Command);
     EXPECT_EQ(Command->GetHelp(), "Opens and focuses the dockable Tarvix Studio window.");
+    EXPECT_TRUE(dynamic_cast<FTarvixSpawnControlsVisualizer*>(
+        GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass()).get()));
 
     Module->ShutdownModule();
+    EXPECT_FALSE(GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass()));
     EXPECT_FALSE(FGlobalTabmanager::Get()->HasTabSpawner(TabName));
     EXPECT_FALSE(MenuEntry());
     EXPECT_FALSE(IConsoleManager::Get().FindConsoleObject("Tarvix.OpenStudio"));
@@ -138,6 +145,14 @@ TEST_F(FModuleTest, StartupBeforeTheEngineWaitsForEngineInit)
     DestroyEditorEngine();
     Module->StartupModule();
     EXPECT_TRUE(FCoreDelegates::OnPostEngineInit.IsBound());
+    CreateEditorEngine();
+    EXPECT_FALSE(GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass()));
+    FireOnPostEngineInit();
+    const std::shared_ptr<FComponentVisualizer> Registered =
+        GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass());
+    EXPECT_TRUE(Registered);
+    FireOnPostEngineInit(); // a second announcement registers nothing new
+    EXPECT_EQ(GUnrealEd->FindComponentVisualizer(UTarvixSpawnControls::StaticClass()), Registered);
     Module->ShutdownModule();
     EXPECT_FALSE(FCoreDelegates::OnPostEngineInit.IsBound());
     Module.reset();
@@ -433,6 +448,21 @@ struct FScriptedDialogs : IDesktopPlatform
     }
 };
 } // namespace
+
+TEST_F(FModuleTest, WithoutPythonAButtonClickIsStillConsumed)
+{
+    Module->StartupModule();
+    std::string Error;
+    UWorld* World = UWorld::CreateWorld(EWorldType::Editor, "NoPython", &Error);
+    ASSERT_TRUE(World) << Error;
+    GEditor->SetEditorWorld(World);
+    ATarvixSpawnMachine* Machine = World->SpawnActor<ATarvixSpawnMachine>(FVector(500, 0, 0));
+    GEditor->SelectActor(Machine, true);
+    FLevelEditorViewportClient* Client = GEditor->GetActiveLevelViewportClient();
+    // The marker is at the view's centre; the Spawn button 145 pixels to its right.
+    EXPECT_TRUE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, FIntPoint(960 + 145, 540))));
+    EXPECT_TRUE(LogLines.empty());
+}
 
 TEST_F(FModuleTest, RigSetupDialogsAskWithTheirTitlesAndFilter)
 {

@@ -1,0 +1,153 @@
+#include "render/RayCollision.h"
+
+#include "core/Log.h"
+#include "object/WeakObjectPtr.h"
+#include "render/RenderSceneCache.h"
+#include "world/Actor.h"
+#include "world/ActorComponent.h"
+#include "world/HitResult.h"
+#include "world/PrimitiveComponent.h"
+#include "world/RenderState.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+DEFINE_LOG_CATEGORY_STATIC(LogCollision, Log, All);
+
+namespace
+{
+ECollisionChannel ObjectTypeOf(EPrimitiveGeometryKind Kind)
+{
+    return Kind == EPrimitiveGeometryKind::SkeletalMesh ? ECC_WorldDynamic : ECC_WorldStatic;
+}
+
+// The primitive kinds whose object type the response parameters block.
+uint32_t BlockingKinds(const FCollisionResponseParams& Response)
+{
+    uint32_t Mask = 0;
+    for (int32_t Kind = 0; Kind < NumPrimitiveGeometryKinds; ++Kind)
+    {
+        const EPrimitiveGeometryKind Each = static_cast<EPrimitiveGeometryKind>(Kind);
+        if (Response.CollisionResponse.GetResponse(ObjectTypeOf(Each)) == ECR_Block)
+        {
+            Mask |= RayMask::Kind(Each);
+        }
+    }
+    return Mask;
+}
+
+// The scene's primitives the query ignores; empty when it ignores nothing.
+FPrimitiveExclusion ExclusionOf(const FRayScene& Scene, const FCollisionQueryParams& Params)
+{
+    FPrimitiveExclusion Excluded;
+    if (Params.GetIgnoredActors().empty() && Params.GetIgnoredComponents().empty())
+    {
+        return Excluded;
+    }
+    const std::vector<FPrimitiveGeometry>& Primitives = Scene.GetPrimitives();
+    Excluded.assign(Primitives.size(), 0);
+    const auto& Actors = Params.GetIgnoredActors();
+    const auto& Components = Params.GetIgnoredComponents();
+    for (size_t Index = 0; Index < Primitives.size(); ++Index)
+    {
+        const UPrimitiveComponent* Component = Primitives[Index].Component;
+        const AActor* Owner = Component ? Component->GetOwner() : nullptr;
+        Excluded[Index] = std::find(Components.begin(), Components.end(), Component) != Components.end() ||
+                          (Owner && std::find(Actors.begin(), Actors.end(), Owner) != Actors.end());
+    }
+    return Excluded;
+}
+
+// The scene this thread traced last, and the world and revision it belongs to.
+struct FThreadScene
+{
+    FWeakObjectHandle World;
+    uint64_t Revision = 0;
+    std::shared_ptr<const FRayScene> Scene;
+};
+
+std::shared_ptr<const FRayScene> SceneOf(const UWorld& World)
+{
+    thread_local FThreadScene Last;
+    const FWeakObjectHandle Handle = FWeakObjectHandle::Of(&World);
+    const uint64_t Revision = FWorldRenderState::GetRevision(&World);
+    if (Last.Scene && Last.World == Handle && Last.Revision == Revision)
+    {
+        return Last.Scene;
+    }
+    std::string Error;
+    Last.Scene = FRenderSceneCache::Get().Acquire(&World, Error);
+    Last.World = Handle;
+    Last.Revision = Revision;
+    if (!Last.Scene)
+    {
+        UE_LOG(LogCollision, Warning, "Traces in %s meet nothing: %s", World.GetName().c_str(),
+               Error.c_str());
+    }
+    return Last.Scene;
+}
+
+// Registers the handler when the library loads and takes it away when it unloads.
+struct FRegistrar
+{
+    FRegistrar() { FCollisionQueryRegistry::Register(&FRayCollisionQueries::Get()); }
+    ~FRegistrar() { FCollisionQueryRegistry::Unregister(&FRayCollisionQueries::Get()); }
+};
+const FRegistrar Registrar;
+} // namespace
+
+FRayCollisionQueries& FRayCollisionQueries::Get()
+{
+    static FRayCollisionQueries Instance;
+    return Instance;
+}
+
+bool FRayCollisionQueries::LineTraceSingle(const UWorld& World, FHitResult& OutHit, const FVector& Start,
+                                           const FVector& End, ECollisionChannel Channel,
+                                           const FCollisionQueryParams& Params,
+                                           const FCollisionResponseParams& ResponseParams)
+{
+    const FVector Delta = End - Start;
+    const double Length = Delta.Size();
+    if (Channel >= ECC_MAX || !(Length > 0.0) || !std::isfinite(Length))
+    {
+        return false;
+    }
+    const uint32_t Mask = BlockingKinds(ResponseParams);
+    if (Mask == 0)
+    {
+        return false;
+    }
+    // Kept alive by this thread's hold for as long as the ray is in it.
+    const std::shared_ptr<const FRayScene>& Scene = SceneOf(World);
+    if (!Scene)
+    {
+        return false;
+    }
+    FRay Ray;
+    Ray.Origin = FVector3f(Start);
+    Ray.Direction = FVector3f(Delta / Length); // unit length: hit distances come out in centimetres
+    Ray.TNear = 0.0f;
+    Ray.TFar = static_cast<float>(Length);
+    Ray.Mask = Mask;
+    const FPrimitiveExclusion Excluded = ExclusionOf(*Scene, Params);
+    FRayHit Hit;
+    if (!Scene->Intersect(Ray, Hit, Excluded.empty() ? nullptr : &Excluded))
+    {
+        return false;
+    }
+    const FVector Direction = Delta / Length;
+    const FVector Normal(Hit.Normal.X, Hit.Normal.Y, Hit.Normal.Z);
+    OutHit.bBlockingHit = true;
+    OutHit.Distance = Hit.Distance;
+    OutHit.Time = static_cast<float>(Hit.Distance / Length);
+    OutHit.Location = OutHit.ImpactPoint = Start + Direction * static_cast<double>(Hit.Distance);
+    OutHit.Normal = OutHit.ImpactNormal = Normal;
+    OutHit.FaceIndex = Params.bReturnFaceIndex ? static_cast<int32_t>(Hit.Triangle) : -1;
+    OutHit.Component = Hit.Component;
+    OutHit.HitActor = Hit.Component ? Hit.Component->GetOwner() : nullptr;
+    return true;
+}
