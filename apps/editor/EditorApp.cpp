@@ -50,8 +50,8 @@ constexpr const char* PageScriptCommand = "Editor.RunPageScript";
 constexpr std::chrono::milliseconds TickInterval(16);
 
 // Engine modules every editor session starts with, before any plug-in module.
-const char* const EngineModules[] = {"ToolMenus",       "LevelEditor", "WorkspaceMenuStructure",
-                                     "DesktopPlatform", "WebBrowser",  "Renderer"};
+const char* const EngineModules[] = {"ToolMenus",  "LevelEditor", "WorkspaceMenuStructure", "DesktopPlatform",
+                                     "WebBrowser", "Renderer",    "ContentBrowser"};
 
 std::atomic<bool> GInterrupted{false};
 

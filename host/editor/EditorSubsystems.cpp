@@ -11,6 +11,7 @@
 #include "object/Package.h"
 #include "object/Transaction.h"
 #include "world/Actor.h"
+#include "world/ActorComponent.h"
 #include "world/Level.h"
 #include "world/World.h"
 
@@ -85,6 +86,9 @@ TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
         .Function("SetActorSelectionState", &UEditorActorSubsystem::SetActorSelectionState,
                   {Param("Actor"), Param("bShouldBeSelected")}, FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "Adds the actor to the selection or removes it."))
+        .Function("GetAllLevelActorsComponents", &UEditorActorSubsystem::GetAllLevelActorsComponents, {},
+                  FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "Every component of the open level's actors."))
         .Function("GetActorReference", &UEditorActorSubsystem::GetActorReference, {Param("PathToActor")},
                   FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "The actor of that path, or None."));
@@ -104,6 +108,13 @@ TARVIX_IMPLEMENT_CLASS(ULevelEditorSubsystem, EditorPackage)
                   Meta("Level Utility",
                        "Closes the open level without saving it, creates a new empty level at "
                        "that path, saves it and opens it; false when an asset is already there."))
+        .Function("NewLevelFromTemplate", &ULevelEditorSubsystem::NewLevelFromTemplate,
+                  {Param("AssetPath"), Param("TemplateAssetPath")}, FUNC_BlueprintCallable,
+                  Meta("Level Utility",
+                       "Closes the open level without saving it, creates a new level at that path from the "
+                       "template level, saves it and opens it; false when an asset is already there."))
+        .Function("SaveAllDirtyLevels", &ULevelEditorSubsystem::SaveAllDirtyLevels, {},
+                  FUNC_BlueprintCallable, Meta("Level Utility", "Saves every loaded level that has changes."))
         .Function("GetCurrentLevel", &ULevelEditorSubsystem::GetCurrentLevel, {}, FUNC_BlueprintCallable,
                   Meta("Level Utility", "The level actors are placed in."));
 }
@@ -220,6 +231,17 @@ void UEditorActorSubsystem::SetActorSelectionState(AActor* Actor, bool bShouldBe
     }
 }
 
+std::vector<UActorComponent*> UEditorActorSubsystem::GetAllLevelActorsComponents()
+{
+    std::vector<UActorComponent*> Components;
+    for (AActor* Actor : GetAllLevelActors())
+    {
+        const std::vector<UActorComponent*> Owned = Actor->GetComponents();
+        Components.insert(Components.end(), Owned.begin(), Owned.end());
+    }
+    return Components;
+}
+
 AActor* UEditorActorSubsystem::GetActorReference(const std::string& PathToActor)
 {
     AActor* Actor = Cast<AActor>(FindObjectByPath(PathToActor));
@@ -302,6 +324,63 @@ bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
         return false;
     }
     return true;
+}
+
+bool ULevelEditorSubsystem::NewLevelFromTemplate(const std::string& AssetPath,
+                                                 const std::string& TemplateAssetPath)
+{
+    const std::string Package = LevelPackage(AssetPath);
+    const std::string Template = LevelPackage(TemplateAssetPath);
+    if (!GEditor || !FContentPaths::IsGamePackageName(Package))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevelFromTemplate: \"%s\" is not a level path under /Game",
+               AssetPath.c_str());
+        return false;
+    }
+    const fs::path TemplateFile = FLevelFiles::LevelFileOf(Template);
+    if (!FContentPaths::IsGamePackageName(Template) || !fs::is_regular_file(TemplateFile))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevelFromTemplate: \"%s\" is not a level; the open level stays",
+               TemplateAssetPath.c_str());
+        return false;
+    }
+    // Nothing that is there is replaced: a file of that package, or a package of that name in memory.
+    const fs::path Target = FLevelFiles::LevelFileOf(Package);
+    if (fs::exists(Target) ||
+        fs::exists(FContentPaths::PackageFile(Package, FContentPaths::AssetExtension)) ||
+        FindPackage(Package))
+    {
+        UE_LOG(LogEditorSubsystem, Error,
+               "NewLevelFromTemplate: an asset already exists at %s; the open level stays", Package.c_str());
+        return false;
+    }
+    std::error_code Failure;
+    fs::create_directories(Target.parent_path(), Failure);
+    if (Failure || !fs::copy_file(TemplateFile, Target, Failure))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevelFromTemplate: cannot write %s: %s",
+               Target.string().c_str(), Failure.message().c_str());
+        return false;
+    }
+    std::string Error;
+    if (!GEditor->LoadMap(Package, Error))
+    {
+        fs::remove(Target, Failure);
+        UE_LOG(LogEditorSubsystem, Error, "NewLevelFromTemplate: %s", Error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ULevelEditorSubsystem::SaveAllDirtyLevels()
+{
+    // The editor holds one level at a time: the open one.
+    UWorld* World = EditorWorld();
+    if (!World || !World->GetPackage() || !World->GetPackage()->IsDirty())
+    {
+        return true;
+    }
+    return SaveCurrentLevel();
 }
 
 ULevel* ULevelEditorSubsystem::GetCurrentLevel()

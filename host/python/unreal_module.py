@@ -962,10 +962,27 @@ def _bind_arguments(function, args, kwargs):
     return bound
 
 
+_deprecations_logged = set()
+
+
+def _warn_deprecated(class_name, function):
+    """Logs a deprecated function's warning the first time it is called in this session."""
+    key = (class_name, function["name"])
+    if key in _deprecations_logged:
+        return
+    _deprecations_logged.add(key)
+    script_class = _unreal_core.describe_class(class_name)["script_name"]
+    _unreal_core.log(1, "DeprecationWarning: {0}: Function '{1}' on '{0}' is deprecated: {2}".format(
+        script_class, function["script_name"], function["metadata"].get("DeprecationMessage", "")))
+
+
 def _make_function(class_name, function):
     name = function["name"]
+    deprecated = "DeprecatedFunction" in function["metadata"]
 
     def call(handle, args, kwargs):
+        if deprecated:
+            _warn_deprecated(class_name, function)
         ok, value = _unreal_core.call(class_name, name, handle, _bind_arguments(function, args, kwargs))
         if not ok:
             raise RuntimeError(value)
