@@ -918,6 +918,7 @@ UStaticMesh* ImportStaticMesh(const std::string& SourceFile, const std::string& 
         Mesh->AddMaterial(Section < Slots.size() ? Slots[Section] : nullptr,
                           FName(Imported.Sections[Section].MaterialName));
     }
+    Mesh->Build();
     return SaveImportedAsset(Mesh, Copied, OutError) ? Mesh : nullptr;
 }
 

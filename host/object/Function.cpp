@@ -115,6 +115,69 @@ class FParameterBlock
 
 FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
 {
+    if (!Args.is_null() && !Args.is_array() && !Args.is_object())
+    {
+        return FInvokeResult::Fail(Name + ": arguments must be an array or an object");
+    }
+    size_t InCount = 0;
+    for (const std::unique_ptr<FProperty>& Parameter : Params)
+    {
+        InCount += IsInParam(*Parameter) ? 1 : 0;
+    }
+    if (Native && Args.is_array() && Args.size() > InCount)
+    {
+        return FInvokeResult::Fail(Name + ": too many arguments: expected at most " +
+                                   std::to_string(InCount) + ", got " + std::to_string(Args.size()));
+    }
+    auto Fill = [&Args](const FProperty& Parameter, size_t Position, void* Slot, std::string& Error)
+    {
+        const nlohmann::json* Given = nullptr;
+        if (Args.is_array() && Position < Args.size())
+        {
+            Given = &Args[Position];
+        }
+        else if (Args.is_object() && Args.contains(Parameter.Name))
+        {
+            Given = &Args[Parameter.Name];
+        }
+        if (!Given)
+        {
+            return EArgumentFill::Missing;
+        }
+        return Parameter.Type->FromValue(*Given, Slot, Error) ? EArgumentFill::Given : EArgumentFill::Failed;
+    };
+    nlohmann::json ReturnValue;
+    nlohmann::json Outs = nlohmann::json::object();
+    auto Read = [&](const FProperty& Parameter, const void* Value)
+    {
+        if (Parameter.HasAnyPropertyFlags(CPF_ReturnParm))
+        {
+            ReturnValue = Parameter.Type->ToValue(Value);
+        }
+        else
+        {
+            Outs[Parameter.Name] = Parameter.Type->ToValue(Value);
+        }
+    };
+    FInvokeResult Result = CallNative(Self, Fill, Read);
+    if (!Result.bOk)
+    {
+        return Result;
+    }
+    if (!HasOutParams())
+    {
+        return FInvokeResult::Ok(std::move(ReturnValue));
+    }
+    if (GetReturnProperty())
+    {
+        Outs["ReturnValue"] = std::move(ReturnValue);
+    }
+    return FInvokeResult::Ok(std::move(Outs));
+}
+
+FInvokeResult UFunction::CallNative(UObject* Self, const FArgumentFiller& Fill, const FResultReader& Read,
+                                    const FInvokeWrapper& AroundInvoke) const
+{
     auto Fail = [&](const std::string& Error) { return FInvokeResult::Fail(Name + ": " + Error); };
     if (!Native)
     {
@@ -132,80 +195,77 @@ FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
                         OwnerClass->GetName());
         }
     }
-    if (!Args.is_null() && !Args.is_array() && !Args.is_object())
-    {
-        return Fail("arguments must be an array or an object");
-    }
 
     FParameterBlock Block(*this);
-    size_t Positional = 0;
+    size_t Position = 0;
     for (const std::unique_ptr<FProperty>& Parameter : Params)
     {
         if (!IsInParam(*Parameter))
         {
             continue;
         }
-        const nlohmann::json* Given = nullptr;
-        if (Args.is_array() && Positional < Args.size())
-        {
-            Given = &Args[Positional];
-        }
-        else if (Args.is_object() && Args.contains(Parameter->Name))
-        {
-            Given = &Args[Parameter->Name];
-        }
-        ++Positional;
-        const nlohmann::json* Form = Given ? Given : (Parameter->Default ? &*Parameter->Default : nullptr);
-        if (!Form)
-        {
-            return Fail("missing argument " + Parameter->Name);
-        }
+        void* Slot = Block.Get() + Parameter->Offset;
         std::string Error;
-        if (!Parameter->Type->FromValue(*Form, Block.Get() + Parameter->Offset, Error))
+        const EArgumentFill Filled = Fill(*Parameter, Position++, Slot, Error);
+        if (Filled == EArgumentFill::Failed)
         {
             return Fail("parameter " + Parameter->Name + ": " + Error);
         }
-    }
-    if (Args.is_array() && Args.size() > Positional)
-    {
-        return Fail("too many arguments: expected at most " + std::to_string(Positional) + ", got " +
-                    std::to_string(Args.size()));
-    }
-
-    try
-    {
-        Invoke(Self, Block.Get());
-    }
-    catch (const std::exception& Exception)
-    {
-        return Fail(std::string("the function threw: ") + Exception.what());
-    }
-    catch (...)
-    {
-        return Fail("the function threw an unknown exception");
+        if (Filled == EArgumentFill::Missing)
+        {
+            if (!Parameter->Default)
+            {
+                return Fail("missing argument " + Parameter->Name);
+            }
+            if (!Parameter->Type->FromValue(*Parameter->Default, Slot, Error))
+            {
+                return Fail("parameter " + Parameter->Name + ": " + Error);
+            }
+        }
     }
 
-    const FProperty* Return = GetReturnProperty();
-    nlohmann::json ReturnValue =
-        Return ? Return->Type->ToValue(Block.Get() + Return->Offset) : nlohmann::json();
-    if (!HasOutParams())
+    std::string Thrown;
+    const auto Run = [&]()
     {
-        return FInvokeResult::Ok(std::move(ReturnValue));
+        try
+        {
+            Invoke(Self, Block.Get());
+        }
+        catch (const std::exception& Exception)
+        {
+            Thrown = std::string("the function threw: ") + Exception.what();
+        }
+        catch (...)
+        {
+            Thrown = "the function threw an unknown exception";
+        }
+    };
+    if (AroundInvoke)
+    {
+        AroundInvoke(Run);
     }
-    nlohmann::json Result = nlohmann::json::object();
-    if (Return)
+    else
     {
-        Result["ReturnValue"] = std::move(ReturnValue);
+        Run();
+    }
+    if (!Thrown.empty())
+    {
+        return Fail(Thrown);
+    }
+
+    if (const FProperty* Return = GetReturnProperty())
+    {
+        Read(*Return, Block.Get() + Return->Offset);
     }
     for (const std::unique_ptr<FProperty>& Parameter : Params)
     {
         if (Parameter->HasAnyPropertyFlags(CPF_OutParm) && !IsInParam(*Parameter) &&
             !Parameter->HasAnyPropertyFlags(CPF_ReturnParm))
         {
-            Result[Parameter->Name] = Parameter->Type->ToValue(Block.Get() + Parameter->Offset);
+            Read(*Parameter, Block.Get() + Parameter->Offset);
         }
     }
-    return FInvokeResult::Ok(std::move(Result));
+    return FInvokeResult::Ok();
 }
 
 namespace ReflectionDetail

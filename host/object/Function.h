@@ -51,6 +51,22 @@ inline FReflectedParam Param(std::string Name, nlohmann::json Default)
     return FReflectedParam{std::move(Name), std::move(Default)};
 }
 
+// How CallNative fills one in-parameter's slot (constructed, holding its type's default): Given when it wrote
+// the caller's value, Missing when the caller gave none (the parameter's default applies), Failed with Error.
+enum class EArgumentFill
+{
+    Given,
+    Missing,
+    Failed,
+};
+using FArgumentFiller =
+    std::function<EArgumentFill(const FProperty& Parameter, size_t Position, void* Slot, std::string& Error)>;
+// Reads the return value and each out-parameter (in order) from the block after the call.
+using FResultReader = std::function<void(const FProperty& Parameter, const void* Value)>;
+// Runs the native call itself (Run) between filling and reading, for callers that must let go of something
+// meanwhile (Python releases its interpreter lock around native work that may wait).
+using FInvokeWrapper = std::function<void(const std::function<void()>& Run)>;
+
 class UFunction
 {
   public:
@@ -83,4 +99,10 @@ class UFunction
     // Args: a JSON array of the in-parameters in order (defaults fill missing trailing ones) or an object
     // keyed by parameter name. Checks Self against the owning class. Never throws.
     FInvokeResult Call(UObject* Self, const nlohmann::json& Args) const;
+
+    // The same call with the arguments written straight into the parameter block by Fill, and the results
+    // read from it by Read, without the value form in between (Python's arrays of vectors cross this way).
+    // The result's Value stays null. Never throws.
+    FInvokeResult CallNative(UObject* Self, const FArgumentFiller& Fill, const FResultReader& Read,
+                             const FInvokeWrapper& AroundInvoke = {}) const;
 };

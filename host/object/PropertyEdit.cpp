@@ -192,6 +192,108 @@ class FTemporary
     const FPropertyType* Type;
     void* Memory;
 };
+
+bool HasClamps(const FProperty& Property)
+{
+    return Property.HasMetadata("ClampMin") || Property.HasMetadata("ClampMax");
+}
+
+FPropertyEditResult NonFiniteFailure(const FProperty& Leaf, const FNonFinite& Found)
+{
+    return Fail("Property '" + Leaf.Name + "': " + (Found.Where.empty() ? "" : Found.Where + ": ") +
+                "expected a finite number, got " + Found.What);
+}
+
+// NaN or infinity inside a value in memory: numbers and struct members are looked at in place; anything
+// else through its value form.
+std::optional<FNonFinite> FindNonFiniteNative(const FPropertyType& Type, const void* Value)
+{
+    auto Named = [](double Number) -> std::string {
+        return std::isnan(Number) ? "nan" : Number > 0 ? "inf" : "-inf";
+    };
+    switch (Type.Kind)
+    {
+    case EPropertyKind::Float:
+    {
+        const float Number = *static_cast<const float*>(Value);
+        return std::isfinite(Number) ? std::nullopt
+                                     : std::optional<FNonFinite>(FNonFinite{"", Named(Number)});
+    }
+    case EPropertyKind::Double:
+    {
+        const double Number = *static_cast<const double*>(Value);
+        return std::isfinite(Number) ? std::nullopt
+                                     : std::optional<FNonFinite>(FNonFinite{"", Named(Number)});
+    }
+    case EPropertyKind::Struct:
+        if (const UScriptStruct* Struct = Type.GetStruct())
+        {
+            for (const FProperty* Field : Struct->GetProperties())
+            {
+                if (std::optional<FNonFinite> Inner =
+                        FindNonFiniteNative(*Field->Type, Field->ContainerPtrToValuePtr(Value)))
+                {
+                    Inner->Where = Inner->Where.empty() ? Field->Name : Field->Name + "/" + Inner->Where;
+                    return Inner;
+                }
+            }
+        }
+        return std::nullopt;
+    case EPropertyKind::Array:
+    case EPropertyKind::Map:
+    case EPropertyKind::Json:
+        return FindNonFinite(Type.ToValue(Value));
+    default:
+        return std::nullopt;
+    }
+}
+
+// The checks every edit makes before looking at the value: the refusal, or nothing when the edit may go on.
+std::optional<FPropertyEditResult> CheckEditable(UObject* Object, std::string_view Path,
+                                                 EPropertyEditSource Source, FResolvedPath& Resolved)
+{
+    if (!IsValid(Object))
+    {
+        return Fail("the object no longer exists");
+    }
+    Resolved = Resolve(Object, Path);
+    if (!Resolved.Member)
+    {
+        return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
+    }
+    const FProperty& Member = *Resolved.Member;
+    if (Source == EPropertyEditSource::Script && !Member.IsScriptWritable())
+    {
+        return Fail("Property '" + Member.Name + "' for attribute '" + std::string(Path) + "' on '" +
+                    Object->GetClass()->GetName() + "' is read-only and cannot be set");
+    }
+    if (Source == EPropertyEditSource::DetailsPanel)
+    {
+        std::string Error;
+        if (!Member.IsEditable() || !Object->CanEditChange(&Member))
+        {
+            return Fail("'" + Member.Name + "' cannot be edited in the details panel");
+        }
+        if (!EditConditionHolds(Object, Member, Error))
+        {
+            return Fail(Error);
+        }
+    }
+    return std::nullopt;
+}
+
+// Modify, pre-edit, the write, post-edit and the global notification.
+void Commit(UObject* Object, const FResolvedPath& Resolved, const void* NewValue)
+{
+    const FProperty& Member = *Resolved.Member;
+    const FProperty& Leaf = *Resolved.Leaf;
+    Object->Modify();
+    Object->PreEditChange(&Member);
+    Leaf.Type->Copy(Resolved.Value, NewValue);
+    FPropertyChangedEvent Event(&Leaf, EPropertyChangeType::ValueSet, &Member);
+    Object->PostEditChangeProperty(Event);
+    FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
+}
 } // namespace
 
 namespace FPropertyEdit
@@ -215,40 +317,18 @@ nlohmann::json ClampToMetadata(const FProperty& Property, const nlohmann::json& 
 FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,
                              EPropertyEditSource Source)
 {
-    if (!IsValid(Object))
+    FResolvedPath Resolved;
+    if (std::optional<FPropertyEditResult> Refused = CheckEditable(Object, Path, Source, Resolved))
     {
-        return Fail("the object no longer exists");
-    }
-    FResolvedPath Resolved = Resolve(Object, Path);
-    if (!Resolved.Member)
-    {
-        return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
+        return *Refused;
     }
     const FProperty& Member = *Resolved.Member;
     const FProperty& Leaf = *Resolved.Leaf;
-    if (Source == EPropertyEditSource::Script && !Member.IsScriptWritable())
-    {
-        return Fail("Property '" + Member.Name + "' for attribute '" + std::string(Path) + "' on '" +
-                    Object->GetClass()->GetName() + "' is read-only and cannot be set");
-    }
-    if (Source == EPropertyEditSource::DetailsPanel)
-    {
-        std::string Error;
-        if (!Member.IsEditable() || !Object->CanEditChange(&Member))
-        {
-            return Fail("'" + Member.Name + "' cannot be edited in the details panel");
-        }
-        if (!EditConditionHolds(Object, Member, Error))
-        {
-            return Fail(Error);
-        }
-    }
 
     // Refused before clamping, which would otherwise turn infinity into a limit: a saved file cannot hold it.
     if (const std::optional<FNonFinite> Found = FindNonFinite(Value))
     {
-        return Fail("Property '" + Leaf.Name + "': " + (Found->Where.empty() ? "" : Found->Where + ": ") +
-                    "expected a finite number, got " + Found->What);
+        return NonFiniteFailure(Leaf, *Found);
     }
 
     // Parse into a copy first, so that a bad value changes nothing and notifies no one.
@@ -264,13 +344,51 @@ FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohm
     {
         return Fail("Property '" + Leaf.Name + "': " + Error);
     }
+    Commit(Object, Resolved, Parsed.Get());
+    return FPropertyEditResult{true, ""};
+}
 
-    Object->Modify();
-    Object->PreEditChange(&Member);
-    Leaf.Type->Copy(Resolved.Value, Parsed.Get());
-    FPropertyChangedEvent Event(&Leaf, EPropertyChangeType::ValueSet, &Member);
-    Object->PostEditChangeProperty(Event);
-    FCoreUObjectDelegates::OnObjectPropertyChanged.Broadcast(Object, Event);
+FPropertyEditResult SetNativeValue(UObject* Object, std::string_view Path, const FPropertyType* Type,
+                                   const void* Value, EPropertyEditSource Source)
+{
+    FResolvedPath Resolved;
+    if (std::optional<FPropertyEditResult> Refused = CheckEditable(Object, Path, Source, Resolved))
+    {
+        return *Refused;
+    }
+    const FProperty& Member = *Resolved.Member;
+    const FProperty& Leaf = *Resolved.Leaf;
+    if (Type != Leaf.Type)
+    {
+        return Fail("Property '" + Leaf.Name + "': expected a " + Leaf.Type->GetDisplayName() + ", got a " +
+                    (Type ? Type->GetDisplayName() : std::string("value of no type")));
+    }
+    if (const std::optional<FNonFinite> Found = FindNonFiniteNative(*Type, Value))
+    {
+        return NonFiniteFailure(Leaf, *Found);
+    }
+    if (HasClamps(Leaf) || HasClamps(Member))
+    {
+        return SetValue(Object, Path, Type->ToValue(Value), Source); // the clamps work on the value form
+    }
+    Commit(Object, Resolved, Value);
+    return FPropertyEditResult{true, ""};
+}
+
+FPropertyEditResult FindValue(const UObject* Object, std::string_view Path, const FProperty*& OutLeaf,
+                              const void*& OutValue)
+{
+    if (!IsValid(Object))
+    {
+        return Fail("the object no longer exists");
+    }
+    const FResolvedPath Resolved = Resolve(Object, Path);
+    if (!Resolved.Member)
+    {
+        return Fail(Resolved.Error, EPropertyEditFailure::NotFound);
+    }
+    OutLeaf = Resolved.Leaf;
+    OutValue = Resolved.Value;
     return FPropertyEditResult{true, ""};
 }
 

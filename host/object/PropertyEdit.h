@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 class UObject;
+class FPropertyType;
 struct FProperty;
 
 enum class EPropertyEditSource
@@ -43,6 +44,15 @@ namespace FPropertyEdit
 // ("BoxSizeMeters.X"). Value in the value form. Nothing changes and no notification is sent on failure.
 FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,
                              EPropertyEditSource Source = EPropertyEditSource::Script);
+// The same edit from a value already in memory: Type must be the leaf's own type descriptor (an FVector for
+// "Offset", a double for "Offset.X"); NaN and infinity are refused and clamps apply as for SetValue. Scripts
+// write single values this way without the value form.
+FPropertyEditResult SetNativeValue(UObject* Object, std::string_view Path, const FPropertyType* Type,
+                                   const void* Value,
+                                   EPropertyEditSource Source = EPropertyEditSource::Script);
+// The property or struct member at Path, and where its value is, for reading it in place.
+FPropertyEditResult FindValue(const UObject* Object, std::string_view Path, const FProperty*& OutLeaf,
+                              const void*& OutValue);
 // Reads a property or struct member in the value form.
 FPropertyEditResult GetValue(const UObject* Object, std::string_view Path, nlohmann::json& OutValue);
 // Applies ClampMin/ClampMax of Property to numbers inside Value (struct members and array elements too).

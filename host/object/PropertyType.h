@@ -103,6 +103,22 @@ class FPropertyType
     }
     virtual bool HasStrongReferences() const { return false; }
 
+    // Arrays whose elements lie one after another in memory (every TArray but TArray<bool>): the first
+    // element (null when empty) and the count, and a resize that default-constructs added elements.
+    virtual bool IsContiguousArray() const { return false; }
+    virtual const void* GetContiguousElements(const void* Value, size_t& OutCount) const
+    {
+        (void)Value;
+        OutCount = 0;
+        return nullptr;
+    }
+    virtual void* ResizeContiguous(void* Value, size_t Count) const
+    {
+        (void)Value;
+        (void)Count;
+        return nullptr;
+    }
+
   protected:
     virtual std::string GetLeafDisplayName() const { return "JsonValue"; }
 };

@@ -657,6 +657,33 @@ template <class T> struct TTypeOf<std::vector<T>>
             }
         }
         bool HasStrongReferences() const override { return this->Inner->HasStrongReferences(); }
+        bool IsContiguousArray() const override { return !std::is_same_v<T, bool>; }
+        const void* GetContiguousElements(const void* Value, size_t& OutCount) const override
+        {
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                return FPropertyType::GetContiguousElements(Value, OutCount);
+            }
+            else
+            {
+                const std::vector<T>& Array = *static_cast<const std::vector<T>*>(Value);
+                OutCount = Array.size();
+                return Array.data();
+            }
+        }
+        void* ResizeContiguous(void* Value, size_t Count) const override
+        {
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                return FPropertyType::ResizeContiguous(Value, Count);
+            }
+            else
+            {
+                std::vector<T>& Array = *static_cast<std::vector<T>*>(Value);
+                Array.resize(Count);
+                return Array.data();
+            }
+        }
     };
     static const FPropertyType* Get()
     {

@@ -1,7 +1,16 @@
 #include "python/PythonValues.h"
 
+#include "python/RawLayout.h"
+
+#include "object/Struct.h"
+#include "object/TypeOf.h"
+
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -147,5 +156,298 @@ py::object ToPython(const nlohmann::json& Value)
 nlohmann::json ToJson(py::handle Value)
 {
     return ToJsonAt(Value, 0);
+}
+} // namespace PythonValues
+
+// --- values in memory
+// ----------------------------------------------------------------------------------------------
+
+namespace
+{
+template <class T> T Load(const std::byte* Address)
+{
+    T Number;
+    std::memcpy(&Number, Address, sizeof(T));
+    return Number;
+}
+
+py::object NumberToPython(char Format, const std::byte* Address)
+{
+    switch (Format)
+    {
+    case '?':
+        return py::bool_(Load<bool>(Address));
+    case 'b':
+        return py::int_(Load<int8_t>(Address));
+    case 'B':
+        return py::int_(Load<uint8_t>(Address));
+    case 'h':
+        return py::int_(Load<int16_t>(Address));
+    case 'H':
+        return py::int_(Load<uint16_t>(Address));
+    case 'i':
+        return py::int_(Load<int32_t>(Address));
+    case 'I':
+        return py::int_(Load<uint32_t>(Address));
+    case 'q':
+        return py::int_(Load<int64_t>(Address));
+    case 'Q':
+        return py::int_(Load<uint64_t>(Address));
+    case 'f':
+        return py::float_(TypeDetail::ShortestFloat(Load<float>(Address))); // 0.6f reads as 0.6
+    default:
+        return py::float_(Load<double>(Address));
+    }
+}
+
+const FProperty* FieldAt(const FPropertyType* Type, size_t Index)
+{
+    const UScriptStruct* Struct = Type->GetStruct();
+    const std::vector<const FProperty*> Fields =
+        Struct ? Struct->GetProperties() : std::vector<const FProperty*>();
+    return Index < Fields.size() ? Fields[Index] : nullptr;
+}
+
+// The first NaN or infinity among Count elements of a floating layout, worded as the value form's parse words
+// it: "[3].Y: expected a finite number, got nan".
+bool FindNonFinite(const FRawLayout& Layout, const FPropertyType* ElementType, const std::byte* Data,
+                   size_t Count, bool bArray, std::string& Error)
+{
+    if (!Layout.bFloating)
+    {
+        return false;
+    }
+    const size_t Numbers = Count * Layout.Components;
+    for (size_t Index = 0; Index < Numbers; ++Index)
+    {
+        const double Number =
+            Layout.Format == 'f' ? double(Load<float>(Data + Index * 4)) : Load<double>(Data + Index * 8);
+        if (std::isfinite(Number))
+        {
+            continue;
+        }
+        const size_t Element = Index / Layout.Components;
+        std::string Where = bArray ? "[" + std::to_string(Element) + "]" : std::string();
+        if (Layout.bStruct)
+        {
+            const FProperty* Field = FieldAt(ElementType, Index % Layout.Components);
+            Where += "." + (Field ? Field->Name : std::to_string(Index % Layout.Components));
+        }
+        const double Largest = Layout.Format == 'f' ? double(std::numeric_limits<float>::max())
+                                                    : std::numeric_limits<double>::max();
+        Error = (Where.empty() ? "" : Where + ": ") + TypeDetail::NotFiniteMessage(Number, Largest);
+        return true;
+    }
+    return false;
+}
+
+// A struct of numbers from a tuple of its members: doubles directly, other numbers through their own parse.
+bool StructFromTuple(py::handle Tuple, const FPropertyType* Type, const FRawLayout& Layout, void* Slot,
+                     PythonValues::ENonFinite NonFinite, std::string& Error)
+{
+    const UScriptStruct* Struct = Type->GetStruct();
+    const std::vector<const FProperty*> Fields = Struct->GetProperties();
+    for (size_t Index = 0; Index < Fields.size(); ++Index)
+    {
+        PyObject* Item = PyTuple_GET_ITEM(Tuple.ptr(), static_cast<Py_ssize_t>(Index));
+        void* Member = Fields[Index]->ContainerPtrToValuePtr(Slot);
+        if (Layout.Format == 'd' && PyFloat_CheckExact(Item))
+        {
+            const double Number = PyFloat_AS_DOUBLE(Item);
+            if (NonFinite == PythonValues::ENonFinite::Refuse && !std::isfinite(Number))
+            {
+                Error = "." + Fields[Index]->Name + ": " +
+                        TypeDetail::NotFiniteMessage(Number, std::numeric_limits<double>::max());
+                return false;
+            }
+            *static_cast<double*>(Member) = Number;
+            continue;
+        }
+        if (NonFinite == PythonValues::ENonFinite::Keep && Layout.bFloating && PyFloat_Check(Item) &&
+            !std::isfinite(PyFloat_AsDouble(Item)))
+        {
+            const double Number = PyFloat_AsDouble(Item);
+            if (Layout.Format == 'f')
+            {
+                *static_cast<float*>(Member) = static_cast<float>(Number);
+            }
+            else
+            {
+                *static_cast<double*>(Member) = Number;
+            }
+            continue;
+        }
+        if (!Fields[Index]->Type->FromValue(ToJsonAt(Item, 1), Member, Error))
+        {
+            Error = "." + Fields[Index]->Name + ": " + Error;
+            return false;
+        }
+    }
+    return true;
+}
+
+// An array of raw elements from a buffer of them, as it lies in memory.
+bool ArrayFromBuffer(py::handle Value, const FPropertyType* Type, const FRawLayout& Layout, void* Slot,
+                     PythonValues::ENonFinite NonFinite, std::string& Error)
+{
+    Py_buffer View;
+    if (PyObject_GetBuffer(Value.ptr(), &View, PyBUF_C_CONTIGUOUS) != 0)
+    {
+        PyErr_Clear();
+        Error = "expected an array (its elements' memory is not contiguous)";
+        return false;
+    }
+    const size_t Bytes = static_cast<size_t>(View.len);
+    const size_t ElementSize = Layout.ElementSize();
+    if (Bytes % ElementSize != 0)
+    {
+        PyBuffer_Release(&View);
+        Error = "expected whole elements of " + std::to_string(ElementSize) + " bytes, got " +
+                std::to_string(Bytes) + " bytes";
+        return false;
+    }
+    const size_t Count = Bytes / ElementSize;
+    const auto* Data = static_cast<const std::byte*>(View.buf);
+    if (NonFinite == PythonValues::ENonFinite::Refuse &&
+        FindNonFinite(Layout, Type->Inner, Data, Count, true, Error))
+    {
+        PyBuffer_Release(&View);
+        return false;
+    }
+    if (Type->IsContiguousArray())
+    {
+        void* Elements = Type->ResizeContiguous(Slot, Count);
+        if (Count)
+        {
+            std::memcpy(Elements, Data, Bytes);
+        }
+    }
+    else // TArray<bool> keeps its bits packed
+    {
+        std::vector<bool>& Bits = *static_cast<std::vector<bool>*>(Slot);
+        Bits.assign(Count, false);
+        for (size_t Index = 0; Index < Count; ++Index)
+        {
+            Bits[Index] = Data[Index] != std::byte{0};
+        }
+    }
+    PyBuffer_Release(&View);
+    return true;
+}
+
+bool IsBuffer(py::handle Value)
+{
+    return PyObject_CheckBuffer(Value.ptr()) && !PyUnicode_Check(Value.ptr());
+}
+} // namespace
+
+namespace PythonValues
+{
+py::object ToPythonDirect(const FPropertyType* Type, const void* Value)
+{
+    if (!Type)
+    {
+        return py::none();
+    }
+    const auto* Address = static_cast<const std::byte*>(Value);
+    if (const FRawLayout* Layout = RawLayoutOf(Type))
+    {
+        if (!Layout->bStruct)
+        {
+            return NumberToPython(Layout->Format, Address);
+        }
+        py::tuple Members(Layout->Components);
+        for (size_t Index = 0; Index < Layout->Components; ++Index)
+        {
+            Members[Index] = NumberToPython(Layout->Format, Address + Index * Layout->ComponentSize);
+        }
+        return std::move(Members);
+    }
+    if (Type->Kind == EPropertyKind::String)
+    {
+        return py::str(*static_cast<const std::string*>(Value));
+    }
+    if (Type->Kind == EPropertyKind::Array)
+    {
+        if (const FRawLayout* Layout = RawLayoutOf(Type->Inner))
+        {
+            if (Type->IsContiguousArray())
+            {
+                size_t Count = 0;
+                const void* Elements = Type->GetContiguousElements(Value, Count);
+                return py::reinterpret_steal<py::object>(
+                    PyByteArray_FromStringAndSize(static_cast<const char*>(Elements),
+                                                  static_cast<Py_ssize_t>(Count * Layout->ElementSize())));
+            }
+            const std::vector<bool>& Bits = *static_cast<const std::vector<bool>*>(Value);
+            py::object Bytes = py::reinterpret_steal<py::object>(
+                PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(Bits.size())));
+            char* Data = PyByteArray_AS_STRING(Bytes.ptr());
+            for (size_t Index = 0; Index < Bits.size(); ++Index)
+            {
+                Data[Index] = Bits[Index] ? 1 : 0;
+            }
+            return Bytes;
+        }
+    }
+    return ToPython(Type->ToValue(Value));
+}
+
+bool FromPythonDirect(py::handle Value, const FPropertyType* Type, void* Slot, ENonFinite NonFinite,
+                      std::string& Error)
+{
+    const ENonFinite Rule = NonFinite;
+    if (Type->Kind == EPropertyKind::Struct && PyTuple_Check(Value.ptr()))
+    {
+        const FRawLayout* Layout = RawLayoutOf(Type);
+        if (Layout && static_cast<size_t>(PyTuple_GET_SIZE(Value.ptr())) == Layout->Components)
+        {
+            return StructFromTuple(Value, Type, *Layout, Slot, Rule, Error);
+        }
+    }
+    if (Type->Kind == EPropertyKind::Array && IsBuffer(Value))
+    {
+        if (const FRawLayout* Layout = RawLayoutOf(Type->Inner))
+        {
+            return ArrayFromBuffer(Value, Type, *Layout, Slot, Rule, Error);
+        }
+    }
+    if (Type->Kind == EPropertyKind::Double && PyFloat_CheckExact(Value.ptr()))
+    {
+        const double Number = PyFloat_AS_DOUBLE(Value.ptr());
+        if (Rule == PythonValues::ENonFinite::Refuse && !std::isfinite(Number))
+        {
+            Error = TypeDetail::NotFiniteMessage(Number, std::numeric_limits<double>::max());
+            return false;
+        }
+        *static_cast<double*>(Slot) = Number;
+        return true;
+    }
+    if (Rule == PythonValues::ENonFinite::Keep && Type->Kind == EPropertyKind::Float &&
+        PyFloat_CheckExact(Value.ptr()) && !std::isfinite(PyFloat_AS_DOUBLE(Value.ptr())))
+    {
+        *static_cast<float*>(Slot) = static_cast<float>(PyFloat_AS_DOUBLE(Value.ptr()));
+        return true;
+    }
+    return Type->FromValue(ToJsonFor(Value, Type), Slot, Error);
+}
+
+nlohmann::json ToJsonFor(py::handle Value, const FPropertyType* Type)
+{
+    if (Type && Type->Kind == EPropertyKind::Struct && PyTuple_Check(Value.ptr()))
+    {
+        const FRawLayout* Layout = RawLayoutOf(Type);
+        if (Layout && static_cast<size_t>(PyTuple_GET_SIZE(Value.ptr())) == Layout->Components)
+        {
+            nlohmann::json Object = nlohmann::json::object();
+            size_t Index = 0;
+            for (const FProperty* Field : Type->GetStruct()->GetProperties())
+            {
+                Object[Field->Name] = ToJson(Value[py::int_(Index++)]);
+            }
+            return Object;
+        }
+    }
+    return ToJson(Value);
 }
 } // namespace PythonValues

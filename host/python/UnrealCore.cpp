@@ -4,6 +4,7 @@
 
 #include "python/PythonScriptPlugin.h"
 #include "python/PythonValues.h"
+#include "python/RawLayout.h"
 
 #include "object/Class.h"
 #include "object/Enum.h"
@@ -20,6 +21,9 @@
 
 #include <pybind11/embed.h>
 #include <pybind11/stl.h>
+
+#include <algorithm>
+#include <new>
 
 namespace py = pybind11;
 
@@ -103,6 +107,11 @@ py::dict DescribeType(const FPropertyType* Type)
     {
         Entry["key"] = DescribeType(Type->Key);
     }
+    if (const FRawLayout* Layout = RawLayoutOf(Type))
+    {
+        // Values of this type cross as numbers in memory: Python's arrays of them use this layout.
+        Entry["raw"] = py::make_tuple(std::string(1, Layout->Format), Layout->Components);
+    }
     return Entry;
 }
 
@@ -157,22 +166,56 @@ UObject* RequireObject(int64_t Handle)
     return Object;
 }
 
-// Calls a reflected function with the GIL released, so that native work that waits (ParallelFor, a
-// game-thread task) never holds Python up and other threads may run Python meanwhile; native code that runs
-// Python takes the GIL itself.
-FInvokeResult CallNative(const UFunction& Function, UObject* Self, const nlohmann::json& Args)
+// Calls a reflected function with Python arguments keyed by parameter name, written straight into its
+// parameter block; (True, result) in the shape FInvokeResult::Value has, or (False, message).
+py::tuple CallDirect(const UFunction& Function, UObject* Self, const py::dict& Args)
 {
-    py::gil_scoped_release Release;
-    return Function.Call(Self, Args);
-}
-
-py::tuple Outcome(const FInvokeResult& Result)
-{
+    auto Fill = [&Args](const FProperty& Parameter, size_t, void* Slot, std::string& Error)
+    {
+        PyObject* Given = PyDict_GetItemString(Args.ptr(), Parameter.Name.c_str());
+        if (!Given)
+        {
+            return EArgumentFill::Missing;
+        }
+        return PythonValues::FromPythonDirect(Given, Parameter.Type, Slot, PythonValues::ENonFinite::Refuse,
+                                              Error)
+                   ? EArgumentFill::Given
+                   : EArgumentFill::Failed;
+    };
+    py::object ReturnValue = py::none();
+    py::dict Outs;
+    auto Read = [&](const FProperty& Parameter, const void* Value)
+    {
+        if (Parameter.HasAnyPropertyFlags(CPF_ReturnParm))
+        {
+            ReturnValue = PythonValues::ToPythonDirect(Parameter.Type, Value);
+        }
+        else
+        {
+            Outs[py::str(Parameter.Name)] = PythonValues::ToPythonDirect(Parameter.Type, Value);
+        }
+    };
+    // The native work runs with the GIL released, so that work that waits (ParallelFor, a game-thread task)
+    // never holds Python up and other threads may run Python meanwhile; filling and reading need it.
+    const FInvokeResult Result = Function.CallNative(Self, Fill, Read,
+                                                     [](const std::function<void()>& Run)
+                                                     {
+                                                         py::gil_scoped_release Release;
+                                                         Run();
+                                                     });
     if (!Result.bOk)
     {
         return py::make_tuple(false, Result.Error);
     }
-    return py::make_tuple(true, PythonValues::ToPython(Result.Value));
+    if (!Function.HasOutParams())
+    {
+        return py::make_tuple(true, ReturnValue);
+    }
+    if (Function.GetReturnProperty())
+    {
+        Outs["ReturnValue"] = ReturnValue;
+    }
+    return py::make_tuple(true, Outs);
 }
 
 // get_editor_property and set_editor_property raise the same errors: AttributeError for a property (or
@@ -185,6 +228,30 @@ py::tuple Outcome(const FInvokeResult& Result)
     }
     throw py::value_error(Result.Error);
 }
+
+// A constructed value of a type, for the time of one call.
+class FTemporaryValue
+{
+  public:
+    explicit FTemporaryValue(const FPropertyType* InType) : Type(InType)
+    {
+        Memory = ::operator new(std::max<size_t>(Type->Size, 1),
+                                std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+        Type->Construct(Memory);
+    }
+    ~FTemporaryValue()
+    {
+        Type->Destroy(Memory);
+        ::operator delete(Memory, std::align_val_t(std::max<size_t>(Type->Alignment, 1)));
+    }
+    FTemporaryValue(const FTemporaryValue&) = delete;
+    FTemporaryValue& operator=(const FTemporaryValue&) = delete;
+    void* Get() const { return Memory; }
+
+  private:
+    const FPropertyType* Type;
+    void* Memory;
+};
 
 // What a Python wrapper holds: a strong reference, so the object lives while Python uses it.
 struct FObjectRef
@@ -297,6 +364,10 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                 Constructor.append(Field);
             }
             Description["constructor"] = Constructor;
+            if (const FRawLayout* Layout = RawLayoutOf(Struct->GetValueType()))
+            {
+                Description["raw"] = py::make_tuple(std::string(1, Layout->Format), Layout->Components);
+            }
             if (const FPropertyType* ValueType = Struct->GetValueType())
             {
                 std::vector<std::byte> Storage(ValueType->Size + ValueType->Alignment);
@@ -351,7 +422,7 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                     return py::make_tuple(false, FunctionName + ": the object no longer exists");
                 }
             }
-            return Outcome(CallNative(*Function, Self, PythonValues::ToJson(Args)));
+            return CallDirect(*Function, Self, Args);
         });
 
     Module.def("module_function_names", [] { return FScriptFunctions::GetNames(); });
@@ -371,7 +442,7 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                    {
                        return py::make_tuple(false, "no function unreal." + Name);
                    }
-                   return Outcome(CallNative(*Function, nullptr, PythonValues::ToJson(Args)));
+                   return CallDirect(*Function, nullptr, Args);
                });
 
     Module.def("default_object",
@@ -468,14 +539,28 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
     Module.def("get_property",
                [](int64_t Handle, const std::string& Name)
                {
-                   nlohmann::json Value;
+                   const FProperty* Leaf = nullptr;
+                   const void* Value = nullptr;
                    const FPropertyEditResult Result =
-                       FPropertyEdit::GetValue(RequireObject(Handle), Name, Value);
+                       FPropertyEdit::FindValue(RequireObject(Handle), Name, Leaf, Value);
                    if (!Result)
                    {
                        RaiseEditFailure(Result);
                    }
-                   return PythonValues::ToPython(Value);
+                   return PythonValues::ToPythonDirect(Leaf->Type, Value);
+               });
+
+    // The type of the property or struct member a path ("offset.x") ends at; None when there is none.
+    Module.def("property_leaf_type",
+               [](int64_t Handle, const std::string& Path) -> py::object
+               {
+                   const FProperty* Leaf = nullptr;
+                   const void* Value = nullptr;
+                   if (!FPropertyEdit::FindValue(RequireObject(Handle), Path, Leaf, Value))
+                   {
+                       return py::none();
+                   }
+                   return DescribeType(Leaf->Type);
                });
 
     Module.def("property_type",
@@ -488,8 +573,32 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
     Module.def("set_property",
                [](int64_t Handle, const std::string& Name, py::object Value)
                {
-                   const FPropertyEditResult Result = FPropertyEdit::SetValue(
-                       RequireObject(Handle), Name, PythonValues::ToJson(Value), EPropertyEditSource::Script);
+                   UObject* Object = RequireObject(Handle);
+                   const FProperty* Leaf = nullptr;
+                   const void* Current = nullptr;
+                   FPropertyEditResult Result = FPropertyEdit::FindValue(Object, Name, Leaf, Current);
+                   if (!Result)
+                   {
+                       RaiseEditFailure(Result);
+                   }
+                   // The value is written into a copy of the current one and handed to the edit pipeline as
+                   // it lies in memory; what does not convert goes through the value form, whose errors the
+                   // documentation gives.
+                   FTemporaryValue Parsed(Leaf->Type);
+                   Leaf->Type->Copy(Parsed.Get(), Current);
+                   std::string Error;
+                   if (PythonValues::FromPythonDirect(Value, Leaf->Type, Parsed.Get(),
+                                                      PythonValues::ENonFinite::Keep, Error))
+                   {
+                       Result = FPropertyEdit::SetNativeValue(Object, Name, Leaf->Type, Parsed.Get(),
+                                                              EPropertyEditSource::Script);
+                   }
+                   else
+                   {
+                       Result =
+                           FPropertyEdit::SetValue(Object, Name, PythonValues::ToJsonFor(Value, Leaf->Type),
+                                                   EPropertyEditSource::Script);
+                   }
                    if (!Result)
                    {
                        RaiseEditFailure(Result);

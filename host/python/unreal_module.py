@@ -6,9 +6,14 @@ value comes first, then the out-parameters in order; a bool return value is fold
 when it is true, None when it is false); a single out-parameter comes back bare.
 """
 
+import operator
+import struct as _struct
+import sys
+from collections.abc import MutableSequence
+
 import _unreal_core
 
-__all__ = ["Object", "Class", "StructBase", "EnumBase", "ScopedEditorTransaction", "log", "log_warning", "log_error", "register_slate_pre_tick_callback",
+__all__ = ["Object", "Class", "StructBase", "EnumBase", "Array", "ScopedEditorTransaction", "log", "log_warning", "log_error", "register_slate_pre_tick_callback",
            "register_slate_post_tick_callback", "unregister_slate_pre_tick_callback",
            "unregister_slate_post_tick_callback"]
 
@@ -109,7 +114,7 @@ def _to_native(value):
         return {native: _to_native(getattr(value, script)) for script, native in type(value)._tarvix_fields.items()}
     if isinstance(value, EnumBase):
         return value._tarvix_native_name
-    if isinstance(value, (list, tuple, set)):
+    if isinstance(value, (list, tuple, set, Array)):
         return [_to_native(item) for item in value]
     if isinstance(value, dict):
         return {_map_key(key): _to_native(item) for key, item in value.items()}
@@ -127,6 +132,10 @@ def _map_key(key):
 def _from_native(value, vtype=None):
     """A native value as Python sees it; vtype (a type description) makes structs and enums typed values."""
     kind = vtype.get("kind") if vtype else None
+    if kind == "struct" and isinstance(value, tuple):
+        return _struct_class(vtype["struct"])._from_members(value)
+    if kind == "array" and isinstance(value, bytearray):
+        return Array._wrap(_element_type(vtype["inner"]), tuple(vtype["inner"]["raw"]), value)
     if kind == "struct" and isinstance(value, dict):
         cls = _struct_class(vtype["struct"])
         if cls is not None:
@@ -240,6 +249,8 @@ def _check_value(where, vtype, value, native_name):
             ok = required is None or isinstance(value, required)
     elif kind == "class":
         ok = value is None or isinstance(value, (str, Class)) or (isinstance(value, type) and issubclass(value, Object))
+    elif kind == "array" and (isinstance(value, Array) or _is_ndarray(value)):
+        ok = True   # its element type, shape and dtype are checked as it becomes bytes (_to_direct)
     elif kind == "array":
         ok = isinstance(value, (list, tuple, set))
         inner = vtype.get("inner") or {}
@@ -263,9 +274,17 @@ def _type_name(vtype):
     return vtype.get("name", vtype.get("kind"))
 
 
+def _argument_where(function_name, param):
+    """How messages name a parameter: "scale() argument 'v'" (made once per parameter)."""
+    where = param.get("_where")
+    if where is None:
+        where = param["_where"] = "{}() argument '{}'".format(function_name, param["script_name"])
+    return where
+
+
 def _check_argument(function_name, param, value):
     """Raises TypeError naming the parameter when value cannot be of the parameter's type."""
-    _check_value("{}() argument '{}'".format(function_name, param["script_name"]), param["type"], value, param["name"])
+    _check_value(_argument_where(function_name, param), param["type"], value, param["name"])
 
 
 def _coerce(value, vtype):
@@ -283,6 +302,87 @@ def _coerce(value, vtype):
     return value
 
 
+def _is_ndarray(value):
+    numpy = sys.modules.get("numpy")
+    return numpy is not None and isinstance(value, numpy.ndarray)
+
+
+def _to_direct(value, vtype, where="the value"):
+    """A value as it crosses to a native parameter or property of type vtype: a struct of numbers as the tuple of
+    its members, an array of them as a buffer of their bytes (unreal.Array, NumPy, or a list packed here), anything
+    else in the native value form."""
+    kind = vtype.get("kind") if vtype else None
+    if kind == "struct" and vtype.get("raw"):
+        cls = _struct_class(vtype["struct"])
+        if isinstance(value, cls):
+            return cls._tarvix_members(value)
+        if isinstance(value, (list, tuple)):
+            return cls._tarvix_members(cls(*value))
+    elif kind == "array" and (vtype.get("inner") or {}).get("raw"):
+        packed = _array_bytes(value, vtype, where)
+        if packed is not None:
+            return packed
+    return _to_native(_coerce(value, vtype))
+
+
+def _fast_direct(vtype):
+    """The quick conversion of a type's common values (a Vector for FVector, a float for a double) to the form
+    that crosses: a function giving the crossing form, or _MISSING for any value it does not take at a glance,
+    which then goes through the full checks. Made once per type description."""
+    fast = vtype.get("_fast")
+    if fast is None:
+        kind = vtype.get("kind")
+        exact = {"float": float, "bool": bool, "int": int}.get(kind)
+        if kind == "struct" and vtype.get("raw"):
+            cls = _struct_class(vtype["struct"])
+            members = cls._tarvix_members
+
+            def fast(value):
+                return members(value) if type(value) is cls else _MISSING
+        elif exact is not None:
+            def fast(value):
+                return value if type(value) is exact else _MISSING
+        else:
+            def fast(value):
+                return _MISSING
+        vtype["_fast"] = fast
+    return fast
+
+
+def _array_bytes(value, vtype, where):
+    """The bytes of an array argument whose elements cross as numbers in memory, or None when it crosses in the
+    value form (a list of numbers, or one that does not pack). TypeError naming where for an unreal.Array of
+    another element type and a NumPy array of the wrong shape or dtype."""
+    inner = vtype["inner"]
+    layout = tuple(inner["raw"])
+    element = _element_type(inner)
+    if isinstance(value, Array):
+        if value._layout == layout and value._type is element:
+            return value._data
+        if value._layout is not None and not _is_struct_type(element) and not _is_struct_type(value._type):
+            return None   # numbers of another size: converted one by one, with the range checks of each
+        raise TypeError("{} must be {}, not an Array of {}".format(where, vtype.get("name"), value._type.__name__))
+    if _is_ndarray(value):
+        import numpy
+        dtype = numpy.dtype(layout[0])
+        shape_ok = value.ndim == 1 if layout[1] == 1 else (value.ndim == 2 and value.shape[1] == layout[1])
+        if value.dtype != dtype or not shape_ok:
+            expected = "(N,)" if layout[1] == 1 else "(N, {})".format(layout[1])
+            raise TypeError("{} must be an {} {} array for {}, not a {} {} array".format(
+                where, expected, dtype.name, vtype.get("name"), tuple(value.shape), value.dtype.name))
+        return numpy.ascontiguousarray(value)
+    if isinstance(value, (list, tuple)) and _is_struct_type(element):
+        members = element._tarvix_members
+        try:
+            flat = [number for item in value for number in members(item if isinstance(item, element) else element(*item))]
+            return _struct.pack("={}{}".format(len(flat), layout[0]), *flat)
+        except (_struct.error, OverflowError):
+            return None
+    if isinstance(value, (list, tuple)) and element is bool:
+        return bytes(value)
+    return None
+
+
 # --- structs and enums ---------------------------------------------------------------------------------------------
 
 class StructBase:
@@ -294,8 +394,22 @@ class StructBase:
     _tarvix_types = {}        # script name -> type description
     _tarvix_defaults = {}     # script name -> default (native form)
 
+    _tarvix_raw = None             # (format, count) when the struct is numbers of one kind in memory
+    _tarvix_raw_defaults = None    # script name -> default number, for such structs
+
     def __init__(self, *args, **kwargs):
-        positional = type(self)._tarvix_positional
+        cls = type(self)
+        positional = cls._tarvix_positional
+        if cls._tarvix_raw_defaults is not None and not kwargs and len(args) <= len(positional):
+            members = self.__dict__
+            members.update(cls._tarvix_raw_defaults)
+            floating = cls._tarvix_raw[0] in "fd"
+            for name, value in zip(positional, args):
+                if floating and type(value) is float:
+                    members[name] = value
+                else:
+                    setattr(self, name, value)
+            return
         if len(args) > len(positional):
             raise TypeError("{}() takes at most {} positional arguments ({} given)".format(
                 type(self).__name__, len(positional), len(args)))
@@ -325,6 +439,18 @@ class StructBase:
         elif kind == "struct":
             value = _coerce(value, vtype)
         object.__setattr__(self, name, value)
+
+    @classmethod
+    def _from_members(cls, values):
+        """A struct of numbers from its members in declaration order, as they cross from native code."""
+        instance = cls.__new__(cls)
+        instance.__dict__.update(zip(cls._tarvix_fields, values))
+        return instance
+
+    @staticmethod
+    def _tarvix_members(value):
+        """The members in declaration order, as a struct of numbers crosses to native code (set per type)."""
+        return tuple(getattr(value, name) for name in type(value)._tarvix_fields)
 
     @classmethod
     def _from_native_dict(cls, values):
@@ -426,11 +552,18 @@ def _struct_class(name):
     defaults_native = description.get("defaults") or {}
     defaults = {f["script_name"]: defaults_native.get(f["name"]) for f in description["fields"]}
     bases = (_STRUCT_MIXINS[description["name"]], StructBase) if description["name"] in _STRUCT_MIXINS else (StructBase,)
-    cls = type(description["script_name"], bases, {
+    raw = tuple(description["raw"]) if description.get("raw") else None
+    members = {
         "_tarvix_struct": description["name"], "_tarvix_fields": fields, "_tarvix_types": types,
         "_tarvix_positional": positional or tuple(fields),
         "_tarvix_defaults": defaults, "__module__": "unreal", "__doc__": description["metadata"].get("ToolTip", ""),
-    })
+    }
+    if raw is not None:
+        members["_tarvix_raw"] = raw
+        members["_tarvix_raw_defaults"] = {name: _from_native(value, types.get(name)) for name, value in defaults.items()}
+        if len(fields) > 1:
+            members["_tarvix_members"] = staticmethod(operator.attrgetter(*fields))
+    cls = type(description["script_name"], bases, members)
     if description["name"] in _COMPONENTS:
         _componentwise(cls, tuple(_COMPONENTS[description["name"]]))
     for constant, members in _CONSTANTS.get(description["name"], {}).items():
@@ -468,6 +601,246 @@ def _enum_class(name):
     _enums[name] = cls
     _enums[description["name"]] = cls
     return cls
+
+
+# --- arrays --------------------------------------------------------------------------------------------------------
+
+_SCALAR_LAYOUTS = {bool: ("?", 1), int: ("i", 1), float: ("d", 1)}   # unreal.Array(int) holds int32, as TArray<int32>
+_SCALAR_TYPES = {"?": bool, "f": float, "d": float}                  # every other number format holds ints
+
+
+def _is_struct_type(value):
+    return isinstance(value, type) and issubclass(value, StructBase)
+
+
+def _element_type(vtype):
+    """The Python type of an array's elements from their type description (unreal.Vector, bool, int, float, ...)."""
+    kind = vtype.get("kind")
+    if kind == "struct":
+        return _struct_class(vtype["struct"]) or dict
+    if kind == "enum":
+        return _enum_class(vtype.get("enum", "")) or int
+    if kind == "object":
+        return _class_named(vtype.get("class", "")) or Object if vtype.get("class") else Object
+    if vtype.get("raw"):
+        return _SCALAR_TYPES.get(vtype["raw"][0], int)
+    return {"bool": bool, "int": int, "float": float, "str": str, "name": str, "class": Class}.get(kind, object)
+
+
+class Array(MutableSequence):
+    """unreal.Array(type): a list-like array of one element type, as reflected functions and properties give
+    TArray values. Arrays of numbers and of structs of numbers (Vector, Vector2D, Color, ...) keep their elements
+    as bytes in the engine's layout: numpy.asarray(array) views them without copying ((N, 3) float64 for Vector;
+    Color is (N, 4) uint8 in the order B, G, R, A), and they cross to native code as one block. Element access
+    yields the usual value types (unreal.Vector)."""
+
+    __slots__ = ("_type", "_layout", "_data", "_format", "_size")
+
+    def __init__(self, type):
+        layout = type._tarvix_raw if _is_struct_type(type) else _SCALAR_LAYOUTS.get(type)
+        self._setup(type, layout, bytearray() if layout else [])
+
+    def _setup(self, element, layout, data):
+        self._type = element
+        self._layout = layout
+        self._data = data
+        if layout:
+            self._format = _struct.Struct("={}{}".format(layout[1], layout[0]))
+            self._size = self._format.size
+
+    @classmethod
+    def _wrap(cls, element, layout, data):
+        """An array over the bytes native code returned: elements of type element, laid out as layout."""
+        array = cls.__new__(cls)
+        array._setup(element, layout, data)
+        return array
+
+    @classmethod
+    def cast(cls, type, obj):
+        """An array of type holding the elements of obj (any iterable)."""
+        array = cls(type)
+        array.extend(obj)
+        return array
+
+    # --- element conversion
+    def _element(self, members):
+        if _is_struct_type(self._type):
+            return self._type._from_members(members)
+        return members[0] if self._type is not bool else bool(members[0])
+
+    def _members(self, value):
+        element = self._type
+        if _is_struct_type(element):
+            if isinstance(value, (list, tuple)):
+                value = element(*value)
+            if not isinstance(value, element):
+                raise TypeError("an Array of {} cannot hold a {}".format(element.__name__, type(value).__name__))
+            return element._tarvix_members(value)
+        if element is float and isinstance(value, int) and not isinstance(value, bool):
+            value = float(value)
+        if not isinstance(value, element) or (element is not bool and isinstance(value, bool)):
+            raise TypeError("an Array of {} cannot hold a {}".format(element.__name__, type(value).__name__))
+        return (value,)
+
+    def _pack(self, value):
+        try:
+            return self._format.pack(*self._members(value))
+        except _struct.error as error:
+            raise ValueError("an Array of {} cannot hold {}: {}".format(self._type.__name__, _shown(value), error)) from None
+
+    def _items(self):
+        if self._layout is None:
+            return list(self._data)
+        return [self._element(members) for members in self._format.iter_unpack(self._data)]
+
+    def _assign(self, items):
+        if self._layout is None:
+            self._data[:] = items
+        else:
+            self._data[:] = b"".join(self._pack(item) for item in items)
+
+    # --- the sequence
+    def __len__(self):
+        return len(self._data) // self._size if self._layout else len(self._data)
+
+    def _index(self, index):
+        length = len(self)
+        index = operator.index(index)
+        if index < 0:
+            index += length
+        if not 0 <= index < length:
+            raise IndexError("array index out of range")
+        return index
+
+    def __getitem__(self, index):
+        if isinstance(index, slice):
+            part = Array.__new__(Array)
+            items = self._items()[index]
+            part._setup(self._type, self._layout, bytearray() if self._layout else [])
+            part._assign(items)
+            return part
+        if self._layout is None:
+            return self._data[index]
+        index = self._index(index)
+        return self._element(self._format.unpack_from(self._data, index * self._size))
+
+    def __setitem__(self, index, value):
+        if isinstance(index, slice):
+            items = self._items()
+            items[index] = list(value)
+            self._assign(items)
+        elif self._layout is None:
+            self._data[index] = value
+        else:
+            index = self._index(index)
+            self._data[index * self._size:(index + 1) * self._size] = self._pack(value)
+
+    def __delitem__(self, index):
+        if isinstance(index, slice) or self._layout is None:
+            items = self._items()
+            del items[index]
+            self._assign(items)
+        else:
+            index = self._index(index)
+            del self._data[index * self._size:(index + 1) * self._size]
+
+    def insert(self, index, value):
+        """Inserts value before index."""
+        if self._layout is None:
+            self._data.insert(index, value)
+            return
+        index = max(0, min(len(self), index + len(self) if index < 0 else index))
+        self._data[index * self._size:index * self._size] = self._pack(value)
+
+    def append(self, value):
+        """Appends value (TArray::Add)."""
+        if self._layout is None:
+            self._data.append(value)
+        else:
+            self._data += self._pack(value)
+
+    def extend(self, values):
+        """Appends the elements of an iterable (TArray::Append); an unreal.Array of the same type or a NumPy array
+        of its layout is appended as bytes."""
+        if self._layout is not None and isinstance(values, Array) and values._layout == self._layout and \
+                values._type is self._type:
+            self._data += values._data
+        elif self._layout is not None and _is_ndarray(values):
+            self._data += _array_bytes(values, {"inner": {"raw": self._layout}, "name": repr(self)}, "extend() argument")
+        else:
+            for value in list(values):
+                self.append(value)
+
+    def __iter__(self):
+        if self._layout is None:
+            return iter(list(self._data))
+        return iter(self._items())
+
+    def copy(self):
+        """A copy of this array (its own elements)."""
+        copied = Array.__new__(Array)
+        copied._setup(self._type, self._layout, bytearray(self._data) if self._layout else list(self._data))
+        return copied
+
+    __copy__ = copy
+
+    def resize(self, length):
+        """Keeps the first length elements, or adds default elements up to length."""
+        length = operator.index(length)
+        if length < 0:
+            raise ValueError("an array cannot have a negative length")
+        current = len(self)
+        if length <= current:
+            del self[length:]
+        elif self._layout is None:
+            self._data.extend(self._type() for _ in range(length - current))
+        else:
+            self._data += self._pack(self._type()) * (length - current)
+
+    def reverse(self):
+        items = self._items()
+        items.reverse()
+        self._assign(items)
+
+    def sort(self, key=None, reverse=False):
+        """Stable sort in place."""
+        items = self._items()
+        items.sort(key=key, reverse=reverse)
+        self._assign(items)
+
+    def __eq__(self, other):
+        if isinstance(other, Array):
+            if self._layout is not None and self._layout == other._layout and self._type is other._type:
+                return len(self) == len(other) and \
+                    list(self._format.iter_unpack(self._data)) == list(other._format.iter_unpack(other._data))
+            return self._items() == other._items()
+        if isinstance(other, (list, tuple)):
+            return self._items() == list(other)
+        return NotImplemented
+
+    def __ne__(self, other):
+        equal = self.__eq__(other)
+        return equal if equal is NotImplemented else not equal
+
+    __hash__ = None
+
+    def __repr__(self):
+        return repr(self._items())
+
+    # --- NumPy
+    def __array__(self, dtype=None, copy=None):
+        """The elements as a NumPy array: a view of this array's bytes ((N,) or (N, components) of the layout's
+        number); while it exists the array cannot change its length."""
+        import numpy
+        if self._layout is None:
+            return numpy.array(self._items(), dtype=dtype)
+        view = numpy.frombuffer(self._data, dtype=numpy.dtype(self._layout[0]))
+        if self._layout[1] > 1:
+            view = view.reshape(-1, self._layout[1])
+        if dtype is not None and numpy.dtype(dtype) != view.dtype:
+            return view.astype(dtype)
+        return view.copy() if copy else view
+
 
 
 # --- operators of the math value types -----------------------------------------------------------------------------
@@ -770,20 +1143,47 @@ class Object(metaclass=_ReflectedType):
     def is_valid(self):
         return _unreal_core.is_valid(self._tarvix_handle)
 
+    def _property_type(self, name, where):
+        """The type description of the property a name (or "member.field" path) starts with; known names are
+        remembered per Python type until the registry changes."""
+        global _property_types_version
+        version = _unreal_core.registry_version()
+        if version != _property_types_version:
+            _property_types.clear()
+            _property_types_version = version
+        key = (type(self), name)
+        vtype = _property_types.get(key, _MISSING)
+        if vtype is _MISSING:
+            _check_text(where, {"kind": "name"}, "name", name)
+            vtype = _unreal_core.property_type(self._tarvix_handle, name.split(".")[0])
+            if type(self) is not Object and vtype is not None:
+                _property_types[key] = vtype
+        return vtype
+
     def get_editor_property(self, name):
         """Reads a reflected property by its snake_case or reflected name."""
-        _check_text("get_editor_property() argument 'name'", {"kind": "name"}, "name", str(name))
-        value = _unreal_core.get_property(self._tarvix_handle, str(name))
-        return _from_native(value, _unreal_core.property_type(self._tarvix_handle, str(name).split(".")[0]))
+        name = str(name)
+        vtype = self._property_type(name, "get_editor_property() argument 'name'")
+        value = _unreal_core.get_property(self._tarvix_handle, name)
+        if "." in name:
+            vtype = _unreal_core.property_leaf_type(self._tarvix_handle, name)
+        return _from_native(value, vtype)
 
     def set_editor_property(self, name, value, notify_mode=None):
         """Writes a reflected property the way a details-panel edit does: the object is modified (recorded by an
         open transaction), clamps apply, and the property-changed notifications are sent."""
-        _check_text("set_editor_property() argument 'name'", {"kind": "name"}, "name", str(name))
-        vtype = _unreal_core.property_type(self._tarvix_handle, str(name).split(".")[0])
-        if vtype is not None and "." not in str(name):
-            _check_value("set_editor_property() property '{}'".format(name), vtype, value, str(name))
-        _unreal_core.set_property(self._tarvix_handle, str(name), _to_native(_coerce(value, vtype)))
+        name = str(name)
+        vtype = self._property_type(name, "set_editor_property() argument 'name'")
+        if vtype is not None and "." not in name:
+            direct = _fast_direct(vtype)(value)
+            if direct is _MISSING:
+                where = "set_editor_property() property '{}'".format(name)
+                _check_value(where, vtype, value, name)
+                direct = _to_direct(value, vtype, where)
+            _unreal_core.set_property(self._tarvix_handle, name, direct)
+        else:
+            leaf = _unreal_core.property_leaf_type(self._tarvix_handle, name) if vtype is not None else None
+            _unreal_core.set_property(self._tarvix_handle, name, _to_direct(value, leaf) if leaf else _to_native(value))
 
     def set_editor_properties(self, properties):
         for name, value in properties.items():
@@ -922,7 +1322,9 @@ class Class(Object):
 
 def _fold(function, value):
     """Applies the out-parameter rules to a native result."""
-    outs = [param for param in function["params"] if param["out"]]
+    outs = function.get("_outs")
+    if outs is None:
+        outs = function["_outs"] = [param for param in function["params"] if param["out"]]
     return_type = function["return_type"]
     if not outs:
         return _from_native(value, return_type)
@@ -938,16 +1340,21 @@ def _fold(function, value):
 
 def _bind_arguments(function, args, kwargs):
     """Maps positional and snake_case keyword arguments onto the in-parameters by reflected name."""
-    ins = [param for param in function["params"] if not param["out"]]
+    ins = function.get("_ins")
+    if ins is None:
+        ins = function["_ins"] = [param for param in function["params"] if not param["out"]]
     script_name = function["script_name"]
     if len(args) > len(ins):
         raise TypeError("{}() takes at most {} argument{} ({} given)".format(
             script_name, len(ins), "" if len(ins) == 1 else "s", len(args)))
     bound = {}
     for param, value in zip(ins, args):
-        _check_argument(script_name, param, value)
-        bound[param["name"]] = _to_native(_coerce(value, param["type"]))
-    by_script_name = {param["script_name"]: param for param in ins}
+        direct = _fast_direct(param["type"])(value)
+        if direct is _MISSING:
+            _check_argument(script_name, param, value)
+            direct = _to_direct(value, param["type"], _argument_where(script_name, param))
+        bound[param["name"]] = direct
+    by_script_name = {param["script_name"]: param for param in ins} if kwargs else {}
     for key, value in kwargs.items():
         param = by_script_name.get(key) or next((p for p in ins if p["name"] == key), None)
         if param is None:
@@ -955,8 +1362,8 @@ def _bind_arguments(function, args, kwargs):
         if param["name"] in bound:
             raise TypeError("{}() got multiple values for argument '{}'".format(script_name, key))
         _check_argument(script_name, param, value)
-        bound[param["name"]] = _to_native(_coerce(value, param["type"]))
-    for param in ins:
+        bound[param["name"]] = _to_direct(value, param["type"], _argument_where(script_name, param))
+    for param in ins if len(bound) < len(ins) else ():
         if param["name"] not in bound and not param["has_default"]:
             raise TypeError("{}() missing required argument '{}'".format(script_name, param["script_name"]))
     return bound
@@ -1013,6 +1420,9 @@ def _make_function(class_name, function):
 
 _classes = {}
 _registry_version = None
+_property_types = {}            # (Python type, property name) -> type description
+_property_types_version = None
+_MISSING = object()
 
 
 def _class_named(name):

@@ -1,8 +1,10 @@
 #include "render/RendererModule.h"
 
 #include "core/ModuleManager.h"
+#include "render/ImageFiles.h"
 #include "render/RayTracedSceneRenderer.h"
 #include "render/RenderSceneCache.h"
+#include "world/TextureExport.h"
 
 #include <memory>
 
@@ -11,7 +13,11 @@ namespace
 // Registers the renderer when the library loads and takes it away when it unloads.
 struct FRegistrar
 {
-    FRegistrar() { FSceneRendererRegistry::Register(&FRayTracedSceneRenderer::Get()); }
+    FRegistrar()
+    {
+        FSceneRendererRegistry::Register(&FRayTracedSceneRenderer::Get());
+        TextureExport::RegisterFloatImageWriter(&ImageFiles::WriteRgbaEXR);
+    }
     ~FRegistrar() { FSceneRendererRegistry::Unregister(&FRayTracedSceneRenderer::Get()); }
 };
 const FRegistrar Registrar;

@@ -115,7 +115,9 @@ TARVIX_IMPLEMENT_CLASS(UTexture, "/Script/Engine")
         .Property("SRGB", &UTexture::SRGB, CPF_DefaultEdit,
                   {{"Category", "Texture"}, {"ToolTip", "The texels hold sRGB-encoded colour."}})
         .Property("LODBias", &UTexture::LODBias, CPF_DefaultEdit,
-                  {{"Category", "LevelOfDetail"}, {"ToolTip", "Mip levels left out when drawn."}});
+                  {{"Category", "LevelOfDetail"}, {"ToolTip", "Mip levels left out when drawn."}})
+        .Property("Filter", &UTexture::Filter, CPF_DefaultEdit,
+                  {{"Category", "Texture"}, {"ToolTip", "How the texture is filtered when sampled."}});
 }
 
 TARVIX_IMPLEMENT_CLASS(UTexture2D, "/Script/Engine")

@@ -26,6 +26,11 @@ bool RegisterEngineTypes()
         .Value("PIE", EWorldType::PIE)
         .Value("EditorPreview", EWorldType::EditorPreview)
         .Value("Inactive", EWorldType::Inactive);
+    RegisterEnum<TextureFilter>("TextureFilter", EnginePackage)
+        .Value("TF_Nearest", TF_Nearest)
+        .Value("TF_Bilinear", TF_Bilinear)
+        .Value("TF_Trilinear", TF_Trilinear)
+        .Value("TF_Default", TF_Default);
     RegisterEnum<EComponentMobility::Type>("EComponentMobility", EnginePackage)
         .Value("Static", EComponentMobility::Static)
         .Value("Stationary", EComponentMobility::Stationary)
@@ -104,6 +109,13 @@ bool RegisterEngineTypes()
                   {{"Category", "BuildSettings"}, {"ToolTip", "Scale applied to the source positions."}})
         .Property("bRecomputeNormals", &FMeshBuildSettings::bRecomputeNormals, CPF_DefaultEdit,
                   {{"Category", "BuildSettings"}, {"ToolTip", "Compute normals instead of importing them."}})
+        .Property("bUseHighPrecisionTangentBasis", &FMeshBuildSettings::bUseHighPrecisionTangentBasis,
+                  CPF_DefaultEdit,
+                  {{"Category", "BuildSettings"},
+                   {"ToolTip", "Store the tangent basis in 16 bits per component instead of 8."}})
+        .Property("bUseFullPrecisionUVs", &FMeshBuildSettings::bUseFullPrecisionUVs, CPF_DefaultEdit,
+                  {{"Category", "BuildSettings"},
+                   {"ToolTip", "Store texture coordinates as 32-bit floats instead of half floats."}})
         .ScriptConstructor({"bRecomputeNormals", "BuildScale3D"}); // the documented constructor's order
     RegisterStruct<FStaticMeshSourceModel>("FStaticMeshSourceModel", EnginePackage)
         .Property("BuildSettings", &FStaticMeshSourceModel::BuildSettings, CPF_DefaultEdit,

@@ -3,6 +3,10 @@
 #include "core/Log.h"
 #include "object/ClassBuilder.h"
 #include "world/ScriptMetadata.h"
+#include "world/Texture.h"
+#include "world/TextureExport.h"
+
+#include <filesystem>
 
 DEFINE_LOG_CATEGORY_STATIC(LogRenderingLibrary, Log, All);
 
@@ -22,7 +26,13 @@ TARVIX_IMPLEMENT_CLASS(UKismetRenderingLibrary, "/Script/Engine")
                   Callable, Meta("Rendering", "Clears the render target to the colour."))
         .Function("ReleaseRenderTarget2D", &UKismetRenderingLibrary::ReleaseRenderTarget2D,
                   {Param("TextureRenderTarget")}, Callable,
-                  Meta("Rendering", "Frees the render target's pixels."));
+                  Meta("Rendering", "Frees the render target's pixels."))
+        .Function(
+            "ExportTexture2D", &UKismetRenderingLibrary::ExportTexture2D,
+            {Param("WorldContextObject"), Param("Texture"), Param("FilePath"), Param("FileName")}, Callable,
+            Meta("Rendering",
+                 "Exports a Texture2D as an image file onto the disk: PNG for 8-bit formats, EXR for float "
+                 "formats."));
 }
 
 UTextureRenderTarget2D* UKismetRenderingLibrary::CreateRenderTarget2D(UObject* WorldContextObject,
@@ -66,4 +76,24 @@ void UKismetRenderingLibrary::ReleaseRenderTarget2D(UTextureRenderTarget2D* Text
     {
         TextureRenderTarget->ReleaseResource();
     }
+}
+
+void UKismetRenderingLibrary::ExportTexture2D(UObject* WorldContextObject, UTexture2D* Texture,
+                                              const std::string& FilePath, const std::string& FileName)
+{
+    (void)WorldContextObject;
+    if (!IsValid(Texture))
+    {
+        UE_LOG(LogRenderingLibrary, Error, "ExportTexture2D: no texture to export");
+        return;
+    }
+    std::string Written;
+    std::string Error;
+    const std::string Path = (std::filesystem::path(FilePath) / FileName).string();
+    if (!TextureExport::SaveTexture(*Texture, Path, Written, Error))
+    {
+        UE_LOG(LogRenderingLibrary, Error, "ExportTexture2D: %s", Error.c_str());
+        return;
+    }
+    UE_LOG(LogRenderingLibrary, Log, "ExportTexture2D: wrote %s", Written.c_str());
 }

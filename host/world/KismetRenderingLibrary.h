@@ -1,13 +1,16 @@
 #pragma once
 
 // UKismetRenderingLibrary ("unreal.RenderingLibrary"): render targets made, cleared and released from
-// scripts.
+// scripts, and textures saved as image files.
 
 #include "core/Math/Color.h"
 #include "object/ObjectMacros.h"
 #include "world/TextureRenderTarget.h"
 
 #include <cstdint>
+#include <string>
+
+class UTexture2D;
 
 class UKismetRenderingLibrary : public UObject
 {
@@ -22,4 +25,8 @@ class UKismetRenderingLibrary : public UObject
     static void ClearRenderTarget2D(UObject* WorldContextObject, UTextureRenderTarget2D* TextureRenderTarget,
                                     FLinearColor ClearColor);
     static void ReleaseRenderTarget2D(UTextureRenderTarget2D* TextureRenderTarget);
+    // Saves the texture as FilePath/FileName: PNG for 8-bit formats, EXR for float formats (a name without
+    // an extension gets the format's). Failures are logged.
+    static void ExportTexture2D(UObject* WorldContextObject, UTexture2D* Texture, const std::string& FilePath,
+                                const std::string& FileName);
 };

@@ -65,6 +65,10 @@ struct FMultiSizeIndexContainer
     std::vector<uint32_t> Indices;
 
     void GetIndexBuffer(std::vector<uint32_t>& Out) const { Out = Indices; }
+    // Whether the LOD has an index buffer, its length and one index.
+    bool IsIndexBufferValid() const { return !Indices.empty(); }
+    int32_t GetNumIndices() const { return static_cast<int32_t>(Indices.size()); }
+    uint32_t GetIndex(int32_t Index) const { return Indices[static_cast<size_t>(Index)]; }
 };
 
 // The bones that move a vertex and how much, strongest first; unused slots weigh 0, weights add up to 1.

@@ -109,3 +109,52 @@ int32_t UStaticMesh::GetNumVertices(int32_t LODIndex) const
     const FMeshDescription* Description = GetMeshDescription(LODIndex);
     return Description ? Description->NumVertices() : 0;
 }
+
+void UStaticMesh::Build()
+{
+    auto Built = std::make_unique<FStaticMeshRenderData>();
+    for (const FStaticMeshSourceModel& Model : SourceModels)
+    {
+        const FMeshDescription* Description = Model.GetMeshDescription();
+        if (!Description)
+        {
+            break;
+        }
+        auto LOD = std::make_unique<FStaticMeshLODResources>();
+        StaticMeshBuild::BuildLODResources(*Description, Model.BuildSettings, *LOD);
+        Built->LODResources.push_back(std::move(LOD));
+    }
+    RenderData = std::move(Built);
+}
+
+void UStaticMesh::ReleaseCPURenderData()
+{
+    if (!RenderData)
+    {
+        return;
+    }
+    for (const std::unique_ptr<FStaticMeshLODResources>& LOD : RenderData->LODResources)
+    {
+        LOD->VertexBuffers.PositionVertexBuffer.ReleaseCPUData();
+        LOD->VertexBuffers.StaticMeshVertexBuffer.ReleaseCPUData();
+        LOD->IndexBuffer.ReleaseCPUData();
+    }
+}
+
+void UStaticMesh::PostLoad()
+{
+    UObject::PostLoad();
+    Build();
+}
+
+void UStaticMesh::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
+{
+    UObject::PostEditChangeProperty(PropertyChangedEvent);
+    Build();
+}
+
+void UStaticMesh::PostEditUndo()
+{
+    UObject::PostEditUndo();
+    Build();
+}

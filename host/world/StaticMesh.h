@@ -2,11 +2,14 @@
 
 // UStaticMesh: a mesh asset. One source model per LOD, each with its build settings (reflected, so edits are
 // undone) and its editable mesh description (bulk data, not reflected: asset loading fills it, and undo does
-// not copy it). Material slots are reflected; the meshes' polygon groups index them.
+// not copy it). Material slots are reflected; the meshes' polygon groups index them. Build() makes the render
+// data (StaticMeshResources.h) from the source models; loading, importing and edits of the settings rebuild
+// it.
 
 #include "core/Math/Box.h"
 #include "core/Math/Vector.h"
 #include "world/MeshDescription.h"
+#include "world/StaticMeshResources.h"
 
 #include "object/ObjectMacros.h"
 
@@ -21,6 +24,10 @@ struct FMeshBuildSettings
     // Scale applied to the source positions when the mesh is built.
     FVector BuildScale3D = FVector::OneVector;
     bool bRecomputeNormals = false;
+    // Render data precision: tangent Z in four 16-bit values instead of four bytes, texture coordinates in
+    // floats instead of half floats.
+    bool bUseHighPrecisionTangentBasis = false;
+    bool bUseFullPrecisionUVs = false;
 
     bool operator==(const FMeshBuildSettings&) const = default;
 };
@@ -84,6 +91,22 @@ class UStaticMesh : public UObject
     int32_t GetNumTriangles(int32_t LODIndex) const;
     int32_t GetNumVertices(int32_t LODIndex) const;
 
+    // Rebuilds the render data: one LOD per source model with a mesh description (a source model without one
+    // ends the list there).
+    void Build();
+    // Null until built.
+    FStaticMeshRenderData* GetRenderData() const { return RenderData.get(); }
+    // Drops the CPU copies of the render data, as a mesh cooked without CPU access holds it (the GPU keeps
+    // it): the buffers report no CPU access and hold nothing. A rebuild brings them back.
+    void ReleaseCPURenderData();
+
+    void PostLoad() override;
+    void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
+    void PostEditUndo() override;
+
     std::vector<FStaticMeshSourceModel> SourceModels;
     std::vector<FStaticMaterial> StaticMaterials;
+
+  private:
+    std::unique_ptr<FStaticMeshRenderData> RenderData;
 };

@@ -226,8 +226,16 @@ class WorldEndToEndTest(unittest.TestCase):
             tip = 13 * 13
             posed = component.get_skinned_vertex_positions(0)
             assert posed[tip].z < reference[tip].z - 50, (posed[tip], reference[tip])
+            # The skinned positions come back as an unreal.Array that NumPy reads as (N, 3) doubles in place,
+            # and keeps holding once the component has moved on to another pose.
+            import numpy
+            assert isinstance(posed, unreal.Array), type(posed)
+            posed_xyz = numpy.asarray(posed)
+            assert posed_xyz.shape == (len(posed), 3) and posed_xyz.dtype == numpy.float64, posed_xyz.shape
+            assert unreal.Vector(*posed_xyz[tip]) == posed[tip]
             unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
             assert component.get_skinned_vertex_positions(0)[tip].is_near_equal(reference[tip])
+            assert unreal.Vector(*posed_xyz[tip]) == posed[tip] and posed_xyz[tip][2] < reference[tip].z - 50
             unreal.SystemLibrary.execute_console_command(None, "TRANSACTION REDO")
 
             levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)

@@ -1,5 +1,6 @@
 #include "core/Math/Box.h"
 #include "core/Math/Color.h"
+#include "core/Math/Float16.h"
 #include "core/Math/Matrix.h"
 #include "core/Math/Quat.h"
 #include "core/Math/Rotator.h"
@@ -442,5 +443,44 @@ TEST(MathColorTest, ByteOrderAndSRGB)
         const FColor Byte(B, B, B, B);
         ASSERT_EQ(FLinearColor::FromSRGBColor(Byte).ToFColor(true), Byte) << V;
         ASSERT_EQ(Byte.ReinterpretAsLinear().ToFColor(false), Byte) << V;
+    }
+}
+
+TEST(Float16Test, ConvertsWithRoundingToNearestEven)
+{
+    const struct
+    {
+        float Value;
+        uint16_t Bits;
+        float Back;
+    } Cases[] = {
+        {0.0f, 0x0000, 0.0f},
+        {-0.0f, 0x8000, -0.0f},
+        {1.0f, 0x3C00, 1.0f},
+        {-2.5f, 0xC100, -2.5f},
+        {0.333333343f, 0x3555, 0.333251953f},
+        {65504.0f, 0x7BFF, 65504.0f},                               // the largest half
+        {65520.0f, 0x7C00, std::numeric_limits<float>::infinity()}, // rounds past it
+        {1.0f + 1.0f / 2048.0f, 0x3C00, 1.0f},                      // a tie rounds to the even mantissa
+        {1.0f + 3.0f / 2048.0f, 0x3C02, 1.0f + 2.0f / 1024.0f},
+        {5.96046448e-8f, 0x0001, 5.96046448e-8f}, // the smallest subnormal
+        {6.10351562e-5f, 0x0400, 6.10351562e-5f}, // the smallest normal
+        {1e-9f, 0x0000, 0.0f},
+    };
+    for (const auto& Case : Cases)
+    {
+        const FFloat16 Half(Case.Value);
+        EXPECT_EQ(Half.Encoded, Case.Bits) << Case.Value;
+        EXPECT_EQ(Half.GetFloat(), Case.Back) << Case.Value;
+    }
+    EXPECT_TRUE(std::isnan(FFloat16(std::numeric_limits<float>::quiet_NaN()).GetFloat()));
+    // Every half widens and narrows back to itself.
+    for (uint32_t Bits = 0; Bits < 0x10000; ++Bits)
+    {
+        const FFloat16 Half = FFloat16::FromBits(static_cast<uint16_t>(Bits));
+        if (!std::isnan(Half.GetFloat()))
+        {
+            ASSERT_EQ(FFloat16(Half.GetFloat()).Encoded, Bits);
+        }
     }
 }

@@ -2,7 +2,9 @@
 
 #include "core/FileHelper.h"
 #include "core/GameThread.h"
+#include "core/Math/Color.h"
 #include "core/Math/Vector.h"
+#include "core/Math/Vector2D.h"
 #include "object/ClassBuilder.h"
 #include "object/GarbageCollection.h"
 #include "object/PropertyChange.h"
@@ -70,6 +72,26 @@ class UScriptSample : public UObject
     static FVector Scale(const FVector& V, double Factor) { return V * Factor; }
     static std::string NameOfClass(UClass* Class) { return Class ? Class->GetName() : "none"; }
     static UClass* OwnClass() { return UClass::FindByType(typeid(UScriptSample)); }
+    // Arrays handed back as they came, one function per element type that crosses as bytes.
+    static std::vector<FVector> EchoVectors(const std::vector<FVector>& Values) { return Values; }
+    static std::vector<FVector2D> EchoPairs(const std::vector<FVector2D>& Values) { return Values; }
+    static std::vector<FColor> EchoColors(const std::vector<FColor>& Values) { return Values; }
+    static std::vector<int32_t> EchoInts(const std::vector<int32_t>& Values) { return Values; }
+    static std::vector<bool> EchoBools(const std::vector<bool>& Values) { return Values; }
+    static std::vector<float> EchoFloats(const std::vector<float>& Values) { return Values; }
+    static std::vector<double> EchoDoubles(const std::vector<double>& Values) { return Values; }
+    // Whether each pair lies within Limit of each other, for the shorter of the two inputs: pairs in, one
+    // bool per pair out, as a sight-line batch answers.
+    static std::vector<bool> Within(const std::vector<FVector>& From, const std::vector<FVector>& To,
+                                    double Limit)
+    {
+        std::vector<bool> Result(std::min(From.size(), To.size()));
+        for (size_t Index = 0; Index < Result.size(); ++Index)
+        {
+            Result[Index] = FVector::Dist(From[Index], To[Index]) <= Limit;
+        }
+        return Result;
+    }
     int64_t Bump(int64_t Step)
     {
         Counter += Step;
@@ -84,6 +106,8 @@ class UScriptSample : public UObject
     double BoxSizeMeters = 1.5;
     FVector Offset{0, 0, 0};
     std::map<int32_t, FVector> Points;
+    std::vector<FVector> Samples;
+    std::vector<FColor> Tints;
     bool bShowHelper = true;
     std::string LastChanged;
 };
@@ -110,6 +134,16 @@ struct FPythonEnvironment : ::testing::Environment
             .Function("Scale", &UScriptSample::Scale, {Param("V"), Param("Factor", 1.0)})
             .Function("NameOfClass", &UScriptSample::NameOfClass, {Param("Class")})
             .Function("OwnClass", &UScriptSample::OwnClass)
+            .Function("EchoVectors", &UScriptSample::EchoVectors, {Param("Values")})
+            .Function("EchoPairs", &UScriptSample::EchoPairs, {Param("Values")})
+            .Function("EchoColors", &UScriptSample::EchoColors, {Param("Values")})
+            .Function("EchoInts", &UScriptSample::EchoInts, {Param("Values")})
+            .Function("EchoBools", &UScriptSample::EchoBools, {Param("Values")})
+            .Function("EchoFloats", &UScriptSample::EchoFloats, {Param("Values")})
+            .Function("EchoDoubles", &UScriptSample::EchoDoubles, {Param("Values")})
+            .Function("Within", &UScriptSample::Within, {Param("From"), Param("To"), Param("Limit", 1.5)})
+            .Property("Samples", &UScriptSample::Samples)
+            .Property("Tints", &UScriptSample::Tints)
             .Property("Offset", &UScriptSample::Offset, CPF_DefaultEdit, {{"ClampMax", "50"}})
             .Property("Points", &UScriptSample::Points)
             .Property("BoxSizeMeters", &UScriptSample::BoxSizeMeters)
@@ -684,4 +718,172 @@ TEST_F(PythonTest, ObjectsHaveTheDocumentedMembers)
         << Joined();
     EXPECT_FALSE(Exec("s.call_method('NoSuchMethod')"));
     EXPECT_NE(Joined().find("has no method 'NoSuchMethod'"), std::string::npos) << Joined();
+}
+
+TEST_F(PythonTest, ArraysOfNumbersAndVectorsRoundTripAsBytesInTheirLayout)
+{
+    // Each element type that crosses as bytes, with its NumPy dtype and row width and edge values, at every
+    // length that matters: empty, one element, many.
+    EXPECT_TRUE(Exec(R"(
+import math, numpy as np, unreal
+S = unreal.ScriptSample
+big = 20_000
+cases = [
+    (S.echo_vectors, unreal.Vector, "float64", 3, [unreal.Vector(1.5, -2.0, 1e300), unreal.Vector(-0.0, 5e-324, 3)]),
+    (S.echo_pairs, unreal.Vector2D, "float64", 2, [unreal.Vector2D(1, 2), unreal.Vector2D(-1e-300, 7)]),
+    (S.echo_colors, unreal.Color, "uint8", 4, [unreal.Color(1, 2, 3, 4), unreal.Color(r=255, a=0)]),
+    (S.echo_ints, int, "int32", 1, [2**31 - 1, -2**31]),
+    (S.echo_bools, bool, "bool", 1, [True, False]),
+    (S.echo_floats, float, "float32", 1, [0.5, -3.4028234663852886e38]),
+    (S.echo_doubles, float, "float64", 1, [1e308, -5e-324]),
+]
+for echo, element, dtype, width, values in cases:
+    for given in ([], values[:1], values, values * (big // 2)):
+        got = echo(given)
+        assert isinstance(got, unreal.Array), type(got)
+        assert len(got) == len(given) and got == given, (echo.__name__, len(got))
+        view = np.asarray(got)
+        shape = (len(given), width) if width > 1 else (len(given),)
+        assert view.dtype == np.dtype(dtype) and view.shape == shape, (echo.__name__, view.dtype, view.shape)
+        if given:
+            assert type(got[0]) is element and got[-1] == given[-1], (got[0], given[-1])
+        # back in as the Array itself and as NumPy, with the same result
+        assert echo(got) == given and echo(view) == given, echo.__name__
+# Color's bytes are B, G, R, A, as the engine stores them.
+assert np.asarray(S.echo_colors([unreal.Color(r=10, g=20, b=30, a=40)])).tolist() == [[30, 20, 10, 40]]
+# A pair batch: a million pairs in, a million bools out, from NumPy.
+origins = np.zeros((1_000_000, 3))
+targets = np.zeros((1_000_000, 3))
+targets[1::2, 0] = 10.0
+answers = S.within(origins, targets[:-1])
+assert len(answers) == 999_999 and np.asarray(answers).dtype == np.bool_
+assert np.asarray(answers)[:4].tolist() == [True, False, True, False] and np.asarray(answers).sum() == 500_000
+)")) << Joined();
+}
+
+TEST_F(PythonTest, ArraysAreListLikeAndNumpyViewsShareTheirBytes)
+{
+    EXPECT_TRUE(Exec(R"(
+import copy, gc, numpy as np, unreal
+S = unreal.ScriptSample
+a = unreal.Array(unreal.Vector)
+a.append(unreal.Vector(1, 2, 3))
+a.extend([(4, 5, 6), unreal.Vector(7, 8, 9)])
+a.insert(0, unreal.Vector(0, 0, 0))
+assert len(a) == 4 and a[0] == unreal.Vector() and a[-1].z == 9.0 and isinstance(a[1], unreal.Vector)
+assert a.index(unreal.Vector(4, 5, 6)) == 2 and a.count(unreal.Vector(1, 2, 3)) == 1
+assert a.pop() == unreal.Vector(7, 8, 9) and len(a) == 3
+a.remove(unreal.Vector(0, 0, 0))
+a.reverse()
+assert a == [unreal.Vector(4, 5, 6), unreal.Vector(1, 2, 3)]
+a.sort(key=lambda v: v.x)
+assert a[0].x == 1.0 and a[1:] == [unreal.Vector(4, 5, 6)]
+a[1] = (9, 9, 9)
+assert a[1] == unreal.Vector(9, 9, 9)
+a.resize(3)
+assert a[2] == unreal.Vector() and len(a) == 3
+b = a.copy()
+b[0] = unreal.Vector(-1, -1, -1)
+assert a[0].x == 1.0 and copy.copy(a) == a and b != a
+assert unreal.Array.cast(int, [1, 2, 3]) == [1, 2, 3] and S.echo_ints(unreal.Array.cast(int, (7,))) == [7]
+try:
+    a.append("far")
+    raise AssertionError("a str went into an Array of Vector")
+except TypeError as error:
+    assert "Array of Vector cannot hold a str" in str(error), error
+# An element read from an array is a value: changing it does not change the array.
+v = a[0]
+v.x = 100.0
+assert a[0].x == 1.0
+
+# NumPy views share the array's bytes; copies do not; a view keeps the bytes alive on its own.
+got = S.echo_vectors([unreal.Vector(1, 2, 3), unreal.Vector(4, 5, 6)])
+view = np.asarray(got)
+view[0, 0] = 42.0
+assert got[0].x == 42.0
+copied = np.array(got, copy=True)
+copied[1, 1] = -1.0
+assert got[1].y == 5.0
+try:
+    got.append(unreal.Vector())
+    raise AssertionError("the array grew under a NumPy view")
+except BufferError:
+    pass
+held = np.asarray(S.echo_vectors(np.arange(30.0).reshape(10, 3)))
+del got, view
+gc.collect()
+for _ in range(20):
+    S.echo_vectors(np.ones((10_000, 3)))   # reuse the memory a freed result might have held
+assert held.tolist()[9] == [27.0, 28.0, 29.0]
+assert np.asarray(unreal.Array(unreal.Vector)).shape == (0, 3)
+assert np.asarray(unreal.Array(bool), dtype=np.int32).dtype == np.int32
+
+# Property reads and writes of arrays.
+s = S.make_sample()
+s.set_editor_property("samples", np.array([[1.0, 2.0, 3.0]]))
+assert s.get_editor_property("samples") == [unreal.Vector(1, 2, 3)]
+assert isinstance(s.samples, unreal.Array)
+s.set_editor_property("tints", [unreal.Color(r=1, g=2, b=3, a=4)])
+assert np.asarray(s.tints).tolist() == [[3, 2, 1, 4]]
+)")) << Joined();
+}
+
+TEST_F(PythonTest, WrongArraysAndNonFiniteNumbersAreRefusedNamingWhere)
+{
+    EXPECT_TRUE(Exec("import numpy as np, unreal\n"
+                     "s = unreal.ScriptSample.make_sample()\n"
+                     "def raised(call):\n"
+                     "    try:\n"
+                     "        call()\n"
+                     "    except Exception as error:\n"
+                     "        return type(error).__name__ + ': ' + str(error)\n"
+                     "    return 'nothing'"));
+    const struct
+    {
+        const char* Call;
+        std::string Raises;
+    } Cases[] = {
+        {"unreal.ScriptSample.echo_vectors(np.zeros((4, 3), np.float32))",
+         "TypeError: echo_vectors() argument 'values' must be an (N, 3) float64 array for TArray<FVector>, "
+         "not "
+         "a (4, 3) float32 array"},
+        {"unreal.ScriptSample.echo_vectors(np.zeros((4, 2)))",
+         "TypeError: echo_vectors() argument 'values' must be an (N, 3) float64 array for TArray<FVector>, "
+         "not "
+         "a (4, 2) float64 array"},
+        {"unreal.ScriptSample.echo_vectors(np.zeros(12))",
+         "TypeError: echo_vectors() argument 'values' must be an (N, 3) float64 array"},
+        {"unreal.ScriptSample.echo_bools(np.zeros(3, np.uint8))",
+         "TypeError: echo_bools() argument 'values' must be an (N,) bool array for TArray<bool>, not a (3,) "
+         "uint8 array"},
+        {"unreal.ScriptSample.within(unreal.Array(unreal.Vector2D), [])",
+         "TypeError: within() argument 'from_' must be TArray<FVector>, not an Array of Vector2D"},
+        {"unreal.ScriptSample.echo_vectors([unreal.Vector(), 'far'])",
+         "TypeError: echo_vectors() argument 'values' item 1 must be FVector, not str"},
+        // NaN and infinity cannot cross into native code, where a saved file could not hold them.
+        {"unreal.ScriptSample.echo_vectors(np.array([[0, 0, 0], [1, float('nan'), 2]]))",
+         "RuntimeError: EchoVectors: parameter Values: [1].Y: expected a finite number, got nan"},
+        {"unreal.ScriptSample.echo_doubles([1.0, float('inf')])",
+         "RuntimeError: EchoDoubles: parameter Values: [1]: expected a finite number, got inf"},
+        {"unreal.ScriptSample.scale(unreal.Vector(float('nan'), 0, 0))",
+         "RuntimeError: Scale: parameter V: .X: expected a finite number, got nan"},
+        {"unreal.ScriptSample.echo_ints([2**31])",
+         "RuntimeError: EchoInts: parameter Values: [0]: 2147483648 is "
+         "out of range"},
+        {"s.set_editor_property('samples', np.array([[0, 0, 0], [1, float('nan'), 2]]))",
+         "ValueError: Property 'Samples': 1/Y: expected a finite number, got nan"},
+        {"s.set_editor_property('offset', unreal.Vector(0, float('-inf'), 0))",
+         "ValueError: Property 'Offset': Y: expected a finite number, got -inf"},
+        {"s.set_editor_property('box_size_meters', float('nan'))",
+         "ValueError: Property 'BoxSizeMeters': expected a finite number, got nan"},
+    };
+    for (const auto& Case : Cases)
+    {
+        Lines.clear();
+        ASSERT_TRUE(Exec(std::string("print(raised(lambda: ") + Case.Call + "))"));
+        const std::string Got = Joined();
+        EXPECT_NE(Got.find(Case.Raises), std::string::npos) << Case.Call << "\n" << Got;
+    }
+    // A refused edit changes nothing.
+    EXPECT_EQ(Eval("len(s.samples), s.offset.y, s.box_size_meters"), "(0, 0.0, 1.5)");
 }

@@ -1,6 +1,10 @@
 // Writing a texture's pixels to disk: PNG and EXR from the formats captures use, and the refusals.
 
 #include "render/ImageWriteBlueprintLibrary.h"
+#include "world/KismetRenderingLibrary.h"
+#include "world/Texture.h"
+#include "world/TextureExport.h"
+#include "world/TexturePlatformData.h"
 #include "world/TextureRenderTarget.h"
 
 #include <OpenEXR/ImfChannelList.h>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -111,4 +116,38 @@ TEST_F(ImageWriteTest, ColourTargetsAndRefusals)
         EXPECT_NE(Error.find(Case.Why), std::string::npos) << Error;
     }
     EXPECT_FALSE(std::filesystem::exists(Folder / "x.png"));
+}
+
+TEST_F(ImageWriteTest, TransientTexturesSaveAsPngOrExrByFormat)
+{
+    UTexture2D* Positions = UTexture2D::CreateTransient(2, 1, PF_A32B32G32R32F);
+    float* Texels = static_cast<float*>(Positions->GetPlatformData()->Mips[0].BulkData.Lock(LOCK_READ_WRITE));
+    const float Written[8] = {12.5f, -2.25f, 3.0f, 1.0f, 0, 0, 0, 0};
+    std::memcpy(Texels, Written, sizeof(Written));
+    Positions->GetPlatformData()->Mips[0].BulkData.Unlock();
+    ASSERT_TRUE(Positions->UpdateResource());
+    UKismetRenderingLibrary::ExportTexture2D(nullptr, Positions, Path("out"), "positions");
+    Imf::InputFile File(Path("out/positions.exr").c_str());
+    float Red[2] = {};
+    Imf::FrameBuffer Frame;
+    Frame.insert("R", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(Red), sizeof(float), 2 * sizeof(float)));
+    File.setFrameBuffer(Frame);
+    File.readPixels(0, 0);
+    EXPECT_EQ(Red[0], 12.5f);
+
+    const uint8_t Bgra[4] = {0, 0, 255, 255};
+    UTexture2D* Colors = UTexture2D::CreateTransient(1, 1, PF_B8G8R8A8, NAME_None, Bgra);
+    ASSERT_TRUE(Colors->UpdateResource());
+    UKismetRenderingLibrary::ExportTexture2D(nullptr, Colors, Path("out"), "colors.png");
+    EXPECT_EQ(ReadPngHeader(Path("out/colors.png")).width, 1u);
+
+    // The wrong extension for the format, and a texture whose resource was never updated, write nothing.
+    std::string Out;
+    std::string Error;
+    EXPECT_FALSE(TextureExport::SaveTexture(*Colors, Path("out/colors.exr"), Out, Error));
+    EXPECT_NE(Error.find("saved as a .png file"), std::string::npos) << Error;
+    EXPECT_FALSE(
+        TextureExport::SaveTexture(*UTexture2D::CreateTransient(1, 1), Path("none.png"), Out, Error));
+    EXPECT_NE(Error.find("no texels"), std::string::npos) << Error;
+    EXPECT_FALSE(std::filesystem::exists(Path("none.png")));
 }
