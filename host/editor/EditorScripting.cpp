@@ -87,27 +87,6 @@ struct FRegisterScriptFunctions
 const FRegisterScriptFunctions RegisterScriptFunctions;
 } // namespace
 
-TARVIX_IMPLEMENT_CLASS(UEditorAssetLibrary, EditorPackage)
-{
-    Builder.Super<UObject>()
-        .Function(
-            "LoadAsset", &UEditorAssetLibrary::LoadAsset, {Param("AssetPath")}, FUNC_BlueprintCallable,
-            Meta("Editor Scripting | Asset", "The asset of that path, loaded from its file when needed."))
-        .Function("DoesAssetExist", &UEditorAssetLibrary::DoesAssetExist, {Param("AssetPath")},
-                  FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "Whether the asset is loaded or has a file."))
-        .Function("SaveAsset", &UEditorAssetLibrary::SaveAsset,
-                  {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)}, FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "Writes the asset of that path to its file."))
-        .Function("SaveLoadedAsset", &UEditorAssetLibrary::SaveLoadedAsset,
-                  {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)}, FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "Writes the asset to its file."))
-        .Function("ListAssets", &UEditorAssetLibrary::ListAssets,
-                  {Param("DirectoryPath"), Param("bRecursive", true), Param("bIncludeFolder", false)},
-                  FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "The asset paths under a /Game folder."));
-}
-
 TARVIX_IMPLEMENT_CLASS(UAssetImportTask, EditorPackage)
 {
     Builder.Super<UObject>()
@@ -200,58 +179,6 @@ std::string UPaths::ProjectSavedDir()
 std::string UPaths::ProjectContentDir()
 {
     return FPaths::ProjectContentDir();
-}
-
-UObject* UEditorAssetLibrary::LoadAsset(const std::string& AssetPath)
-{
-    std::string Error;
-    UObject* Asset = FAssetFiles::LoadAsset(AssetPath, Error);
-    if (!Asset)
-    {
-        UE_LOG(LogEditorScripting, Error, "LoadAsset: %s", Error.c_str());
-    }
-    return Asset;
-}
-
-bool UEditorAssetLibrary::DoesAssetExist(const std::string& AssetPath)
-{
-    return FAssetFiles::DoesAssetExist(AssetPath);
-}
-
-bool UEditorAssetLibrary::SaveAsset(const std::string& AssetToSave, bool bOnlyIfIsDirty)
-{
-    UObject* Asset = LoadAsset(AssetToSave);
-    return Asset && SaveLoadedAsset(Asset, bOnlyIfIsDirty);
-}
-
-bool UEditorAssetLibrary::SaveLoadedAsset(UObject* AssetToSave, bool bOnlyIfIsDirty)
-{
-    if (!IsValid(AssetToSave))
-    {
-        return false;
-    }
-    if (bOnlyIfIsDirty && AssetToSave->GetPackage() && !AssetToSave->GetPackage()->IsDirty())
-    {
-        return true;
-    }
-    std::string Error;
-    if (!FAssetFiles::SaveAsset(AssetToSave, Error))
-    {
-        UE_LOG(LogEditorScripting, Error, "SaveAsset: %s", Error.c_str());
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::string> UEditorAssetLibrary::ListAssets(const std::string& DirectoryPath, bool bRecursive,
-                                                         bool)
-{
-    std::string Folder = DirectoryPath;
-    while (Folder.size() > 1 && Folder.back() == '/')
-    {
-        Folder.pop_back();
-    }
-    return FAssetFiles::ListAssets(Folder, bRecursive);
 }
 
 namespace

@@ -8,6 +8,7 @@ when it is true, None when it is false); a single out-parameter comes back bare.
 
 import operator
 import struct as _struct
+import functools
 import sys
 from collections.abc import MutableSequence
 
@@ -425,6 +426,15 @@ class StructBase:
                 raise TypeError("{}() got multiple values for argument '{}'".format(type(self).__name__, name))
             setattr(self, name, value)
 
+    def __getattr__(self, name):
+        # Library functions registered with ScriptMethod metadata are methods of their first parameter's struct
+        # (unreal.AssetData.get_asset() is AssetRegistryHelpers.get_asset(data)).
+        function = None if name.startswith("_") else _script_methods().get(type(self)._tarvix_struct, {}).get(name)
+        if function is None:
+            raise _host_lack(type(self), name) or AttributeError(
+                "'{}' object has no attribute '{}'".format(type(self).__name__, name))
+        return functools.partial(function, self)
+
     def __setattr__(self, name, value):
         fields = type(self)._tarvix_fields
         if name not in fields:
@@ -537,6 +547,39 @@ class EnumBase(int):
 _structs = {}
 _enums = {}
 _STRUCT_MIXINS = {}   # struct name -> mixin class with operators (filled in below)
+
+
+_script_method_index = None
+
+
+def _script_methods():
+    """struct name -> {method script name -> static function} for library functions with ScriptMethod metadata,
+    gathered from the registry on first use."""
+    global _script_method_index
+    if _script_method_index is None:
+        index = {}
+        for class_name in _unreal_core.class_names():
+            description = _unreal_core.describe_class(class_name)
+            for function in (description or {}).get("functions", ()):
+                method = function["metadata"].get("ScriptMethod")
+                ins = [param for param in function["params"] if not param["out"]]
+                if not method or not function["static"] or not ins or ins[0]["type"].get("kind") != "struct":
+                    continue
+                owner = _class_named(description["script_name"])
+                index.setdefault(ins[0]["type"]["struct"], {})[_snake_case(method)] = getattr(
+                    owner, function["script_name"])
+        _script_method_index = index
+    return _script_method_index
+
+
+def _snake_case(name):
+    """GetTagValue -> get_tag_value."""
+    out = []
+    for index, char in enumerate(name):
+        if index and char.isupper() and (name[index - 1].islower() or name[index - 1].isdigit()):
+            out.append("_")
+        out.append(char.lower())
+    return "".join(out)
 
 
 def _struct_class(name):

@@ -251,5 +251,118 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
         """)
 
 
+    def test_asset_library_finds_lists_and_manages_folders(self):
+        self.run_script("""
+            A = unreal.EditorAssetLibrary
+            cases = [
+                ("exists", A.does_asset_exist("/Game/Meshes/SM_Cube"), True),
+                ("exists by object path", A.does_asset_exist("/Game/Meshes/SM_Cube.SM_Cube"), True),
+                ("missing", A.does_asset_exist("/Game/Meshes/SM_Nope"), False),
+                ("which exist", A.does_assets_exist(["/Game/Meshes/SM_Cube", "/Game/Nope"]), ["/Game/Meshes/SM_Cube"]),
+                ("folder", A.does_directory_exist("/Game/Meshes"), True),
+                ("no folder", A.does_directory_exist("/Game/Nope"), False),
+                ("folder has assets", A.does_directory_have_assets("/Game/Materials"), True),
+                ("make folder", A.make_directory("/Game/Props/Crates"), True),
+                ("made folder", A.does_directory_exist("/Game/Props/Crates/"), True),
+                ("new folder empty", A.does_directory_have_assets("/Game/Props"), False),
+                ("list with folders", A.list_assets("/Game/Props", True, True), ["/Game/Props/Crates/"]),
+                ("list without folders", A.list_assets("/Game/Props", True, False), []),
+                ("make outside content", A.make_directory("/Elsewhere/Crates"), False),
+                ("delete a top folder", A.delete_directory("/Game"), False),
+                ("delete an empty folder", A.delete_directory("/Game/Props"), True),
+                ("deleted", A.does_directory_exist("/Game/Props"), False),
+            ]
+            for name, got, expected in cases:
+                assert got == expected, (name, got, expected)
+            assert "/Game/Meshes/SM_Cube.SM_Cube" in A.list_assets("/Game/Meshes", False)
+            assert "/Game/Meshes/SM_Cube.SM_Cube" not in A.list_assets("/Game/Materials")
+
+            data = A.find_asset_data("/Game/Meshes/SM_Cube")
+            assert (str(data.package_name), str(data.package_path), str(data.asset_name)) == \
+                ("/Game/Meshes/SM_Cube", "/Game/Meshes", "SM_Cube"), data
+            assert data.asset_class_path == unreal.TopLevelAssetPath("/Script/Engine", "StaticMesh"), data
+            assert data.is_valid() and data.get_asset() == unreal.load_asset("/Game/Meshes/SM_Cube")
+            assert data.get_full_name() == "StaticMesh /Game/Meshes/SM_Cube.SM_Cube"
+            assert data.get_tag_value("Reviewed") is None
+            assert not A.find_asset_data("/Game/Meshes/SM_Nope").is_valid()
+            assert A.get_path_name_for_loaded_asset(data.get_asset()) == "/Game/Meshes/SM_Cube.SM_Cube"
+
+            registry = unreal.AssetRegistryHelpers.get_asset_registry()
+            meshes = registry.get_assets_by_class(unreal.TopLevelAssetPath("/Script/Engine", "StaticMesh"))
+            assert "SM_Cube" in [str(d.asset_name) for d in meshes], meshes
+            assert all(d.asset_class_path.asset_name == "StaticMesh" for d in meshes)
+            materials = registry.get_assets_by_path("/Game/Materials")
+            assert materials and all(str(d.package_path) == "/Game/Materials" for d in materials)
+            assert registry.get_asset_by_object_path("/Game/Meshes/SM_Cube.SM_Cube") == data
+            assert registry.has_assets("/Game/Meshes") and not registry.has_assets("/Game/Nope")
+            assert len(registry.get_all_assets()) == len(A.list_assets("/Game"))
+        """)
+
+    def test_asset_library_duplicates_renames_consolidates_and_deletes(self):
+        log = self.run_script("""
+            A = unreal.EditorAssetLibrary
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            copy = A.duplicate_asset("/Game/Meshes/SM_Cube", "/Game/Props/SM_Crate")
+            assert copy and copy.get_path_name() == "/Game/Props/SM_Crate.SM_Crate", copy
+            assert copy.get_editor_property("source_models") is not None
+            refused = [
+                ("duplicate onto an asset", A.duplicate_asset("/Game/Meshes/SM_Cube", "/Game/Props/SM_Crate")),
+                ("duplicate onto a level", A.duplicate_asset("/Game/Meshes/SM_Cube", "/Game/Maps/Example")),
+                ("duplicate a missing asset", A.duplicate_asset("/Game/Meshes/SM_Nope", "/Game/Props/SM_X")),
+                ("duplicate outside /Game", A.duplicate_asset("/Game/Meshes/SM_Cube", "/Elsewhere/SM_X")),
+                ("rename onto an asset", A.rename_asset("/Game/Props/SM_Crate", "/Game/Meshes/SM_Cube")),
+                ("rename a missing asset", A.rename_asset("/Game/Props/SM_Nope", "/Game/Props/SM_X")),
+                ("delete a missing asset", A.delete_asset("/Game/Props/SM_Nope")),
+                ("consolidate across classes", A.consolidate_assets(copy, [unreal.load_asset("/Game/Materials/M_Opaque")])),
+            ]
+            for name, answer in refused:
+                assert not answer, name
+
+            # A level that uses the copy, saved: renaming the copy rewrites the level file too.
+            crate = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(0, 0, 0))
+            crate.set_actor_label("WoodCrate")
+            crate.static_mesh_component.set_static_mesh(copy)
+            assert levels.save_current_level()
+            assert A.rename_asset("/Game/Props/SM_Crate", "/Game/Props/Wood/SM_Crate")
+            assert copy.get_path_name() == "/Game/Props/Wood/SM_Crate.SM_Crate"
+            assert not A.does_asset_exist("/Game/Props/SM_Crate") and A.does_asset_exist("/Game/Props/Wood/SM_Crate")
+            assert levels.load_level("/Game/Maps/Capture") and levels.load_level("/Game/Maps/Example")
+            crate = [a for a in actors.get_all_level_actors() if a.get_actor_label() == "WoodCrate"][0]
+            assert crate.static_mesh_component.static_mesh.get_path_name() == "/Game/Props/Wood/SM_Crate.SM_Crate"
+
+            # Metadata tags are saved with the asset and read by the registry.
+            copy = unreal.load_asset("/Game/Props/Wood/SM_Crate")
+            A.set_metadata_tag(copy, "Reviewed", "yes")
+            A.set_metadata_tag(copy, "Owner", "props team")
+            A.remove_metadata_tag(copy, "Owner")
+            assert A.get_metadata_tag_values(copy) == {"Reviewed": "yes"}, A.get_metadata_tag_values(copy)
+            assert A.save_loaded_asset(copy)
+            assert A.list_asset_by_tag_value("Reviewed", "yes") == ["/Game/Props/Wood/SM_Crate.SM_Crate"]
+            assert A.find_asset_data("/Game/Props/Wood/SM_Crate").get_tag_value("Reviewed") == "yes"
+
+            # Consolidating points the level's references at the asset kept, then deletes the other one.
+            other = A.duplicate_loaded_asset(copy, "/Game/Props/SM_Other")
+            crate.static_mesh_component.set_static_mesh(other)
+            assert A.consolidate_assets(copy, [other])
+            assert crate.static_mesh_component.static_mesh == copy
+            assert not A.does_asset_exist("/Game/Props/SM_Other")
+
+            assert A.rename_directory("/Game/Props", "/Game/Crates")
+            assert A.does_asset_exist("/Game/Crates/Wood/SM_Crate") and not A.does_directory_exist("/Game/Props")
+            assert A.duplicate_directory("/Game/Crates", "/Game/Spare") == ["/Game/Spare/Wood/SM_Crate.SM_Crate"]
+            assert A.delete_directory("/Game/Spare") and not A.does_asset_exist("/Game/Spare/Wood/SM_Crate")
+            assert A.delete_loaded_asset(unreal.load_asset("/Game/Crates/Wood/SM_Crate"))
+            assert not A.does_asset_exist("/Game/Crates/Wood/SM_Crate")
+            A.sync_browser_to_objects(["/Game/Meshes/SM_Cube"])
+            assert [a.get_path_name() for a in unreal.EditorUtilityLibrary.get_selected_assets()] == \
+                ["/Game/Meshes/SM_Cube.SM_Cube"]
+        """)
+        self.assertIn("DuplicateAsset: an asset already exists at /Game/Props/SM_Crate", log)
+        self.assertIn("ConsolidateAssets: /Game/Materials/M_Opaque.M_Opaque cannot be merged", log)
+        document = (self.project / "Content" / "Maps" / "Example.level.json").read_text()
+        self.assertIn("/Game/Crates/Wood/SM_Crate.SM_Crate", document)
+        self.assertNotIn("/Game/Props/", document)
+
 if __name__ == "__main__":
     unittest.main()
