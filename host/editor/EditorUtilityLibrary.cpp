@@ -1,6 +1,7 @@
 #include "editor/EditorUtilityLibrary.h"
 
 #include "assets/AssetFiles.h"
+#include "assets/AssetRegistry.h"
 #include "core/Log.h"
 #include "editor/ContentBrowser.h"
 #include "editor/Editor.h"
@@ -17,6 +18,9 @@ TARVIX_IMPLEMENT_CLASS(UEditorUtilityLibrary, "/Script/Blutility")
         .Function("GetSelectedAssets", &U::GetSelectedAssets, {}, Callable,
                   {{"Category", "Development|Editor"},
                    {"ToolTip", "The assets selected in the content browser, loaded."}})
+        .Function("GetSelectedAssetData", &U::GetSelectedAssetData, {}, Callable,
+                  {{"Category", "Development|Editor"},
+                   {"ToolTip", "The assets selected in the content browser, as asset data."}})
         .Function(
             "GetSelectionSet", &U::GetSelectionSet, {}, Callable,
             {{"Category", "Development|Editor"}, {"ToolTip", "The actors selected in the level editor."}})
@@ -41,6 +45,19 @@ std::vector<UObject*> UEditorUtilityLibrary::GetSelectedAssets()
         }
     }
     return Assets;
+}
+
+std::vector<FAssetData> UEditorUtilityLibrary::GetSelectedAssetData()
+{
+    std::vector<FAssetData> Data;
+    for (const std::string& Path : FContentBrowserSelection::GetSelectedAssetPaths())
+    {
+        if (FAssetData Each = FAssetRegistryQueries::FindAsset(Path); Each.IsValid())
+        {
+            Data.push_back(std::move(Each));
+        }
+    }
+    return Data;
 }
 
 std::vector<AActor*> UEditorUtilityLibrary::GetSelectionSet()

@@ -21,15 +21,30 @@ _HOST_LACKS_MODULE_NAMES = frozenset({
     "LevelSequence", "MovieSceneSequence", "LevelSequenceEditorBlueprintLibrary", "SequencerTools",
     "BlueprintFactory", "BlueprintEditorLibrary", "MaterialEditingLibrary", "EditorLevelUtils",
     "EditorLoadingAndSavingUtils", "EditorAssetSubsystem", "EditorUtilitySubsystem", "AssetEditorSubsystem",
-    "LayersSubsystem", "StaticMeshEditorSubsystem",
+    "LayersSubsystem", "StaticMeshEditorSubsystem", "SoftObjectPath", "ARFilter",
 })
 
 # Script name of a class -> documented members this host's class lacks.
 _HOST_LACKS_MEMBERS = {
-    "UnrealEditorSubsystem": frozenset({"get_level_viewport_camera_info", "set_level_viewport_camera_info"}),
+    "UnrealEditorSubsystem": frozenset({"get_level_viewport_camera_info", "set_level_viewport_camera_info",
+                                        "get_game_world"}),
+    "EditorLevelLibrary": frozenset({
+        "get_level_viewport_camera_info", "set_level_viewport_camera_info", "get_game_world", "get_pie_worlds",
+        "spawn_actor_from_object", "pilot_level_actor", "eject_pilot_level_actor", "editor_play_simulate",
+        "editor_end_play", "editor_set_game_view", "editor_invalidate_viewports", "set_current_level_by_name",
+        "replace_mesh_components_materials", "replace_mesh_components_meshes", "replace_selected_actors",
+        "convert_actors", "join_static_mesh_actors", "merge_static_mesh_actors", "create_proxy_mesh_actor",
+    }),
     "EditorAssetLibrary": frozenset({
         "checkout_asset", "checkout_directory", "checkout_loaded_asset", "checkout_loaded_assets",
-        "sync_browser_to_objects", "find_package_referencers_for_asset", "get_tag_values",
+        "find_package_referencers_for_asset", "load_blueprint_class",
+    }),
+    "EditorFilterLibrary": frozenset({"by_layer"}),
+    "EditorUtilityLibrary": frozenset({"get_selected_blueprint_classes", "get_selection_bounds",
+                                       "sync_browser_to_folders"}),
+    "AssetRegistry": frozenset({
+        "get_assets", "get_dependencies", "get_referencers", "get_sub_paths", "scan_paths_synchronous",
+        "search_all_assets", "wait_for_completion", "is_loading_assets",
     }),
 }
 

@@ -180,6 +180,7 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
                 None, "ContentBrowser.SelectAssets /Game/Meshes/SM_Cube /Game/Materials/M_Opaque.M_Opaque")
             assert [a.get_path_name() for a in U.get_selected_assets()] == [
                 "/Game/Meshes/SM_Cube.SM_Cube", "/Game/Materials/M_Opaque.M_Opaque"]
+            assert [str(d.asset_name) for d in U.get_selected_asset_data()] == ["SM_Cube", "M_Opaque"]
             unreal.SystemLibrary.execute_console_command(None, "ContentBrowser.SelectAssets /Game/Nope")
             assert U.get_selected_assets() == []
         """)
