@@ -11,6 +11,7 @@ packages=(
   python3 python3-dev python3-numpy pybind11-dev
   nlohmann-json3-dev libpng-dev libjpeg62-turbo-dev libassimp-dev libassimp5
   libembree-dev libtbb-dev libopenexr-dev
+  libcairo2-dev fonts-dejavu-core
   python3-jsonschema python3-pil
   chromium
   xvfb xauth

@@ -18,9 +18,11 @@
 #include "editor/SlateApplication.h"
 #include "editor/TabManager.h"
 #include "editor/TickableEditorObject.h"
+#include "lidar/LidarPointCloudPlugin.h"
 #include "object/Object.h"
 #include "python/PythonScriptPlugin.h"
 #include "render/RendererModule.h"
+#include "viewportpicture/ViewportPictureModule.h"
 #include "web/SWebBrowser.h"
 #include "web/WebBrowserModule.h"
 #include "world/World.h"
@@ -51,7 +53,7 @@ constexpr std::chrono::milliseconds TickInterval(16);
 
 // Engine modules every editor session starts with, before any plug-in module.
 const char* const EngineModules[] = {"ToolMenus",  "LevelEditor", "WorkspaceMenuStructure", "DesktopPlatform",
-                                     "WebBrowser", "Renderer",    "ContentBrowser"};
+                                     "WebBrowser", "Renderer",    "ViewportPicture",        "ContentBrowser"};
 
 std::atomic<bool> GInterrupted{false};
 
@@ -241,6 +243,8 @@ class FEditorSession
         RegisterEditorModules();
         RegisterWebBrowserModule();
         RegisterRendererModule();
+        RegisterLidarPointCloudPlugin();
+        RegisterViewportPictureModule();
         ConfigureBrowser();
         if (!Options.bNoPython)
         {

@@ -5,6 +5,8 @@
 #include "world/Actor.h"
 #include "world/World.h"
 
+#include <unordered_map>
+
 IMPLEMENT_HIT_PROXY(HComponentVisProxy, HHitProxy);
 
 void UUnrealEdEngine::RegisterComponentVisualizer(FName ComponentClassName,

@@ -32,6 +32,7 @@ namespace
 std::unique_ptr<UUnrealEdEngine> Engine;
 IConsoleObject* TransactionCommand = nullptr;
 IConsoleObject* MoveCommand = nullptr;
+IConsoleObject* DragActorCommand = nullptr;
 
 // "Editor.MoveSelected X Y Z [Steps]": drags the selected actors as the move gizmo would.
 void RunMoveCommand(const std::string& Arguments)
@@ -45,6 +46,59 @@ void RunMoveCommand(const std::string& Arguments)
         return;
     }
     GEditor->MoveActorsInteractively(GEditor->GetSelectedActors(), FVector(X, Y, Z), Steps);
+}
+
+// "Editor.DragActor <label> X Y Z [Steps]": drags the actor with that label (quoted when it has spaces) to a
+// world location as the move gizmo does.
+bool RunDragActorCommand(const std::string& Arguments)
+{
+    const char* Usage = "Usage: Editor.DragActor <actor label> X Y Z [Steps]";
+    std::string Label;
+    size_t Rest = 0;
+    const size_t Start = Arguments.find_first_not_of(' ');
+    if (Start != std::string::npos && Arguments[Start] == '"')
+    {
+        const size_t Close = Arguments.find('"', Start + 1);
+        if (Close != std::string::npos)
+        {
+            Label = Arguments.substr(Start + 1, Close - Start - 1);
+            Rest = Close + 1;
+        }
+    }
+    else if (Start != std::string::npos)
+    {
+        const size_t End = Arguments.find(' ', Start);
+        Label = Arguments.substr(Start, End == std::string::npos ? std::string::npos : End - Start);
+        Rest = End == std::string::npos ? Arguments.size() : End;
+    }
+    double X = 0, Y = 0, Z = 0;
+    int Steps = 4;
+    if (!GEditor || Label.empty() ||
+        std::sscanf(Arguments.c_str() + Rest, "%lf %lf %lf %d", &X, &Y, &Z, &Steps) < 3)
+    {
+        UE_LOG(LogEditorTransactions, Error, "%s", Usage);
+        return false;
+    }
+    AActor* Found = nullptr;
+    if (UWorld* World = GEditor->GetEditorWorld())
+    {
+        for (AActor* Actor : World->GetActors())
+        {
+            if (IsValid(Actor) && Actor->GetActorLabel() == Label)
+            {
+                Found = Actor;
+                break;
+            }
+        }
+    }
+    if (!Found || !Found->GetRootComponent())
+    {
+        UE_LOG(LogEditorTransactions, Error,
+               "Editor.DragActor: no actor labelled \"%s\" with a root component", Label.c_str());
+        return false;
+    }
+    GEditor->MoveActorsInteractively({Found}, FVector(X, Y, Z) - Found->GetActorLocation(), Steps);
+    return true;
 }
 
 // "TRANSACTION UNDO" / "TRANSACTION REDO", as the editor's console knows them.
@@ -265,6 +319,7 @@ void UEditorEngine::MoveActorsInteractively(const std::vector<AActor*>& Actors, 
     std::vector<FVector> Start;
     for (AActor* Actor : Moving)
     {
+        Actor->Modify(); // the drag records each actor, so whatever its move notifications change undoes too
         Start.push_back(Actor->GetActorLocation());
     }
     for (int Step = 1; Step <= Steps; ++Step)
@@ -317,6 +372,11 @@ void CreateEditorEngine()
             "Editor.MoveSelected",
             "Drags the selected actors as the move gizmo does: Editor.MoveSelected X Y Z [Steps]",
             &RunMoveCommand);
+        DragActorCommand = IConsoleManager::Get().RegisterConsoleCommandWithLineAndStatus(
+            "Editor.DragActor",
+            "Drags an actor to a world location as the move gizmo does: Editor.DragActor <actor label> X Y Z "
+            "[Steps]",
+            &RunDragActorCommand);
     }
 }
 
@@ -328,7 +388,7 @@ void DestroyEditorEngine()
     }
     UnregisterAutomationCommands();
     UnregisterStatCommands();
-    for (IConsoleObject** Command : {&TransactionCommand, &MoveCommand})
+    for (IConsoleObject** Command : {&TransactionCommand, &MoveCommand, &DragActorCommand})
     {
         if (*Command)
         {

@@ -5,6 +5,7 @@
 #include "core/App.h"
 #include "core/Log.h"
 #include "core/Paths.h"
+#include "editor/AssetImportFactories.h"
 #include "editor/ConsoleManager.h"
 #include "editor/EditorSubsystems.h"
 #include "object/ClassBuilder.h"
@@ -223,6 +224,44 @@ bool CanImportInto(const std::string& PackageName, const UClass* ImportClass, st
 }
 } // namespace
 
+namespace
+{
+// A file a plug-in's factory imports: the asset is made in its package, which is left dirty for the user to
+// save, as a new import is.
+void ImportWithFactory(UAssetImportTask& Task, const FAssetImportFactory& Factory,
+                       const std::string& PackageName, const std::string& Name)
+{
+    std::string Error;
+    UPackage* Package = nullptr;
+    if (!CanImportInto(PackageName, Factory.SupportedClass, Error) || !(Package = CreatePackage(PackageName)))
+    {
+        UE_LOG(LogAssetTools, Error, "Import of %s failed: %s", Task.Filename.c_str(),
+               Error.empty() ? ("the package " + PackageName + " cannot be made").c_str() : Error.c_str());
+        return;
+    }
+    if (UObject* Existing = StaticFindObjectFast(Package, FName(Name)))
+    {
+        if (!Task.bReplaceExisting)
+        {
+            UE_LOG(LogAssetTools, Error, "Import of %s failed: %s already exists", Task.Filename.c_str(),
+                   Existing->GetPathName().c_str());
+            return;
+        }
+        Existing->MarkAsGarbage();
+        Existing->Rename("", GetTransientPackage());
+    }
+    UObject* Asset = Factory.Import(Task.Filename, Package, FName(Name), Error);
+    if (!Asset)
+    {
+        UE_LOG(LogAssetTools, Error, "Import of %s failed: %s", Task.Filename.c_str(), Error.c_str());
+        return;
+    }
+    Package->SetDirtyFlag(true);
+    UE_LOG(LogAssetTools, Log, "Imported %s as %s", Task.Filename.c_str(), Asset->GetPathName().c_str());
+    Task.ImportedObjectPaths.push_back(Asset->GetPathName());
+}
+} // namespace
+
 void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportTasks)
 {
     for (UAssetImportTask* Task : ImportTasks)
@@ -241,6 +280,11 @@ void UAssetTools::ImportAssetTasks(const std::vector<UAssetImportTask*>& ImportT
                                      ? std::filesystem::path(Task->Filename).stem().string()
                                      : Task->DestinationName;
         std::string Error;
+        if (const FAssetImportFactory* Factory = FAssetImportFactories::Find(Task->Filename))
+        {
+            ImportWithFactory(*Task, *Factory, Destination + "/" + Name, Name);
+            continue;
+        }
         const bool bSkinned = FAssetFiles::IsSkinnedMeshFile(Task->Filename);
         if (!CanImportInto(Destination + "/" + Name,
                            bSkinned ? USkeletalMesh::StaticClass() : UStaticMesh::StaticClass(), Error))

@@ -413,8 +413,15 @@ bool ParsePly(std::span<const uint8_t> Bytes, const std::string& Source, FPointC
 
     FPlyBodyReader Reader(Bytes.subspan(Header.BodyOffset), Header.bBinary);
     FPointCloudFileData Data;
-    // Reserve no more than the body could hold (one byte per vertex at least), whatever the header claims.
-    const size_t Reserve = static_cast<size_t>(std::min<uint64_t>(Vertex->Count, Reader.Remaining()));
+    // Reserve no more than the body could hold, whatever the header claims: each vertex row takes at least
+    // its values' bytes (binary) or a character and a separator per value (text).
+    size_t MinRowBytes = 0;
+    for (const FPlyProperty& Property : Vertex->Properties)
+    {
+        MinRowBytes += Header.bBinary ? PlyTypeSize(Property.bList ? Property.CountType : Property.Type) : 2;
+    }
+    const size_t Reserve = static_cast<size_t>(
+        std::min<uint64_t>(Vertex->Count, Reader.Remaining() / std::max<size_t>(MinRowBytes, 1)));
     Data.Positions.reserve(Reserve);
     if (bColors)
     {

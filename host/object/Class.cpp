@@ -352,6 +352,28 @@ bool UClass::Unregister(std::string_view InName)
     return true;
 }
 
+int32_t UClass::UnregisterPackage(std::string_view InPackageName)
+{
+    std::vector<std::string> Names;
+    {
+        FRegistry& Registry = FRegistry::Get();
+        std::lock_guard Lock(Registry.Mutex);
+        for (const std::unique_ptr<UClass>& Class : Registry.Classes)
+        {
+            if (Class->bRegistered && Class->PackageName == InPackageName)
+            {
+                Names.push_back(Class->GetPathName());
+            }
+        }
+    }
+    int32_t Removed = 0;
+    for (const std::string& Name : Names)
+    {
+        Removed += Unregister(Name) ? 1 : 0;
+    }
+    return Removed;
+}
+
 UClass* UClass::Find(std::string_view InName)
 {
     FRegistry& Registry = FRegistry::Get();

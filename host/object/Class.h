@@ -61,6 +61,9 @@ class UClass : public UStruct
     // Removes the class from the registry and disables its functions (whose code may be about to unload). The
     // records stay valid, so objects and pointers that still name them do not dangle.
     static bool Unregister(std::string_view Name);
+    // Unregisters every class of a script package ("/Script/TarvixEditor"), as a module does once before its
+    // code unloads; the number of classes removed.
+    static int32_t UnregisterPackage(std::string_view PackageName);
     // By name without or with the prefix ("TarvixBridge", "UTarvixBridge"), by script name or by path name.
     static UClass* Find(std::string_view Name);
     static UClass* FindByType(std::type_index Type);

@@ -7,7 +7,10 @@
 #include "object/Package.h"
 #include "object/Transaction.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Construction context: NewObject hands class, outer, name and flags to UObject's constructor through it.
@@ -67,6 +70,15 @@ UObject* FinishConstruction(UObject* Object)
 UClass* ClassOfTypeIndex(const std::type_info& Type)
 {
     return UClass::FindByType(Type);
+}
+
+void CastCheckedFailed(const UObject* Object, const UClass* Target)
+{
+    DEFINE_LOG_CATEGORY_STATIC(LogCasts, Log, All);
+    const std::string From = Object ? Object->GetClass()->GetPathName() : std::string("nullptr");
+    const std::string To = Target ? Target->GetPathName() : std::string("an unregistered class");
+    UE_LOG(LogCasts, Fatal, "Cast of %s to %s failed", From.c_str(), To.c_str());
+    std::abort();
 }
 } // namespace ObjectDetail
 

@@ -29,6 +29,9 @@ bool BeginConstruction(UClass* Class, UObject* Outer, FName Name, EObjectFlags F
 void EndConstruction(UObject* Object);
 UObject* FinishConstruction(UObject* Object); // post-init, records the creation for undo
 UClass* ClassOfTypeIndex(const std::type_info& Type);
+// A checked cast that failed: logs both classes at Fatal and ends the process, as the engine's failed check
+// does, so that nothing goes on with a pointer of the wrong type.
+[[noreturn]] void CastCheckedFailed(const UObject* Object, const UClass* Target);
 // The registered class of T (T::StaticClass() registers self-registering classes on first use).
 template <class T> UClass* ClassOf()
 {
@@ -182,9 +185,20 @@ template <class T> const T* Cast(const UObject* Object)
 {
     return dynamic_cast<const T*>(Object);
 }
+// Cast for pointers that must be a T (null included): anything else is a programming error that stops the
+// process with "Cast of <object's class> to <T's class> failed".
 template <class T> T* CastChecked(UObject* Object)
 {
-    return static_cast<T*>(Object);
+    T* Typed = dynamic_cast<T*>(Object);
+    if (!Typed)
+    {
+        ObjectDetail::CastCheckedFailed(Object, ObjectDetail::ClassOf<T>());
+    }
+    return Typed;
+}
+template <class T> const T* CastChecked(const UObject* Object)
+{
+    return CastChecked<T>(const_cast<UObject*>(Object));
 }
 
 UPackage* GetTransientPackage();

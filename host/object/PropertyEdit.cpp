@@ -2,6 +2,8 @@
 
 #include "object/Class.h"
 #include "object/CoreUObjectDelegates.h"
+#include "object/EditCondition.h"
+#include "object/Enum.h"
 #include "object/PropertyChange.h"
 #include "object/PropertyType.h"
 
@@ -143,35 +145,88 @@ std::optional<FNonFinite> FindNonFinite(const nlohmann::json& Value)
     return std::nullopt;
 }
 
-// EditCondition "bEnabled" or "!bEnabled" naming a bool property of the same object.
-bool EditConditionHolds(const UObject* Object, const FProperty& Property, std::string& Error)
+// The operand a condition's name stands for: a bool, integer or enum property of the object's class.
+std::optional<FEditConditionOperand> ConditionOperand(const UObject* Object, std::string_view Name,
+                                                      std::string& OutError)
 {
-    std::string Condition = Property.GetMetadata("EditCondition");
-    if (Condition.empty())
+    const FProperty* Found = Object->GetClass()->FindProperty(std::string(Name));
+    if (!Found)
     {
-        return true;
+        OutError = "unknown property '" + std::string(Name) + "'";
+        return std::nullopt;
     }
-    const bool bNegated = Condition[0] == '!';
-    if (bNegated)
+    const FPropertyType* Type = Found->Type;
+    const void* Value = Found->ContainerPtrToValuePtr(static_cast<const void*>(Object));
+    FEditConditionOperand Operand;
+    if (Type->Kind == EPropertyKind::Bool)
     {
-        Condition.erase(0, 1);
+        Operand.Kind = FEditConditionOperand::EKind::Bool;
+        Operand.Value = *static_cast<const bool*>(Value) ? 1 : 0;
+        return Operand;
     }
-    const FProperty* Flag = Object->GetClass()->FindProperty(Condition);
-    if (!Flag || Flag->Type->Kind != EPropertyKind::Bool)
+    const nlohmann::json Form = Type->ToValue(Value);
+    if (Type->IsInteger() && Form.is_number_integer())
     {
-        return true; // a condition the panel cannot evaluate does not block the edit
+        Operand.Kind = FEditConditionOperand::EKind::Integer;
+        Operand.Value =
+            Form.is_number_unsigned() ? static_cast<int64_t>(Form.get<uint64_t>()) : Form.get<int64_t>();
+        return Operand;
     }
-    const bool bValue =
-        *static_cast<const bool*>(Flag->ContainerPtrToValuePtr(static_cast<const void*>(Object)));
-    if (bValue == bNegated)
+    if (const UEnum* Enum = Type->GetEnum(); Enum && Type->Kind == EPropertyKind::Enum)
     {
-        Error = "'" + Property.Name + "' cannot be edited while '" + Condition + "' is " +
-                (bNegated ? "true" : "false");
-        return false;
+        const std::optional<int64_t> Entry =
+            Form.is_string()
+                ? Enum->GetValueByName(Form.get<std::string>())
+                : (Form.is_number_integer() ? std::optional<int64_t>(Form.get<int64_t>()) : std::nullopt);
+        if (Entry)
+        {
+            Operand.Kind = FEditConditionOperand::EKind::Enum;
+            Operand.Value = *Entry;
+            Operand.EnumValue = [Enum](std::string_view EntryName)
+            { return Enum->GetValueByName(EntryName); };
+            return Operand;
+        }
     }
-    return true;
+    OutError = "'" + std::string(Name) + "' is a " + Type->GetDisplayName() +
+               ": a condition reads bool, integer and enum properties";
+    return std::nullopt;
 }
+} // namespace
 
+namespace FPropertyEdit
+{
+FDetailsRowState GetDetailsRowState(const UObject* Object, const FProperty& Property)
+{
+    FDetailsRowState State;
+    State.bVisible = (Property.Flags & CPF_Edit) != 0;
+    State.bEditable = Property.IsEditable();
+    const std::string Condition = Property.GetMetadata("EditCondition");
+    if (Condition.empty() || !IsValid(Object))
+    {
+        return State;
+    }
+    const FEditConditionResult Result =
+        FEditCondition::Evaluate(Condition, [Object](std::string_view Name, std::string& OutError)
+                                 { return ConditionOperand(Object, Name, OutError); });
+    if (!Result.bOk)
+    {
+        State.bEditable = false;
+        State.Error = "the edit condition \"" + Condition + "\" of '" + Property.Name +
+                      "' cannot be evaluated: " + Result.Error;
+        return State;
+    }
+    if (!Result.bValue)
+    {
+        State.bEditable = false;
+        State.bVisible = State.bVisible && !Property.HasMetadata("EditConditionHides");
+        State.Error = "'" + Property.Name + "' cannot be edited while \"" + Condition + "\" is false";
+    }
+    return State;
+}
+} // namespace FPropertyEdit
+
+namespace
+{
 class FTemporary
 {
   public:
@@ -269,14 +324,14 @@ std::optional<FPropertyEditResult> CheckEditable(UObject* Object, std::string_vi
     }
     if (Source == EPropertyEditSource::DetailsPanel)
     {
-        std::string Error;
         if (!Member.IsEditable() || !Object->CanEditChange(&Member))
         {
             return Fail("'" + Member.Name + "' cannot be edited in the details panel");
         }
-        if (!EditConditionHolds(Object, Member, Error))
+        const FDetailsRowState Row = FPropertyEdit::GetDetailsRowState(Object, Member);
+        if (!Row.bEditable)
         {
-            return Fail(Error);
+            return Fail(Row.Error);
         }
     }
     return std::nullopt;

@@ -38,8 +38,21 @@ struct FPropertyEditResult
     explicit operator bool() const { return bOk; }
 };
 
+// How the details panel shows a property now. Editable: shown editable (CPF_Edit, not EditConst) and its
+// EditCondition holds. Visible: shown at all; a property whose condition is false and that carries
+// EditConditionHides is hidden. A condition that cannot be evaluated (malformed, or naming what the object
+// does not have) leaves the property uneditable with the reason in Error, never editable by default.
+struct FDetailsRowState
+{
+    bool bVisible = true;
+    bool bEditable = true;
+    std::string Error;
+};
+
 namespace FPropertyEdit
 {
+FDetailsRowState GetDetailsRowState(const UObject* Object, const FProperty& Property);
+
 // Path: a property ("BoxSizeMeters", or its script name "box_size_meters"), or a member of a struct property
 // ("BoxSizeMeters.X"). Value in the value form. Nothing changes and no notification is sent on failure.
 FPropertyEditResult SetValue(UObject* Object, std::string_view Path, const nlohmann::json& Value,

@@ -170,17 +170,28 @@ UObject* RequireObject(int64_t Handle)
 // parameter block; (True, result) in the shape FInvokeResult::Value has, or (False, message).
 py::tuple CallDirect(const UFunction& Function, UObject* Self, const py::dict& Args)
 {
-    auto Fill = [&Args](const FProperty& Parameter, size_t, void* Slot, std::string& Error)
+    // Types were checked before the call, so an argument refused here holds a value its type cannot take
+    // (NaN, infinity, out of range): a ValueError naming the argument as scripts name it.
+    std::string Refused;
+    auto Fill = [&](const FProperty& Parameter, size_t, void* Slot, std::string& Error)
     {
         PyObject* Given = PyDict_GetItemString(Args.ptr(), Parameter.Name.c_str());
         if (!Given)
         {
             return EArgumentFill::Missing;
         }
-        return PythonValues::FromPythonDirect(Given, Parameter.Type, Slot, PythonValues::ENonFinite::Refuse,
-                                              Error)
-                   ? EArgumentFill::Given
-                   : EArgumentFill::Failed;
+        if (PythonValues::FromPythonDirect(Given, Parameter.Type, Slot, PythonValues::ENonFinite::Refuse,
+                                           Error))
+        {
+            return EArgumentFill::Given;
+        }
+        const std::string_view Detail = !Error.empty() && Error.front() == '.'
+                                            ? std::string_view(Error).substr(1)
+                                            : std::string_view(Error);
+        Refused = Function.GetScriptName() + "() argument '" +
+                  ScriptNames::ToSnakeCase(Parameter.Name, Parameter.Type->Kind == EPropertyKind::Bool) +
+                  "': " + std::string(Detail);
+        return EArgumentFill::Failed;
     };
     py::object ReturnValue = py::none();
     py::dict Outs;
@@ -205,6 +216,10 @@ py::tuple CallDirect(const UFunction& Function, UObject* Self, const py::dict& A
                                                      });
     if (!Result.bOk)
     {
+        if (!Refused.empty())
+        {
+            throw py::value_error(Refused);
+        }
         return py::make_tuple(false, Result.Error);
     }
     if (!Function.HasOutParams())

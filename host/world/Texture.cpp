@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 DEFINE_LOG_CATEGORY_STATIC(LogTexture, Log, All);
 
@@ -71,7 +72,17 @@ UTexture2D* UTexture2D::CreateTransient(int32_t InSizeX, int32_t InSizeY, EPixel
     Mip.SizeX = InSizeX;
     Mip.SizeY = InSizeY;
     Mip.BulkData.Lock(LOCK_READ_WRITE);
-    void* Bytes = Mip.BulkData.Realloc(MipBytes);
+    void* Bytes = nullptr;
+    try
+    {
+        Bytes = Mip.BulkData.Realloc(MipBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        UE_LOG(LogTexture, Warning, "CreateTransient: no memory for %d x %d texels", InSizeX, InSizeY);
+        Texture->MarkAsGarbage();
+        return nullptr;
+    }
     if (!InImageData.empty())
     {
         std::memcpy(Bytes, InImageData.data(), InImageData.size());

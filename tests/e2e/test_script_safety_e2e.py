@@ -64,7 +64,7 @@ class ScriptSafetyEndToEndTest(unittest.TestCase):
             before = crate.get_actor_location()
             root = crate.get_editor_property("root_component")
             message = raised(lambda: crate.set_actor_location(unreal.Vector(nan, 0, 0), False, False))
-            assert message.startswith("RuntimeError: ") and "expected a finite number, got nan" in message, message
+            assert message == "ValueError: set_actor_location() argument 'new_location': X: expected a finite number, got nan", message
             message = raised(lambda: root.set_editor_property("relative_location", unreal.Vector(0, inf, 0)))
             assert message == "ValueError: Property 'RelativeLocation': Y: expected a finite number, got inf", message
             message = raised(lambda: root.set_editor_property("relative_scale3d", unreal.Vector(1e309, 1, 1)))

@@ -192,6 +192,33 @@ class WorldEndToEndTest(unittest.TestCase):
             assert path.get_location_at_spline_point(1, unreal.SplineCoordinateSpace.LOCAL) == unreal.Vector(30, 40, 0)
         """)
 
+    def test_a_carrier_and_its_handle_answer_scripts_and_a_drag_undoes_in_one_step(self):
+        self.run_script("""
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            carrier = actors.spawn_actor_from_class(unreal.TarvixInspectorCrop, unreal.Vector(0, 0, 0), unreal.Rotator())
+            assert "TarvixInspectorHelper" in [str(tag) for tag in carrier.tags]
+            carrier.set_editor_property("camera_category", 42)  # clamped as the details panel clamps
+            assert carrier.get_editor_property("camera_category") == 11
+            carrier.set_editor_property("lens_fov_deg", 90.0)
+            assert abs(carrier.get_editor_property("lens_focal_mm") - 18.0) < 1e-9
+            assert carrier.get_editor_property("box").get_unscaled_box_extent() == unreal.Vector(100, 100, 100)
+            carrier.set_editor_property("edit_individual_camera_positions", True)
+            handle = actors.spawn_actor_from_class(unreal.TarvixVolumeCameraHandle, unreal.Vector(0, 0, 0), unreal.Rotator())
+            handle.set_actor_label("Tarvix_Vol_0")
+            handle.set_editor_property("carrier", carrier)
+            handle.set_editor_property("camera_index", 4)
+            run = unreal.SystemLibrary.execute_console_command
+            run(None, 'Editor.DragActor Tarvix_Vol_0 50 -100 0 3')
+            overrides = carrier.get_editor_property("camera_position_overrides")
+            assert overrides[4] == unreal.Vector(0.25, -0.5, 0.0), overrides
+            run(None, "TRANSACTION UNDO")
+            assert len(carrier.get_editor_property("camera_position_overrides")) == 0
+            assert handle.get_actor_location() == unreal.Vector(0, 0, 0)
+            handle.set_actor_location(unreal.Vector(-100, 0, 0), False, False)
+            handle.commit_position()
+            assert carrier.get_editor_property("camera_position_overrides")[4] == unreal.Vector(-0.5, 0, 0)
+        """)
+
     def test_a_skeletal_mesh_actor_is_spawned_posed_and_saved_from_python(self):
         arm_file = self.project / "Content" / "Meshes" / "Arm.gltf"
         self.run_script("""

@@ -138,6 +138,28 @@ def write_partition_level(project, name, descriptors):
     return "/Game/Maps/" + name, path
 
 
+def write_chain_level(project, name, depth):
+    """Writes Content/Maps/<name>.level.json: `depth` actors, each one's root attached to the previous actor's
+    root one metre further along X, so the last stands at X = depth metres. Returns the package name and the
+    file."""
+    actors = []
+    for index in range(depth):
+        actors.append({
+            "name": "Link_{}".format(index),
+            "class": "Actor",
+            "root": "Root",
+            "components": [{"name": "Root", "class": "SceneComponent",
+                            "parent": "Link_{}.Root".format(index - 1) if index else None,
+                            "properties": {"RelativeLocation": {"X": 100.0, "Y": 0.0, "Z": 0.0}}}],
+        })
+    document = {"format": "tarvix.level", "version": 1, "actors": actors}
+    path = os.path.join(project, "Content", "Maps", name + ".level.json")
+    with open(path, "w") as stream:
+        json.dump(document, stream, indent=2)
+        stream.write("\n")
+    return "/Game/Maps/" + name, path
+
+
 EDIT_SCRIPT = r'''
 import json, os, time
 import unreal, _unreal_core
@@ -326,6 +348,9 @@ def main():
     parser.add_argument("--descriptors", default="1000,10000,100000",
                         help="actor descriptors of each World Partition level, comma-separated "
                              "(default 1000,10000,100000)")
+    parser.add_argument("--chains", default="1000,5000,20000",
+                        help="depths of the attachment chain levels, comma-separated (default 1000,5000,20000; "
+                             "\"\" leaves them out)")
     parser.add_argument("--grid", type=int, default=708,
                         help="cells a side of the dense mesh, two triangles each (default 708: 1,002,528 triangles)")
     parser.add_argument("--edits", type=int, default=50000, help="property edits per timed run (default 50,000)")
@@ -372,6 +397,12 @@ def main():
             runs["wp-json-parse-ordered-{}".format(count)] = repeat_case(
                 [bench, "json-parse-ordered", partition_file], r, timeout)
             os.remove(partition_file)
+        chain_depths = [int(text) for text in args.chains.split(",") if text.strip()]
+        for depth in chain_depths:
+            package, chain_file = write_chain_level(project, "BenchChain{}".format(depth), depth)
+            runs["chain-load-{}".format(depth)] = repeat_case([bench, "level-load", project, package], r, timeout)
+            runs["chain-json-parse-{}".format(depth)] = repeat_case([bench, "json-parse", chain_file], r, timeout)
+            os.remove(chain_file)
         runs["level-save"] = repeat_case([bench, "level-save", project], r, timeout)
         runs["json-dump"] = repeat_case([bench, "json-dump", level_file, os.path.join(folder, "dump.json")], r,
                                         timeout)
@@ -394,6 +425,10 @@ def main():
                 if runs[case.format(count)]["descriptors"] != count:
                     checks.append("{} has {} descriptors".format(case.format(count),
                                                                  runs[case.format(count)]["descriptors"]))
+        for depth in chain_depths:
+            if runs["chain-load-{}".format(depth)]["actors"] != depth:
+                checks.append("the chain of {} loaded {} actors".format(depth,
+                                                                   runs["chain-load-{}".format(depth)]["actors"]))
         for case in ("mesh-import", "mesh-read", "mesh-load", "assimp-read-pp", "assimp-read",
                      "assimp-read-pp-confined"):
             if runs[case]["triangles"] != triangles:
@@ -434,6 +469,10 @@ def main():
                       "wp-json-parse{}-{}".format(suffix, count), "FLevelFiles::LoadLevel", peer)
             for count in descriptor_counts
             for suffix, peer in (("", "nlohmann::json::parse"), ("-ordered", "nlohmann::ordered_json::parse"))
+        ] + [
+            timed_row("attachment chain load, depth {:,}".format(depth), "chain-load-{}".format(depth),
+                      "chain-json-parse-{}".format(depth), "FLevelFiles::LoadLevel", "nlohmann::json::parse")
+            for depth in chain_depths
         ] + [
             timed_row("level save, " + actors_text, "level-save", "json-dump",
                       "FLevelFiles::SaveLevel", "nlohmann dump(2) + write"),

@@ -163,13 +163,19 @@ TEST_F(FViewportTest, VisualizersDrawEachComponentOfTheirClassAndTakeTheirClicks
     EXPECT_EQ(Visualizer->Clicked.size(), 2u);
     (void)Off;
 
+    // The editor's frame redraws an invalidated viewport once, and leaves a drawn one alone.
+    Client->Invalidate();
+    GEditor->Tick(0.0f);
+    GEditor->Tick(0.0f);
+    EXPECT_EQ(Visualizer->Draws, 4); // one more frame, of both markers
+
     // A subclass finds its super class's visualizer; unregistering removes it for both.
     EXPECT_EQ(GUnrealEd->FindComponentVisualizer(UPrimitiveComponent::StaticClass()), Visualizer);
     GUnrealEd->UnregisterComponentVisualizer("SceneComponent");
     EXPECT_FALSE(GUnrealEd->FindComponentVisualizer(USceneComponent::StaticClass()));
     Client->Invalidate();
     EXPECT_FALSE(Client->ReceiveClick(FViewportClick(EKeys::LeftMouseButton, FIntPoint(960, 540))));
-    EXPECT_EQ(Visualizer->Draws, 2);
+    EXPECT_EQ(Visualizer->Draws, 4); // nothing left to draw for
 }
 
 TEST_F(FViewportTest, ScriptsPlaceTheActiveViewportsCamera)

@@ -201,3 +201,42 @@ TEST(ObjectClass, DefaultObjectsAndAbstractClasses)
     EXPECT_EQ(NewObject(nullptr, UPart::StaticClass()), nullptr);
     UPart::StaticClass()->ClearClassFlags(CLASS_Abstract);
 }
+
+TEST(ObjectCasts, ACheckedCastGivesTheObjectOrStopsNamingBothClasses)
+{
+    UPart* Part = NewObject<UPart>(GetTransientPackage());
+    UObject* AsObject = Part;
+    EXPECT_EQ(CastChecked<UPart>(AsObject), Part);
+    EXPECT_EQ(CastChecked<UObject>(static_cast<const UObject*>(Part)), Part);
+    EXPECT_EQ(Cast<UHolder>(AsObject), nullptr);
+    EXPECT_DEATH(CastChecked<UHolder>(AsObject),
+                 "Cast of /Script/HostTests.Part to /Script/HostTests.Holder failed");
+    EXPECT_DEATH(CastChecked<UHolder>(static_cast<UObject*>(nullptr)),
+                 "Cast of nullptr to /Script/HostTests.Holder failed");
+}
+
+namespace
+{
+class UPluginThing : public UObject
+{
+  public:
+    static UClass* StaticClass() { return UClass::FindByType(typeid(UPluginThing)); }
+};
+class UPluginOther : public UObject
+{
+  public:
+    static UClass* StaticClass() { return UClass::FindByType(typeid(UPluginOther)); }
+};
+} // namespace
+
+TEST(ObjectRegistration, AModulesScriptPackageLeavesTheRegistryInOneCall)
+{
+    UClass::Register<UPluginThing>("UPluginThing", "/Script/PluginUnderTest").Super<UObject>();
+    UClass::Register<UPluginOther>("UPluginOther", "/Script/PluginUnderTest").Super<UObject>();
+    ASSERT_NE(UClass::Find("PluginThing"), nullptr);
+    EXPECT_EQ(UClass::UnregisterPackage("/Script/PluginUnderTest"), 2);
+    EXPECT_EQ(UClass::Find("PluginThing"), nullptr);
+    EXPECT_EQ(UClass::Find("/Script/PluginUnderTest.PluginOther"), nullptr);
+    EXPECT_NE(UClass::Find("Part"), nullptr); // other packages stay
+    EXPECT_EQ(UClass::UnregisterPackage("/Script/PluginUnderTest"), 0);
+}

@@ -597,7 +597,7 @@ TEST_F(PythonTest, WrongValuesRaiseErrorsAScriptAuthorCanRead)
         {"unreal.ScriptSample.get_greeting('a\\0b')",
          "ValueError: get_greeting() argument 'name' holds a NUL character at index 1; paths and names "
          "cannot contain NUL: \"a\\x00b\""},
-        {"unreal.ScriptSample.is_even(2**40)", "RuntimeError: IsEven: parameter Value: 1099511627776 is out "
+        {"unreal.ScriptSample.is_even(2**40)", "ValueError: is_even() argument 'value': 1099511627776 is out "
                                                "of range for this integer (-2147483648 to 2147483647)"},
         {"s.bump(2**70)", "ValueError: the integer 1180591620717411303424 is out of range"},
         {"s.get_editor_property('x' * 300)",
@@ -612,7 +612,7 @@ TEST_F(PythonTest, WrongValuesRaiseErrorsAScriptAuthorCanRead)
         {"unreal.ScriptSample(None, 'Made\\0Cut')",
          "ValueError: ScriptSample() argument 'name' holds a NUL character at index 4"},
         {"unreal.ScriptSample.name_of_class('\\x1b' * 250)",
-         "RuntimeError: NameOfClass: parameter Class: no class named \"\\x1b"},
+         "ValueError: name_of_class() argument 'class_': no class named \"\\x1b"},
     };
     for (const auto& Case : Cases)
     {
@@ -860,16 +860,16 @@ TEST_F(PythonTest, WrongArraysAndNonFiniteNumbersAreRefusedNamingWhere)
          "TypeError: within() argument 'from_' must be TArray<FVector>, not an Array of Vector2D"},
         {"unreal.ScriptSample.echo_vectors([unreal.Vector(), 'far'])",
          "TypeError: echo_vectors() argument 'values' item 1 must be FVector, not str"},
-        // NaN and infinity cannot cross into native code, where a saved file could not hold them.
+        // NaN and infinity cannot cross into native code, where a saved file could not hold them; like values
+        // out of range, they are ValueErrors naming the argument, as for properties.
         {"unreal.ScriptSample.echo_vectors(np.array([[0, 0, 0], [1, float('nan'), 2]]))",
-         "RuntimeError: EchoVectors: parameter Values: [1].Y: expected a finite number, got nan"},
+         "ValueError: echo_vectors() argument 'values': [1].Y: expected a finite number, got nan"},
         {"unreal.ScriptSample.echo_doubles([1.0, float('inf')])",
-         "RuntimeError: EchoDoubles: parameter Values: [1]: expected a finite number, got inf"},
+         "ValueError: echo_doubles() argument 'values': [1]: expected a finite number, got inf"},
         {"unreal.ScriptSample.scale(unreal.Vector(float('nan'), 0, 0))",
-         "RuntimeError: Scale: parameter V: .X: expected a finite number, got nan"},
+         "ValueError: scale() argument 'v': X: expected a finite number, got nan"},
         {"unreal.ScriptSample.echo_ints([2**31])",
-         "RuntimeError: EchoInts: parameter Values: [0]: 2147483648 is "
-         "out of range"},
+         "ValueError: echo_ints() argument 'values': [0]: 2147483648 is out of range"},
         {"s.set_editor_property('samples', np.array([[0, 0, 0], [1, float('nan'), 2]]))",
          "ValueError: Property 'Samples': 1/Y: expected a finite number, got nan"},
         {"s.set_editor_property('offset', unreal.Vector(0, float('-inf'), 0))",

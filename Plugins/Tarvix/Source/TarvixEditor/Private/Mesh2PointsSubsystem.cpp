@@ -1,27 +1,53 @@
 #include "Mesh2PointsSubsystem.h"
 
+#include "Mesh2PointsDataTexts.h"
+#include "Mesh2PointsGeometry.h"
 #include "Mesh2PointsLineOfSight.h"
 #include "Mesh2PointsTexts.h"
+#include "Mesh2PointsTextures.h"
+#include "TarvixScriptPackage.h"
 #include "core/ParallelFor.h"
 #include "core/Stats.h"
 #include "editor/Editor.h"
 #include "object/ClassBuilder.h"
 #include "world/HitResult.h"
+#include "world/SkeletalMeshComponent.h"
+#include "world/StaticMeshComponent.h"
+#include "world/Texture.h"
 #include "world/World.h"
 
 #include <algorithm>
 #include <string>
 
 namespace Texts = Mesh2PointsTexts;
+namespace DataTexts = Mesh2PointsDataTexts;
 
-TARVIX_IMPLEMENT_CLASS(UMesh2PointsSubsystem, "/Script/TarvixEditor")
+TARVIX_IMPLEMENT_CLASS(UMesh2PointsSubsystem, TarvixScriptPackage)
 {
-    Builder.Super<UEditorSubsystem>().Function(
-        "BatchVerifyLineOfSight", &UMesh2PointsSubsystem::BatchVerifyLineOfSight,
-        {Param("CameraOriginsCm"), Param("TargetPointsCm"), Param("ToleranceCm", 1.5f)},
-        FUNC_Final | FUNC_BlueprintCallable,
-        {{"Category", std::string(Texts::Category)},
-         {"ToolTip", std::string(Texts::BatchVerifyLineOfSightTooltip)}});
+    auto Meta = [](std::string_view ToolTip) -> FMetadataMap {
+        return {{"Category", std::string(Texts::Category)}, {"ToolTip", std::string(ToolTip)}};
+    };
+    constexpr uint32_t Flags = FUNC_Final | FUNC_BlueprintCallable;
+    Builder.Super<UEditorSubsystem>()
+        .Function("BatchVerifyLineOfSight", &UMesh2PointsSubsystem::BatchVerifyLineOfSight,
+                  {Param("CameraOriginsCm"), Param("TargetPointsCm"), Param("ToleranceCm", 1.5f)}, Flags,
+                  Meta(Texts::BatchVerifyLineOfSightTooltip))
+        .Function("ExtractSkeletalMeshWorldGeometry",
+                  &UMesh2PointsSubsystem::ExtractSkeletalMeshWorldGeometry,
+                  {Param("SkeletalMeshComp"), Param("LODIndex"), Param("OutWorldVerticesCm"),
+                   Param("OutTriangleIndices"), Param("OutWorldNormals"), Param("OutUVs")},
+                  Flags, Meta(DataTexts::ExtractSkeletalMeshWorldGeometryTooltip))
+        .Function("ExtractStaticMeshWorldGeometry", &UMesh2PointsSubsystem::ExtractStaticMeshWorldGeometry,
+                  {Param("StaticMeshComp"), Param("LODIndex"), Param("OutWorldVerticesCm"),
+                   Param("OutTriangleIndices"), Param("OutWorldNormals"), Param("OutUVs")},
+                  Flags, Meta(DataTexts::ExtractStaticMeshWorldGeometryTooltip))
+        .Function(
+            "CreateNiagaraPositionColorTextures", &UMesh2PointsSubsystem::CreateNiagaraPositionColorTextures,
+            {Param("WorldPointsCm"), Param("Colors"), Param("OutPositionTexture"), Param("OutColorTexture")},
+            Flags, Meta(DataTexts::CreateNiagaraPositionColorTexturesTooltip))
+        .Function("LockLidarPointCloudZeroOffset", &UMesh2PointsSubsystem::LockLidarPointCloudZeroOffset,
+                  {Param("LidarPointCloudAssetOrActor")}, Flags,
+                  Meta(DataTexts::LockLidarPointCloudZeroOffsetTooltip));
 }
 
 namespace
@@ -37,12 +63,6 @@ TStatId LineOfSightStat()
     return Stat;
 }
 
-// The class leaves the registry before the module's code unloads.
-struct FUnregisterMesh2PointsSubsystem
-{
-    ~FUnregisterMesh2PointsSubsystem() { UClass::Unregister("Mesh2PointsSubsystem"); }
-};
-const FUnregisterMesh2PointsSubsystem UnregisterMesh2PointsSubsystem;
 } // namespace
 
 std::vector<bool> UMesh2PointsSubsystem::BatchVerifyLineOfSight(const std::vector<FVector>& CameraOriginsCm,
@@ -79,4 +99,40 @@ std::vector<bool> UMesh2PointsSubsystem::BatchVerifyLineOfSight(const std::vecto
         Result[Index] = Visible[Index] != 0;
     }
     return Result;
+}
+
+bool UMesh2PointsSubsystem::ExtractSkeletalMeshWorldGeometry(USkeletalMeshComponent* SkeletalMeshComp,
+                                                             int32_t LODIndex,
+                                                             std::vector<FVector>& OutWorldVerticesCm,
+                                                             std::vector<int32_t>& OutTriangleIndices,
+                                                             std::vector<FVector>& OutWorldNormals,
+                                                             std::vector<FVector2D>& OutUVs) const
+{
+    return Mesh2PointsGeometry::ExtractSkeletalMeshWorldGeometry(
+        SkeletalMeshComp, LODIndex, OutWorldVerticesCm, OutTriangleIndices, OutWorldNormals, OutUVs);
+}
+
+bool UMesh2PointsSubsystem::ExtractStaticMeshWorldGeometry(UStaticMeshComponent* StaticMeshComp,
+                                                           int32_t LODIndex,
+                                                           std::vector<FVector>& OutWorldVerticesCm,
+                                                           std::vector<int32_t>& OutTriangleIndices,
+                                                           std::vector<FVector>& OutWorldNormals,
+                                                           std::vector<FVector2D>& OutUVs) const
+{
+    return Mesh2PointsGeometry::ExtractStaticMeshWorldGeometry(StaticMeshComp, LODIndex, OutWorldVerticesCm,
+                                                               OutTriangleIndices, OutWorldNormals, OutUVs);
+}
+
+bool UMesh2PointsSubsystem::CreateNiagaraPositionColorTextures(const std::vector<FVector>& WorldPointsCm,
+                                                               const std::vector<FColor>& Colors,
+                                                               UTexture2D*& OutPositionTexture,
+                                                               UTexture2D*& OutColorTexture) const
+{
+    return Mesh2PointsTextures::CreateNiagaraPositionColorTextures(WorldPointsCm, Colors, OutPositionTexture,
+                                                                   OutColorTexture);
+}
+
+bool UMesh2PointsSubsystem::LockLidarPointCloudZeroOffset(UObject* LidarPointCloudAssetOrActor) const
+{
+    return Mesh2PointsTextures::LockLidarPointCloudZeroOffset(LidarPointCloudAssetOrActor);
 }

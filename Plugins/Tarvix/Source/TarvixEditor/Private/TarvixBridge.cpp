@@ -3,6 +3,7 @@
 #include "TarvixBridgeRules.h"
 #include "TarvixCalibrationTexts.h"
 #include "TarvixInspectorTexts.h"
+#include "TarvixScriptPackage.h"
 
 #include "core/Base64.h"
 #include "core/FileHelper.h"
@@ -148,93 +149,72 @@ FMeta Meta(std::string Category, std::string ToolTip)
     return Metadata;
 }
 
-// Registers the class and its function table, in order, while the module's library loads, and
-// removes them before its code unloads.
-struct FRegisterTarvixBridge
-{
-    FRegisterTarvixBridge()
-    {
-        UClass::Register<UTarvixBridge>("UTarvixBridge", "/Script/TarvixEditor")
-            .Meta(
-                "ToolTip",
-                "JS <-> Engine bridge bound into the Tarvix Studio dockable window as window.ue.tarvix.\n"
-                "Executes Tarvix Python commands on the Unreal GameThread and returns JSON state to the UI.")
-            .Function(
-                "BeginStreamingEditorUpdates", &UTarvixBridge::BeginStreamingEditorUpdates, {},
-                StaticScriptable,
-                Meta("Tarvix|Rendering", "Keep the editor world ticking while Cesium streams for a capture."))
-            .Function("CallAction", &UTarvixBridge::CallAction,
-                      {Param("Action"), Param("ParamsJson"), Param("RequestId")}, PageOnly,
-                      Meta("", "Dispatch a structured Tarvix UI action (with JSON payload) and invoke "
-                               "window.__tarvixResponse(requestId, base64Json)."))
-            .Function("CaptureEquirectangular", &UTarvixBridge::CaptureEquirectangular,
-                      {Param("Reference"), Param("Width"), Param("Filename")}, StaticScriptable,
-                      Meta(std::string(CalibrationTexts::RenderingCategory),
-                           std::string(CalibrationTexts::EquirectangularTooltip)))
-            .Function("ChooseRigSetupFile", &UTarvixBridge::ChooseRigSetupFile,
-                      {Param("Save"), Param("InitialDirectory"), Param("DefaultFilename")}, StaticScriptable,
-                      Meta("Tarvix|Rig setups", ""))
-            .Function("ConfigureSceneCaptureProjection", &UTarvixBridge::ConfigureSceneCaptureProjection,
-                      {Param("Capture"), Param("FX"), Param("FY"), Param("CX"), Param("CY")},
-                      StaticScriptable,
-                      Meta(std::string(CalibrationTexts::RenderingCategory),
-                           std::string(CalibrationTexts::ConfigureProjectionTooltip)))
-            .Function(
-                "CreateCityComponent", &UTarvixBridge::CreateCityComponent,
-                {Param("Owner"), Param("ComponentClass"), Param("ComponentName")}, StaticScriptable,
-                Meta("Tarvix|Earth",
-                     "Add a transactional instance component without depending on optional Cesium classes."))
-            .Function("EndStreamingEditorUpdates", &UTarvixBridge::EndStreamingEditorUpdates, {},
-                      StaticScriptable,
-                      Meta("Tarvix|Rendering", "Remove only Tarvix's temporary realtime override."))
-            .Function("ExportEvaluatedMeshComponent", &UTarvixBridge::ExportEvaluatedMeshComponent,
-                      {Param("Component"), Param("OutputJsonPath"), Param("LODIndex", 0)}, StaticScriptable,
-                      Meta(std::string(Texts::GeometryCategory), std::string(Texts::ExportTooltip)))
-            .Function("GetCameraCalibration", &UTarvixBridge::GetCameraCalibration,
-                      {Param("Camera"), Param("Width"), Param("Height")}, StaticScriptable,
-                      Meta(std::string(CalibrationTexts::RenderingCategory),
-                           std::string(CalibrationTexts::CameraCalibrationTooltip)))
-            .Function("GetInspectorSceneRevision", &UTarvixBridge::GetInspectorSceneRevision, {},
-                      StaticScriptable,
-                      Meta(std::string(Texts::GeometryCategory), std::string(Texts::RevisionTooltip)))
-            .Function("GetInspectorUnknownRegions", &UTarvixBridge::GetInspectorUnknownRegions, {},
-                      StaticScriptable,
-                      Meta(std::string(Texts::GeometryCategory), std::string(Texts::UnknownRegionsTooltip)))
-            .Function("GetMeshComponentCaptureState", &UTarvixBridge::GetMeshComponentCaptureState,
-                      {Param("Component")}, StaticScriptable,
-                      Meta(std::string(Texts::GeometryCategory), std::string(Texts::CaptureStateTooltip)))
-            .Function("GetPluginDir", &UTarvixBridge::GetPluginDir, {}, PageOnly,
-                      Meta("", "Absolute path of the Tarvix plugin directory."))
-            .Function("GetSceneCaptureCalibration", &UTarvixBridge::GetSceneCaptureCalibration,
-                      {Param("Capture")}, StaticScriptable,
-                      Meta(std::string(CalibrationTexts::RenderingCategory),
-                           std::string(CalibrationTexts::CaptureCalibrationTooltip)))
-            .Function("GetWorkDir", &UTarvixBridge::GetWorkDir, {}, PageOnly,
-                      Meta("", "Absolute path of Saved/Tarvix (created on demand)."))
-            .Function("LoadText", &UTarvixBridge::LoadText, {Param("RelPath")}, PageOnly,
-                      Meta("", "Read a UTF-8 text file under Saved/Tarvix. Returns \"\" if missing."))
-            .Function("RunPython", &UTarvixBridge::RunPython, {Param("Command")}, PageOnly,
-                      Meta("",
-                           "Execute an arbitrary Python statement in the editor's Python environment on the "
-                           "GameThread."))
-            .Function("SaveText", &UTarvixBridge::SaveText, {Param("RelPath"), Param("Content")}, PageOnly,
-                      Meta("", "Write a UTF-8 text file under Saved/Tarvix."));
-    }
-
-    ~FRegisterTarvixBridge()
-    {
-        // Bridges the module has let go of are collected now, while their code is still loaded.
-        CollectGarbage();
-        UClass::Unregister("TarvixBridge");
-    }
-};
-
-const FRegisterTarvixBridge RegisterTarvixBridge;
 } // namespace
 
-UClass* UTarvixBridge::StaticClass()
+// The class and its function table, in order.
+TARVIX_IMPLEMENT_CLASS(UTarvixBridge, TarvixScriptPackage)
 {
-    return UClass::FindByType(typeid(UTarvixBridge));
+    Builder
+        .Meta("ToolTip",
+              "JS <-> Engine bridge bound into the Tarvix Studio dockable window as window.ue.tarvix.\n"
+              "Executes Tarvix Python commands on the Unreal GameThread and returns JSON state to the UI.")
+        .Function(
+            "BeginStreamingEditorUpdates", &UTarvixBridge::BeginStreamingEditorUpdates, {}, StaticScriptable,
+            Meta("Tarvix|Rendering", "Keep the editor world ticking while Cesium streams for a capture."))
+        .Function("CallAction", &UTarvixBridge::CallAction,
+                  {Param("Action"), Param("ParamsJson"), Param("RequestId")}, PageOnly,
+                  Meta("", "Dispatch a structured Tarvix UI action (with JSON payload) and invoke "
+                           "window.__tarvixResponse(requestId, base64Json)."))
+        .Function("CaptureEquirectangular", &UTarvixBridge::CaptureEquirectangular,
+                  {Param("Reference"), Param("Width"), Param("Filename")}, StaticScriptable,
+                  Meta(std::string(CalibrationTexts::RenderingCategory),
+                       std::string(CalibrationTexts::EquirectangularTooltip)))
+        .Function("ChooseRigSetupFile", &UTarvixBridge::ChooseRigSetupFile,
+                  {Param("Save"), Param("InitialDirectory"), Param("DefaultFilename")}, StaticScriptable,
+                  Meta("Tarvix|Rig setups", ""))
+        .Function("ConfigureSceneCaptureProjection", &UTarvixBridge::ConfigureSceneCaptureProjection,
+                  {Param("Capture"), Param("FX"), Param("FY"), Param("CX"), Param("CY")}, StaticScriptable,
+                  Meta(std::string(CalibrationTexts::RenderingCategory),
+                       std::string(CalibrationTexts::ConfigureProjectionTooltip)))
+        .Function(
+            "CreateCityComponent", &UTarvixBridge::CreateCityComponent,
+            {Param("Owner"), Param("ComponentClass"), Param("ComponentName")}, StaticScriptable,
+            Meta("Tarvix|Earth",
+                 "Add a transactional instance component without depending on optional Cesium classes."))
+        .Function("EndStreamingEditorUpdates", &UTarvixBridge::EndStreamingEditorUpdates, {},
+                  StaticScriptable,
+                  Meta("Tarvix|Rendering", "Remove only Tarvix's temporary realtime override."))
+        .Function("ExportEvaluatedMeshComponent", &UTarvixBridge::ExportEvaluatedMeshComponent,
+                  {Param("Component"), Param("OutputJsonPath"), Param("LODIndex", 0)}, StaticScriptable,
+                  Meta(std::string(Texts::GeometryCategory), std::string(Texts::ExportTooltip)))
+        .Function("GetCameraCalibration", &UTarvixBridge::GetCameraCalibration,
+                  {Param("Camera"), Param("Width"), Param("Height")}, StaticScriptable,
+                  Meta(std::string(CalibrationTexts::RenderingCategory),
+                       std::string(CalibrationTexts::CameraCalibrationTooltip)))
+        .Function("GetInspectorSceneRevision", &UTarvixBridge::GetInspectorSceneRevision, {},
+                  StaticScriptable,
+                  Meta(std::string(Texts::GeometryCategory), std::string(Texts::RevisionTooltip)))
+        .Function("GetInspectorUnknownRegions", &UTarvixBridge::GetInspectorUnknownRegions, {},
+                  StaticScriptable,
+                  Meta(std::string(Texts::GeometryCategory), std::string(Texts::UnknownRegionsTooltip)))
+        .Function("GetMeshComponentCaptureState", &UTarvixBridge::GetMeshComponentCaptureState,
+                  {Param("Component")}, StaticScriptable,
+                  Meta(std::string(Texts::GeometryCategory), std::string(Texts::CaptureStateTooltip)))
+        .Function("GetPluginDir", &UTarvixBridge::GetPluginDir, {}, PageOnly,
+                  Meta("", "Absolute path of the Tarvix plugin directory."))
+        .Function("GetSceneCaptureCalibration", &UTarvixBridge::GetSceneCaptureCalibration,
+                  {Param("Capture")}, StaticScriptable,
+                  Meta(std::string(CalibrationTexts::RenderingCategory),
+                       std::string(CalibrationTexts::CaptureCalibrationTooltip)))
+        .Function("GetWorkDir", &UTarvixBridge::GetWorkDir, {}, PageOnly,
+                  Meta("", "Absolute path of Saved/Tarvix (created on demand)."))
+        .Function("LoadText", &UTarvixBridge::LoadText, {Param("RelPath")}, PageOnly,
+                  Meta("", "Read a UTF-8 text file under Saved/Tarvix. Returns \"\" if missing."))
+        .Function("RunPython", &UTarvixBridge::RunPython, {Param("Command")}, PageOnly,
+                  Meta("", "Execute an arbitrary Python statement in the editor's Python environment on the "
+                           "GameThread."))
+        .Function("SaveText", &UTarvixBridge::SaveText, {Param("RelPath"), Param("Content")}, PageOnly,
+                  Meta("", "Write a UTF-8 text file under Saved/Tarvix."));
 }
 
 void UTarvixBridge::CallAction(const std::string& Action, const std::string& ParamsJson,

@@ -2,6 +2,8 @@
 // Every fixed text of the calibration and capture services: reflected descriptions, result keys' fixed
 // values, failure messages and the panorama capture's temporary actor.
 
+#include "TarvixHelperTag.h"
+
 #include <string_view>
 
 namespace TarvixCalibrationTexts
@@ -40,5 +42,5 @@ inline constexpr string_view ConfigureBadPrincipalPoint =
 
 // The panorama's temporary cube capture.
 inline constexpr string_view PanoramaCaptureLabel = "__Tarvix_PanoramaCapture";
-inline constexpr string_view HelperTag = "TarvixInspectorHelper";
+inline constexpr string_view HelperTag = TarvixHelperTag;
 } // namespace TarvixCalibrationTexts

@@ -2,11 +2,13 @@
 
 #include "TarvixBridge.h"
 #include "TarvixEditorTexts.h"
+#include "TarvixScriptPackage.h"
 #include "TarvixSpawnCommands.h"
 #include "TarvixSpawnControls.h"
 #include "TarvixStudioRules.h"
 
 #include "object/Class.h"
+#include "object/GarbageCollection.h"
 #include "object/Package.h"
 
 #include "core/Paths.h"
@@ -50,6 +52,18 @@ std::string StudioPagePath()
     return FPaths::ConvertRelativePathToFull(
         FPaths::Combine(Plugin->GetBaseDir(), Texts::StudioPageRelativePath));
 }
+
+// The one place the module's reflected classes leave the registry: when its library unloads, after the
+// objects it let go of are collected while their code is still loaded.
+struct FUnregisterScriptPackage
+{
+    ~FUnregisterScriptPackage()
+    {
+        CollectGarbage();
+        UClass::UnregisterPackage(TarvixScriptPackage);
+    }
+};
+const FUnregisterScriptPackage UnregisterScriptPackage;
 } // namespace
 
 void FTarvixEditorModule::StartupModule()

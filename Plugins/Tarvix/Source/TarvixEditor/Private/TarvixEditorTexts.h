@@ -41,11 +41,6 @@ inline constexpr std::string_view StreamingOverrideName = "Tarvix Cesium Capture
 inline constexpr const char* OpenStudioCommandName = "Tarvix.OpenStudio";
 inline constexpr const char* OpenStudioCommandHelp = "Opens and focuses the dockable Tarvix Studio window.";
 
-// The editor's Python plug-in, and the statement a Spawn Machine shortcut runs in it (%s: the shortcut word).
-inline constexpr const char* PythonPluginModuleName = "PythonScriptPlugin";
-inline constexpr const char* ShortcutStatement =
-    "import tarvix_spawn_machine; tarvix_spawn_machine.shortcut('%s')";
-
 // Log lines (LogTarvix).
 inline constexpr const char* LogOpeningStudio = "Opening Tarvix Studio UI: %s";
 inline constexpr const char* LogStudioLoaded = "Tarvix Studio UI loaded successfully.";

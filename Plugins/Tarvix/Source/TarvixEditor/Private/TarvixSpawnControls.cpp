@@ -1,6 +1,7 @@
 #include "TarvixSpawnControls.h"
 
-#include "TarvixShortcut.h"
+#include "TarvixScriptPackage.h"
+#include "TarvixSpawnCommands.h"
 #include "TarvixSpawnLayout.h"
 #include "TarvixSpawnMachine.h"
 #include "TarvixSpawnTexts.h"
@@ -13,7 +14,7 @@
 #include "object/ClassBuilder.h"
 #include "world/Engine.h"
 
-TARVIX_IMPLEMENT_CLASS(UTarvixSpawnControls, "/Script/TarvixEditor")
+TARVIX_IMPLEMENT_CLASS(UTarvixSpawnControls, TarvixScriptPackage)
 {
     Builder.Super<USceneComponent>()
         .Meta("ToolTip", TarvixSpawnTexts::SpawnControlsTooltip)
@@ -86,7 +87,7 @@ bool FTarvixSpawnControlsVisualizer::VisProxyHandleClick(FEditorViewportClient* 
     // 2. The button's word to the Python layer, when its plug-in is loaded. The command is copied: the
     //    statement may redraw the viewport and drop the proxy.
     const std::string Command = Button->Command;
-    TarvixShortcut::Run(Command);
+    RunSpawnShortcut(Command);
     // 3. and 4.
     if (InViewportClient)
     {

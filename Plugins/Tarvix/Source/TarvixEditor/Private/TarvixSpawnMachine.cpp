@@ -1,5 +1,6 @@
 #include "TarvixSpawnMachine.h"
 
+#include "TarvixScriptPackage.h"
 #include "TarvixSpawnControls.h"
 #include "TarvixSpawnTexts.h"
 
@@ -8,7 +9,7 @@
 
 namespace Texts = TarvixSpawnTexts;
 
-TARVIX_IMPLEMENT_CLASS(ATarvixSpawnMachine, "/Script/TarvixEditor")
+TARVIX_IMPLEMENT_CLASS(ATarvixSpawnMachine, TarvixScriptPackage)
 {
     Builder.Super<AActor>()
         .Meta("ToolTip", Texts::SpawnMachineTooltip)
@@ -29,6 +30,8 @@ UArrowComponent* MakeAxis(ATarvixSpawnMachine* Machine, const char* Name, UScene
     Arrow->SetArrowColor(Color);
     Arrow->ArrowSize = 0.5f;
     Arrow->SetHiddenInGame(true, bPropagateHidden);
+    // The axes are markers only, like the crop actor's outlines: nothing collides with them.
+    Arrow->SetCollisionEnabled(ECollisionEnabled::NoCollision);
     return Arrow;
 }
 } // namespace
@@ -43,17 +46,3 @@ ATarvixSpawnMachine::ATarvixSpawnMachine()
     Tags.push_back(Texts::HelperTag);
     Tags.push_back(Texts::SpawnMachineTag);
 }
-
-namespace
-{
-// The classes leave the registry before the module's code unloads.
-struct FUnregisterSpawnMachineClasses
-{
-    ~FUnregisterSpawnMachineClasses()
-    {
-        UClass::Unregister("TarvixSpawnMachine");
-        UClass::Unregister("TarvixSpawnControls");
-    }
-};
-const FUnregisterSpawnMachineClasses UnregisterSpawnMachineClasses;
-} // namespace

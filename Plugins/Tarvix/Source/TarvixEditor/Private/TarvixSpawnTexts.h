@@ -2,6 +2,8 @@
 // Every fixed text of the spawn machine and its viewport buttons: class tooltips, the category, component
 // names, tags, and the buttons' labels and commands.
 
+#include "TarvixHelperTag.h"
+
 namespace TarvixSpawnTexts
 {
 inline constexpr const char* SpawnMachineTooltip =
@@ -16,7 +18,7 @@ inline constexpr const char* AxisXName = "X";
 inline constexpr const char* AxisYName = "Y";
 inline constexpr const char* AxisZName = "Z";
 
-inline constexpr const char* HelperTag = "TarvixInspectorHelper";
+inline constexpr const char* HelperTag = TarvixHelperTag;
 inline constexpr const char* SpawnMachineTag = "TarvixSpawnMachine";
 
 // A move button's command is this prefix followed by its label.

@@ -3,6 +3,7 @@
 // point textures (sides, padding, colours past the count) and the zero-offset lock of point clouds.
 
 #include "Mesh2PointsGeometry.h"
+#include "Mesh2PointsSubsystem.h"
 #include "Mesh2PointsTextures.h"
 
 #include "TwoBoneSkeletalMesh.h"
@@ -10,6 +11,8 @@
 
 #include "lidar/LidarPointCloud.h"
 #include "object/ClassBuilder.h"
+#include "object/Function.h"
+#include "object/Property.h"
 #include "world/SkeletalMeshActor.h"
 #include "world/SkeletalMeshComponent.h"
 #include "world/StaticMesh.h"
@@ -378,4 +381,54 @@ TEST_F(FMesh2PointsTest, OffsetLockCallsOnlyAVectorSetLocationOffset)
     EXPECT_FALSE(LockLidarPointCloudZeroOffset(InFloats));
     EXPECT_EQ(WithFlag->Calls, 0);
     EXPECT_EQ(InFloats->Calls, 0);
+}
+
+TEST(Mesh2PointsSubsystemData, ReflectedAsConstScriptFunctionsWithTheirTexts)
+{
+    const struct
+    {
+        const char* Name;
+        std::vector<const char*> OutParams;
+        const char* ToolTip;
+    } Cases[] = {
+        {"ExtractSkeletalMeshWorldGeometry",
+         {"OutWorldVerticesCm", "OutTriangleIndices", "OutWorldNormals", "OutUVs"},
+         "Extract posed/animated world-space vertices (cm) and triangles from a SkeletalMeshComponent via "
+         "GetCPUSkinnedVertices."},
+        {"ExtractStaticMeshWorldGeometry",
+         {"OutWorldVerticesCm", "OutTriangleIndices", "OutWorldNormals", "OutUVs"},
+         "Extract world-space vertices (cm, UE Left-Handed Z-Up) and triangle indices from a "
+         "StaticMeshComponent."},
+        {"CreateNiagaraPositionColorTextures",
+         {"OutPositionTexture", "OutColorTexture"},
+         "Builds two transient 2D textures (PF_A32B32G32R32F world positions in cm and PF_B8G8R8A8 sRGB "
+         "colors)\n"
+         "suitable for driving a Niagara GPU Data Interface at >120 FPS."},
+        {"LockLidarPointCloudZeroOffset",
+         {},
+         "Locks a ULidarPointCloud Actor/Asset to FVector::ZeroVector offset so UE5's default\n"
+         "bounding-box auto-centering does not shift the point cloud away from the Tarvix camera rig."},
+    };
+    for (const auto& Case : Cases)
+    {
+        const UFunction* Function = UMesh2PointsSubsystem::StaticClass()->FindFunction(Case.Name);
+        ASSERT_NE(Function, nullptr) << Case.Name;
+        for (const uint32_t Flag : {FUNC_Native, FUNC_Final, FUNC_Public, FUNC_Const, FUNC_BlueprintCallable})
+        {
+            EXPECT_TRUE(Function->Flags & Flag) << Case.Name << " " << Flag;
+        }
+        EXPECT_EQ(Function->GetMetadata("Category"), "Tarvix|Mesh2Points");
+        EXPECT_EQ(Function->GetMetadata("ToolTip"), Case.ToolTip);
+        for (const char* Out : Case.OutParams)
+        {
+            const FProperty* Parameter = Function->FindParameter(Out);
+            ASSERT_NE(Parameter, nullptr) << Out;
+            EXPECT_TRUE(Parameter->HasAnyPropertyFlags(CPF_OutParm)) << Out;
+        }
+        ASSERT_NE(Function->GetReturnProperty(), nullptr);
+        if (const FProperty* LOD = Function->FindParameter("LODIndex"))
+        {
+            EXPECT_FALSE(LOD->Default.has_value()); // no default for script callers
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include "object/PropertyChange.h"
 #include "object/PropertyEdit.h"
 #include "world/Actor.h"
+#include "world/BoxComponent.h"
 #include "world/CameraActor.h"
 #include "world/CameraComponent.h"
 #include "world/Material.h"
@@ -117,6 +118,8 @@ TEST_F(FRevisionTest, CountsSceneAndAssetEditsAndIgnoresBookkeeping)
         {"camera component", Camera->GetCameraComponent(), "RelativeLocation", 0},
         {"panorama capture actor", Capture, "Tags", 0},
         {"inspector crop", Crop, "Tags", 0},
+        {"inspector crop category", Crop, "CameraCategory", 0},
+        {"inspector crop outline", Crop->Box, "BoxExtent", 0},
         {"play-in-editor world", Spawn(Play, "Crate"), "Tags", 0},
         {"game world", Spawn(Game, "Crate"), "Tags", 0},
         {"render-session package", Spawn(Session, "Crate"), "Tags", 0},

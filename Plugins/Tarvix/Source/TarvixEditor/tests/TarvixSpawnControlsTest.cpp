@@ -228,6 +228,7 @@ TEST_F(FSpawnControlsTest, MarkerHasItsComponentsPropertiesAndTags)
         EXPECT_EQ(Arrows[Index]->ArrowColor, Axes[Index].Color);
         EXPECT_FLOAT_EQ(Arrows[Index]->ArrowSize, 0.5f);
         EXPECT_FALSE(Arrows[Index]->IsVisibleInGame());
+        EXPECT_EQ(Arrows[Index]->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
     }
     UClass* Class = ATarvixSpawnMachine::StaticClass();
     EXPECT_EQ(Class->GetMetadata("ToolTip"),
