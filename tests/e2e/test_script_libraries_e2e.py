@@ -365,5 +365,34 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
         self.assertIn("/Game/Crates/Wood/SM_Crate.SM_Crate", document)
         self.assertNotIn("/Game/Props/", document)
 
+    def test_wrong_arguments_to_the_libraries_name_the_parameter(self):
+        self.run_script("""
+            A, F, G = unreal.EditorAssetLibrary, unreal.EditorFilterLibrary, unreal.GameplayStatics
+            world = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world()
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            cases = [
+                (lambda: A.duplicate_asset(5, "/Game/X"), TypeError, "'source_asset_path'"),
+                (lambda: A.list_assets("/Game", recursive="yes"), TypeError, "'recursive'"),
+                (lambda: F.by_actor_label(actors, 5), TypeError, "'in_name'"),
+                (lambda: F.by_actor_label(actors, "x", string_match=unreal.EditorScriptingFilterType.INCLUDE),
+                 ValueError, "'string_match'"),
+                (lambda: G.get_all_actors_of_class(world, unreal.StaticMesh), ValueError, "'actor_class'"),
+                (lambda: G.get_all_actors_with_tag(world, 3), TypeError, "'tag'"),
+                (lambda: unreal.EditorLevelLibrary.spawn_actor_from_class(unreal.StaticMeshActor, "here"),
+                 TypeError, "'location'"),
+                (lambda: levels.new_level_from_template("/Game/Maps/X", None), TypeError, "'template_asset_path'"),
+                (lambda: unreal.AssetRegistryHelpers.get_asset_registry().get_assets_by_path(7), TypeError,
+                 "'package_path'"),
+            ]
+            for index, (call, error_type, parameter) in enumerate(cases):
+                try:
+                    call()
+                except error_type as error:
+                    assert parameter in str(error), (index, str(error))
+                else:
+                    raise AssertionError("case {} raised nothing".format(index))
+        """)
+
 if __name__ == "__main__":
     unittest.main()
