@@ -68,6 +68,14 @@ TARVIX_IMPLEMENT_CLASS(UEditorLevelLibrary, "/Script/EditorScriptingUtilities")
                   Deprecated(Level, "Deletes the actor (undoable).", UseActorSubsystem))
         .Function("GetEditorWorld", &L::GetEditorWorld, {}, Callable,
                   Deprecated(Level, "The world of the level open in the editor.", UseUnrealEditorSubsystem))
+        .Function("GetLevelViewportCameraInfo", &L::GetLevelViewportCameraInfo,
+                  {Param("CameraLocation"), Param("CameraRotation")}, Callable,
+                  Deprecated("Development|Editor", "Where the active level viewport's camera is and looks.",
+                             UseUnrealEditorSubsystem))
+        .Function("SetLevelViewportCameraInfo", &L::SetLevelViewportCameraInfo,
+                  {Param("CameraLocation"), Param("CameraRotation")}, Callable,
+                  Deprecated("Development|Editor", "Places the active level viewport's camera.",
+                             UseUnrealEditorSubsystem))
         .Function("LoadLevel", &L::LoadLevel, {Param("AssetPath")}, Callable,
                   Deprecated(Level, "Opens the level.", UseLevelEditorSubsystem))
         .Function("SaveCurrentLevel", &L::SaveCurrentLevel, {}, Callable,
@@ -122,6 +130,15 @@ bool UEditorLevelLibrary::DestroyActor(AActor* ActorToDestroy)
 UWorld* UEditorLevelLibrary::GetEditorWorld()
 {
     return GetEditorSubsystem<UUnrealEditorSubsystem>()->GetEditorWorld();
+}
+bool UEditorLevelLibrary::GetLevelViewportCameraInfo(FVector& CameraLocation, FRotator& CameraRotation)
+{
+    return GetEditorSubsystem<UUnrealEditorSubsystem>()->GetLevelViewportCameraInfo(CameraLocation,
+                                                                                    CameraRotation);
+}
+void UEditorLevelLibrary::SetLevelViewportCameraInfo(FVector CameraLocation, FRotator CameraRotation)
+{
+    GetEditorSubsystem<UUnrealEditorSubsystem>()->SetLevelViewportCameraInfo(CameraLocation, CameraRotation);
 }
 bool UEditorLevelLibrary::LoadLevel(const std::string& AssetPath)
 {

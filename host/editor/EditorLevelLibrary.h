@@ -33,6 +33,8 @@ class UEditorLevelLibrary : public UObject
     static bool DestroyActor(AActor* ActorToDestroy);
     // Forwarded to the unreal editor subsystem.
     static UWorld* GetEditorWorld();
+    static bool GetLevelViewportCameraInfo(FVector& CameraLocation, FRotator& CameraRotation);
+    static void SetLevelViewportCameraInfo(FVector CameraLocation, FRotator CameraRotation);
     // Forwarded to the level editor subsystem.
     static bool LoadLevel(const std::string& AssetPath);
     static bool SaveCurrentLevel();

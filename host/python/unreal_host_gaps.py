@@ -26,10 +26,9 @@ _HOST_LACKS_MODULE_NAMES = frozenset({
 
 # Script name of a class -> documented members this host's class lacks.
 _HOST_LACKS_MEMBERS = {
-    "UnrealEditorSubsystem": frozenset({"get_level_viewport_camera_info", "set_level_viewport_camera_info",
-                                        "get_game_world"}),
+    "UnrealEditorSubsystem": frozenset({"get_game_world"}),
     "EditorLevelLibrary": frozenset({
-        "get_level_viewport_camera_info", "set_level_viewport_camera_info", "get_game_world", "get_pie_worlds",
+        "get_game_world", "get_pie_worlds",
         "spawn_actor_from_object", "pilot_level_actor", "eject_pilot_level_actor", "editor_play_simulate",
         "editor_end_play", "editor_set_game_view", "editor_invalidate_viewports", "set_current_level_by_name",
         "replace_mesh_components_materials", "replace_mesh_components_meshes", "replace_selected_actors",

@@ -134,6 +134,9 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
             L.set_selected_level_actors([crate])
             assert L.get_selected_level_actors() == [crate]
             assert L.destroy_actor(crate) and crate not in L.get_all_level_actors()
+            L.set_level_viewport_camera_info(unreal.Vector(100, 200, 300), unreal.Rotator(yaw=45))
+            location, rotation = L.get_level_viewport_camera_info()
+            assert location == unreal.Vector(100, 200, 300) and abs(rotation.yaw - 45) < 1e-9, (location, rotation)
             assert L.save_all_dirty_levels()
             assert L.new_level_from_template("/Game/Maps/FromTemplate", "/Game/Maps/Example")
             assert unreal.get_editor_subsystem(unreal.LevelEditorSubsystem).get_current_level().get_path_name() == \\
@@ -146,6 +149,7 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
         self.assertIn("get_all_level_actors", names)
         self.assertTrue(any("Use the function in Editor Actor Utilities Subsystem" in line for line in warnings))
         self.assertTrue(any("Use the function in Level Editor Subsystem" in line for line in warnings))
+        self.assertTrue(any("Use the function in Unreal Editor Subsystem" in line for line in warnings))
 
     def test_level_editor_subsystem_makes_levels_from_templates_and_saves_dirty_ones(self):
         log = self.run_script("""
