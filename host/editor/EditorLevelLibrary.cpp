@@ -64,6 +64,12 @@ TARVIX_IMPLEMENT_CLASS(UEditorLevelLibrary, "/Script/EditorScriptingUtilities")
                   Callable,
                   Deprecated(Level, "Places a new actor of the class in the open level (undoable).",
                              UseActorSubsystem))
+        .Function("SpawnActorFromObject", &L::SpawnActorFromObject,
+                  {Param("ObjectToUse"), Param("Location"), Param("Rotation", nlohmann::json::object()),
+                   Param("bTransient", false)},
+                  Callable,
+                  Deprecated(Level, "Places an actor for an asset in the open level (undoable).",
+                             UseActorSubsystem))
         .Function("DestroyActor", &L::DestroyActor, {Param("ActorToDestroy")}, Callable,
                   Deprecated(Level, "Deletes the actor (undoable).", UseActorSubsystem))
         .Function("GetEditorWorld", &L::GetEditorWorld, {}, Callable,
@@ -122,6 +128,11 @@ AActor* UEditorLevelLibrary::SpawnActorFromClass(TSubclassOf<AActor> ActorClass,
                                                  FRotator Rotation, bool bTransient)
 {
     return Actors()->SpawnActorFromClass(ActorClass, Location, Rotation, bTransient);
+}
+AActor* UEditorLevelLibrary::SpawnActorFromObject(UObject* ObjectToUse, FVector Location, FRotator Rotation,
+                                                  bool bTransient)
+{
+    return Actors()->SpawnActorFromObject(ObjectToUse, Location, Rotation, bTransient);
 }
 bool UEditorLevelLibrary::DestroyActor(AActor* ActorToDestroy)
 {

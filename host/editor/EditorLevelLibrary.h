@@ -30,6 +30,8 @@ class UEditorLevelLibrary : public UObject
     static AActor* GetActorReference(const std::string& PathToActor);
     static AActor* SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location, FRotator Rotation,
                                        bool bTransient);
+    static AActor* SpawnActorFromObject(UObject* ObjectToUse, FVector Location, FRotator Rotation,
+                                        bool bTransient);
     static bool DestroyActor(AActor* ActorToDestroy);
     // Forwarded to the unreal editor subsystem.
     static UWorld* GetEditorWorld();

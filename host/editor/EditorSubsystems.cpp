@@ -13,6 +13,12 @@
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
 #include "world/Level.h"
+#include "world/SkeletalMesh.h"
+#include "world/SkeletalMeshActor.h"
+#include "world/SkeletalMeshComponent.h"
+#include "world/StaticMesh.h"
+#include "world/StaticMeshActor.h"
+#include "world/StaticMeshComponent.h"
 #include "world/World.h"
 
 #include <filesystem>
@@ -72,6 +78,14 @@ TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
                   FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility",
                        "Places a new actor of the class in the open level (undoable)."))
+        .Function(
+            "SpawnActorFromObject", &UEditorActorSubsystem::SpawnActorFromObject,
+            {Param("ObjectToUse"), Param("Location"), Param("Rotation", nlohmann::json::object()),
+             Param("bTransient", false)},
+            FUNC_BlueprintCallable,
+            Meta("Editor Scripting | Level Utility",
+                 "Places an actor for an asset (a mesh actor showing a mesh, or an actor of an actor class) "
+                 "in the open level (undoable)."))
         .Function("DestroyActor", &UEditorActorSubsystem::DestroyActor, {Param("ActorToDestroy")},
                   FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "Deletes the actor (undoable)."))
@@ -175,6 +189,43 @@ AActor* UEditorActorSubsystem::SpawnActorFromClass(TSubclassOf<AActor> ActorClas
         UE_LOG(LogEditorSubsystem, Error, "SpawnActorFromClass: %s cannot be placed in the level",
                ActorClass.Get()->GetName().c_str());
         Transaction.Cancel();
+    }
+    return Actor;
+}
+
+AActor* UEditorActorSubsystem::SpawnActorFromObject(UObject* ObjectToUse, FVector Location, FRotator Rotation,
+                                                    bool bTransient)
+{
+    UClass* ActorClass = nullptr;
+    if (UClass* Class = Cast<UClass>(ObjectToUse); Class && Class->IsChildOf(AActor::StaticClass()))
+    {
+        ActorClass = Class;
+    }
+    else if (Cast<UStaticMesh>(ObjectToUse))
+    {
+        ActorClass = AStaticMeshActor::StaticClass();
+    }
+    else if (Cast<USkeletalMesh>(ObjectToUse))
+    {
+        ActorClass = ASkeletalMeshActor::StaticClass();
+    }
+    if (!ActorClass)
+    {
+        UE_LOG(LogEditorSubsystem, Error, "SpawnActorFromObject: no actor is made for %s",
+               IsValid(ObjectToUse) ? ObjectToUse->GetPathName().c_str() : "None");
+        return nullptr;
+    }
+    FScopedTransaction Transaction("Spawn Actor");
+    AActor* Actor = SpawnActorFromClass(ActorClass, Location, Rotation, bTransient);
+    if (AStaticMeshActor* MeshActor = Cast<AStaticMeshActor>(Actor);
+        MeshActor && Cast<UStaticMesh>(ObjectToUse))
+    {
+        MeshActor->GetStaticMeshComponent()->SetStaticMesh(Cast<UStaticMesh>(ObjectToUse));
+    }
+    if (ASkeletalMeshActor* Skinned = Cast<ASkeletalMeshActor>(Actor);
+        Skinned && Cast<USkeletalMesh>(ObjectToUse))
+    {
+        Skinned->GetSkeletalMeshComponent()->SetSkeletalMesh(Cast<USkeletalMesh>(ObjectToUse));
     }
     return Actor;
 }

@@ -52,6 +52,9 @@ class UEditorActorSubsystem : public UEditorSubsystem
     std::vector<AActor*> GetAllLevelActors();
     AActor* SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location, FRotator Rotation,
                                 bool bTransient);
+    // An actor for an asset, as a drop into the viewport makes one: a static or skeletal mesh actor showing
+    // the mesh, or an actor of the class for an actor class; None (logged) for anything else.
+    AActor* SpawnActorFromObject(UObject* ObjectToUse, FVector Location, FRotator Rotation, bool bTransient);
     bool DestroyActor(AActor* ActorToDestroy);
     std::vector<AActor*> GetSelectedLevelActors();
     void SetSelectedLevelActors(const std::vector<AActor*>& ActorsToSelect);

@@ -29,7 +29,7 @@ _HOST_LACKS_MEMBERS = {
     "UnrealEditorSubsystem": frozenset({"get_game_world"}),
     "EditorLevelLibrary": frozenset({
         "get_game_world", "get_pie_worlds",
-        "spawn_actor_from_object", "pilot_level_actor", "eject_pilot_level_actor", "editor_play_simulate",
+"pilot_level_actor", "eject_pilot_level_actor", "editor_play_simulate",
         "editor_end_play", "editor_set_game_view", "editor_invalidate_viewports", "set_current_level_by_name",
         "replace_mesh_components_materials", "replace_mesh_components_meshes", "replace_selected_actors",
         "convert_actors", "join_static_mesh_actors", "merge_static_mesh_actors", "create_proxy_mesh_actor",

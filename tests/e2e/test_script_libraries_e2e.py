@@ -134,6 +134,18 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
             L.set_selected_level_actors([crate])
             assert L.get_selected_level_actors() == [crate]
             assert L.destroy_actor(crate) and crate not in L.get_all_level_actors()
+            cube = unreal.load_asset("/Game/Meshes/SM_Cube")
+            placed = [
+                (L.spawn_actor_from_object(cube, unreal.Vector(0, 0, 0)), unreal.StaticMeshActor),
+                (unreal.get_editor_subsystem(unreal.EditorActorSubsystem).spawn_actor_from_object(
+                    unreal.load_asset("/Game/Meshes/SK_Arm"), unreal.Vector(0, 0, 0)), unreal.SkeletalMeshActor),
+            ]
+            for actor, cls in placed:
+                assert isinstance(actor, cls), (actor, cls)
+            assert placed[0][0].static_mesh_component.static_mesh == cube
+            assert L.spawn_actor_from_object(unreal.load_asset("/Game/Materials/M_Opaque"), unreal.Vector()) is None
+            for actor, _ in placed:
+                assert L.destroy_actor(actor)
             L.set_level_viewport_camera_info(unreal.Vector(100, 200, 300), unreal.Rotator(yaw=45))
             location, rotation = L.get_level_viewport_camera_info()
             assert location == unreal.Vector(100, 200, 300) and abs(rotation.yaw - 45) < 1e-9, (location, rotation)
@@ -147,6 +159,7 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
         names = [line.split("Function '")[1].split("'")[0] for line in warnings]
         self.assertEqual(len(names), len(set(names)), warnings)
         self.assertIn("get_all_level_actors", names)
+        self.assertIn("SpawnActorFromObject: no actor is made for /Game/Materials/M_Opaque.M_Opaque", log)
         self.assertTrue(any("Use the function in Editor Actor Utilities Subsystem" in line for line in warnings))
         self.assertTrue(any("Use the function in Level Editor Subsystem" in line for line in warnings))
         self.assertTrue(any("Use the function in Unreal Editor Subsystem" in line for line in warnings))
