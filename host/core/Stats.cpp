@@ -9,6 +9,10 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 namespace
 {
 // Threads add to one of these shards each, so that counting from many threads never shares a cache line.
@@ -18,6 +22,7 @@ struct alignas(64) FShard
 {
     std::atomic<uint64_t> Calls{0};
     std::atomic<uint64_t> Nanoseconds{0};
+    std::atomic<uint64_t> Ticks{0}; // counted by FScopeCycleCounter, made nanoseconds when read
 };
 
 size_t ThisThreadShard()
@@ -27,12 +32,45 @@ size_t ThisThreadShard()
     return Shard;
 }
 
-int64_t NowNanoseconds()
+int64_t SteadyNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+#if defined(__x86_64__)
+// The time-stamp counter: a few nanoseconds to read where the steady clock takes tens, which a counter around
+// every collision trace would feel. Its rate is measured once against the steady clock.
+double NanosecondsPerTick()
+{
+    static const double Rate = []
+    {
+        const int64_t StartNs = SteadyNanoseconds();
+        const uint64_t StartTicks = __rdtsc();
+        while (SteadyNanoseconds() - StartNs < 2000000)
+        {
+        }
+        const int64_t Ns = SteadyNanoseconds() - StartNs;
+        const uint64_t Ticks = __rdtsc() - StartTicks;
+        return Ticks > 0 ? static_cast<double>(Ns) / static_cast<double>(Ticks) : 1.0;
+    }();
+    return Rate;
+}
+uint64_t NowTicks()
+{
+    return __rdtsc();
+}
+#else
+double NanosecondsPerTick()
+{
+    return 1.0;
+}
+uint64_t NowTicks()
+{
+    return static_cast<uint64_t>(SteadyNanoseconds());
+}
+#endif
 
 std::string WithoutGroupPrefix(const std::string& Name)
 {
@@ -107,6 +145,18 @@ void AddCycles(TStatId Stat, uint64_t Nanoseconds)
     Shard.Nanoseconds.fetch_add(Nanoseconds, std::memory_order_relaxed);
 }
 
+// Counts one call that took Ticks of the time-stamp counter (FScopeCycleCounter).
+void AddTicks(TStatId Stat, uint64_t Ticks)
+{
+    if (!Stat.Stat)
+    {
+        return;
+    }
+    FShard& Shard = const_cast<FCycleStat*>(Stat.Stat)->Shards[ThisThreadShard()];
+    Shard.Calls.fetch_add(1, std::memory_order_relaxed);
+    Shard.Ticks.fetch_add(Ticks, std::memory_order_relaxed);
+}
+
 FCycleStatTotals GetTotals(TStatId Stat)
 {
     FCycleStatTotals Totals;
@@ -115,11 +165,14 @@ FCycleStatTotals GetTotals(TStatId Stat)
         return Totals;
     }
     Totals.Name = Stat.Stat->Name;
+    uint64_t Ticks = 0;
     for (const FShard& Shard : Stat.Stat->Shards)
     {
         Totals.Calls += Shard.Calls.load(std::memory_order_relaxed);
         Totals.Nanoseconds += Shard.Nanoseconds.load(std::memory_order_relaxed);
+        Ticks += Shard.Ticks.load(std::memory_order_relaxed);
     }
+    Totals.Nanoseconds += static_cast<uint64_t>(static_cast<double>(Ticks) * NanosecondsPerTick());
     return Totals;
 }
 
@@ -167,7 +220,7 @@ FScopeCycleCounter::FScopeCycleCounter(TStatId InStat) : Stat(InStat)
 {
     if (Stat.Stat)
     {
-        StartNanoseconds = NowNanoseconds();
+        StartTicks = NowTicks();
     }
 }
 
@@ -175,6 +228,6 @@ FScopeCycleCounter::~FScopeCycleCounter()
 {
     if (Stat.Stat)
     {
-        FStats::AddCycles(Stat, static_cast<uint64_t>(NowNanoseconds() - StartNanoseconds));
+        FStats::AddTicks(Stat, NowTicks() - StartTicks);
     }
 }

@@ -61,5 +61,5 @@ class FScopeCycleCounter
 
   private:
     TStatId Stat;
-    int64_t StartNanoseconds = 0;
+    uint64_t StartTicks = 0;
 };

@@ -148,7 +148,7 @@ FInvokeResult UFunction::Call(UObject* Self, const nlohmann::json& Args) const
     };
     nlohmann::json ReturnValue;
     nlohmann::json Outs = nlohmann::json::object();
-    auto Read = [&](const FProperty& Parameter, const void* Value)
+    auto Read = [&](const FProperty& Parameter, void* Value)
     {
         if (Parameter.HasAnyPropertyFlags(CPF_ReturnParm))
         {

@@ -61,8 +61,9 @@ enum class EArgumentFill
 };
 using FArgumentFiller =
     std::function<EArgumentFill(const FProperty& Parameter, size_t Position, void* Slot, std::string& Error)>;
-// Reads the return value and each out-parameter (in order) from the block after the call.
-using FResultReader = std::function<void(const FProperty& Parameter, const void* Value)>;
+// Reads the return value and each out-parameter (in order) from the block after the call; it may move the
+// value out, since the block is destroyed next.
+using FResultReader = std::function<void(const FProperty& Parameter, void* Value)>;
 // Runs the native call itself (Run) between filling and reading, for callers that must let go of something
 // meanwhile (Python releases its interpreter lock around native work that may wait).
 using FInvokeWrapper = std::function<void(const std::function<void()>& Run)>;

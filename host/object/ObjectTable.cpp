@@ -27,7 +27,7 @@ void FObjectTable::Add(UObject* Object)
     Slot.Object = Object;
     Object->Index = Index;
     Object->Serial = Slot.Serial;
-    LiveSet.insert(Object);
+    LiveSet.Insert(Object);
     ++Live;
 }
 
@@ -35,7 +35,7 @@ void FObjectTable::Remove(UObject* Object)
 {
     std::lock_guard Lock(Mutex);
     RemoveName(Object);
-    LiveSet.erase(Object);
+    LiveSet.Erase(Object);
     if (Object->Index < 0 || static_cast<size_t>(Object->Index) >= Slots.size())
     {
         return;
@@ -62,11 +62,10 @@ UObject* FObjectTable::Resolve(int32_t Index, uint32_t Serial)
     return Slot.Serial == Serial ? Slot.Object : nullptr;
 }
 
-bool FObjectTable::IsLive(const UObject* Object)
+bool FObjectTable::IsLive(const UObject* Object) const
 {
-    std::lock_guard Lock(Mutex);
     // The pointer may be stale: look it up, never read through it.
-    return LiveSet.count(Object) != 0;
+    return LiveSet.Contains(Object);
 }
 
 std::vector<UObject*> FObjectTable::Snapshot()

@@ -4,12 +4,12 @@
 // whenever a slot is reused, so a weak handle to a deleted object never resolves to its successor; and the
 // hashed index of names by (outer, name ignoring case).
 
+#include "object/LiveObjectSet.h"
 #include "object/Object.h"
 
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,7 +38,7 @@ struct FObjectTable
     std::vector<FSlot> Slots;
     std::vector<int32_t> FreeSlots;
     int32_t Live = 0;
-    std::unordered_set<const UObject*> LiveSet;
+    FLiveObjectSet LiveSet; // read without the mutex (IsLive)
     std::unordered_map<FNameKey, UObject*, FNameKeyHash> Names;
     std::unordered_map<FNameKey, int32_t, FNameKeyHash> NextSuffix; // per outer and base name
 
@@ -47,7 +47,8 @@ struct FObjectTable
     void Add(UObject* Object);
     void Remove(UObject* Object);
     UObject* Resolve(int32_t Index, uint32_t Serial);
-    bool IsLive(const UObject* Object);
+    // Any thread, without the mutex.
+    bool IsLive(const UObject* Object) const;
     std::vector<UObject*> Snapshot();
     int NumLive();
 

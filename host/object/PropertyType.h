@@ -83,6 +83,8 @@ class FPropertyType
     virtual void Construct(void* Value) const = 0;
     virtual void Destroy(void* Value) const = 0;
     virtual void Copy(void* Destination, const void* Source) const = 0;
+    // Moves Source's value into Destination (both constructed); Source is left valid but unspecified.
+    virtual void Move(void* Destination, void* Source) const { Copy(Destination, Source); }
     virtual bool Identical(const void* A, const void* B) const = 0;
 
     virtual nlohmann::json ToValue(const void* Value,

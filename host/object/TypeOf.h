@@ -102,6 +102,10 @@ template <class T> class TTypeBase : public FPropertyType
     {
         *static_cast<T*>(Destination) = *static_cast<const T*>(Source);
     }
+    void Move(void* Destination, void* Source) const override
+    {
+        *static_cast<T*>(Destination) = std::move(*static_cast<T*>(Source));
+    }
     bool Identical(const void* A, const void* B) const override
     {
         if constexpr (std::equality_comparable<T> && !TIsWrapper<T>::value)

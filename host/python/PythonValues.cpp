@@ -1,5 +1,6 @@
 #include "python/PythonValues.h"
 
+#include "python/NativeArray.h"
 #include "python/RawLayout.h"
 
 #include "object/Struct.h"
@@ -208,6 +209,25 @@ const FProperty* FieldAt(const FPropertyType* Type, size_t Index)
     return Index < Fields.size() ? Fields[Index] : nullptr;
 }
 
+// Whether any of Numbers floats or doubles is NaN or infinite (all exponent bits set): one pass without
+// branches that the compiler vectorises, before the slow search for where it is.
+template <class TBits> bool AnyExponentFull(const std::byte* Data, size_t Numbers, TBits Exponent)
+{
+    TBits Any = 0;
+    for (size_t Index = 0; Index < Numbers; ++Index)
+    {
+        const TBits Bits = Load<TBits>(Data + Index * sizeof(TBits));
+        Any |= static_cast<TBits>((Bits & Exponent) == Exponent);
+    }
+    return Any != 0;
+}
+
+bool HoldsNonFinite(char Format, const std::byte* Data, size_t Numbers)
+{
+    return Format == 'f' ? AnyExponentFull<uint32_t>(Data, Numbers, 0x7F800000u)
+                         : AnyExponentFull<uint64_t>(Data, Numbers, 0x7FF0000000000000ull);
+}
+
 // The first NaN or infinity among Count elements of a floating layout, worded as the value form's parse words
 // it: "[3].Y: expected a finite number, got nan".
 bool FindNonFinite(const FRawLayout& Layout, const FPropertyType* ElementType, const std::byte* Data,
@@ -218,6 +238,10 @@ bool FindNonFinite(const FRawLayout& Layout, const FPropertyType* ElementType, c
         return false;
     }
     const size_t Numbers = Count * Layout.Components;
+    if (!HoldsNonFinite(Layout.Format, Data, Numbers))
+    {
+        return false;
+    }
     for (size_t Index = 0; Index < Numbers; ++Index)
     {
         const double Number =
@@ -245,6 +269,24 @@ bool FindNonFinite(const FRawLayout& Layout, const FPropertyType* ElementType, c
 bool StructFromTuple(py::handle Tuple, const FPropertyType* Type, const FRawLayout& Layout, void* Slot,
                      PythonValues::ENonFinite NonFinite, std::string& Error)
 {
+    // Doubles, the common case, are stored where the layout puts them; anything else through its member.
+    bool bAllDoubles = Layout.Format == 'd';
+    for (size_t Index = 0; Index < Layout.Components && bAllDoubles; ++Index)
+    {
+        const PyObject* Item = PyTuple_GET_ITEM(Tuple.ptr(), static_cast<Py_ssize_t>(Index));
+        bAllDoubles = PyFloat_CheckExact(Item) &&
+                      (NonFinite == PythonValues::ENonFinite::Keep || std::isfinite(PyFloat_AS_DOUBLE(Item)));
+    }
+    if (bAllDoubles)
+    {
+        for (size_t Index = 0; Index < Layout.Components; ++Index)
+        {
+            const double Number =
+                PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(Tuple.ptr(), static_cast<Py_ssize_t>(Index)));
+            std::memcpy(static_cast<std::byte*>(Slot) + Index * sizeof(double), &Number, sizeof(double));
+        }
+        return true;
+    }
     const UScriptStruct* Struct = Type->GetStruct();
     const std::vector<const FProperty*> Fields = Struct->GetProperties();
     for (size_t Index = 0; Index < Fields.size(); ++Index)
@@ -391,6 +433,20 @@ py::object ToPythonDirect(const FPropertyType* Type, const void* Value)
         }
     }
     return ToPython(Type->ToValue(Value));
+}
+
+py::object ToPythonTaking(const FPropertyType* Type, void* Value)
+{
+    if (Type && Type->Kind == EPropertyKind::Array && Type->IsContiguousArray() && RawLayoutOf(Type->Inner))
+    {
+        size_t Count = 0;
+        Type->GetContiguousElements(Value, Count);
+        if (Count > 0)
+        {
+            return py::cast(new FNativeArray(Type, Value), py::return_value_policy::take_ownership);
+        }
+    }
+    return ToPythonDirect(Type, Value);
 }
 
 bool FromPythonDirect(py::handle Value, const FPropertyType* Type, void* Slot, ENonFinite NonFinite,

@@ -22,6 +22,9 @@ nlohmann::json ToJson(pybind11::handle Value);
 
 // A value in memory of Type as Python receives it.
 pybind11::object ToPythonDirect(const FPropertyType* Type, const void* Value);
+// The same for a value about to be destroyed (a call's result): a non-empty array of raw elements is moved
+// into an FNativeArray (python/NativeArray.h) rather than copied.
+pybind11::object ToPythonTaking(const FPropertyType* Type, void* Value);
 
 // Whether NaN and infinity are refused while the value is written (function arguments), or left for the
 // edit pipeline to refuse with its own message (property writes).

@@ -2,6 +2,7 @@
 // their type descriptors), objects, the edit pipeline, transactions and the log, seen from Python. The Python
 // half (unreal_module.py) builds classes, value types and functions on top of it.
 
+#include "python/NativeArray.h"
 #include "python/PythonScriptPlugin.h"
 #include "python/PythonValues.h"
 #include "python/RawLayout.h"
@@ -195,15 +196,15 @@ py::tuple CallDirect(const UFunction& Function, UObject* Self, const py::dict& A
     };
     py::object ReturnValue = py::none();
     py::dict Outs;
-    auto Read = [&](const FProperty& Parameter, const void* Value)
+    auto Read = [&](const FProperty& Parameter, void* Value)
     {
         if (Parameter.HasAnyPropertyFlags(CPF_ReturnParm))
         {
-            ReturnValue = PythonValues::ToPythonDirect(Parameter.Type, Value);
+            ReturnValue = PythonValues::ToPythonTaking(Parameter.Type, Value);
         }
         else
         {
-            Outs[py::str(Parameter.Name)] = PythonValues::ToPythonDirect(Parameter.Type, Value);
+            Outs[py::str(Parameter.Name)] = PythonValues::ToPythonTaking(Parameter.Type, Value);
         }
     };
     // The native work runs with the GIL released, so that work that waits (ParallelFor, a game-thread task)
@@ -496,6 +497,15 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                    return PythonValues::ToPython(TypeDetail::ObjectToValue(Created, EValueFormOptions::None));
                });
 
+    // The elements' bytes of an array a call returned, shown in place (unreal.Array views them).
+    py::class_<FNativeArray>(Module, "NativeArray", py::buffer_protocol())
+        .def_buffer(
+            [](FNativeArray& Array)
+            {
+                return py::buffer_info(static_cast<void*>(Array.GetData()), 1, "B",
+                                       static_cast<py::ssize_t>(Array.GetBytes()));
+            });
+
     py::class_<FObjectRef>(Module, "ObjectRef")
         .def(py::init<int64_t>())
         .def_readonly("handle", &FObjectRef::Handle);
@@ -628,11 +638,12 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
 
     // The engine's own math, so that Python's value types compute exactly what C++ computes.
     auto ToValue = [](const auto& Value)
-    { return PythonValues::ToPython(TypeOf<std::decay_t<decltype(Value)>>()->ToValue(&Value)); };
+    { return PythonValues::ToPythonDirect(TypeOf<std::decay_t<decltype(Value)>>(), &Value); };
     auto FromValue = [](auto& Out, py::handle Value)
     {
         std::string Error;
-        if (!TypeOf<std::decay_t<decltype(Out)>>()->FromValue(PythonValues::ToJson(Value), &Out, Error))
+        if (!PythonValues::FromPythonDirect(Value, TypeOf<std::decay_t<decltype(Out)>>(), &Out,
+                                            PythonValues::ENonFinite::Refuse, Error))
         {
             throw py::type_error(Error);
         }

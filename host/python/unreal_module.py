@@ -135,8 +135,9 @@ def _from_native(value, vtype=None):
     kind = vtype.get("kind") if vtype else None
     if kind == "struct" and isinstance(value, tuple):
         return _struct_class(vtype["struct"])._from_members(value)
-    if kind == "array" and isinstance(value, bytearray):
-        return Array._wrap(_element_type(vtype["inner"]), tuple(vtype["inner"]["raw"]), value)
+    if kind == "array" and isinstance(value, (bytearray, _unreal_core.NativeArray)):
+        data = value if isinstance(value, bytearray) else memoryview(value)
+        return Array._wrap(_element_type(vtype["inner"]), tuple(vtype["inner"]["raw"]), data)
     if kind == "struct" and isinstance(value, dict):
         cls = _struct_class(vtype["struct"])
         if cls is not None:
@@ -673,7 +674,8 @@ def _element_type(vtype):
 class Array(MutableSequence):
     """unreal.Array(type): a list-like array of one element type, as reflected functions and properties give
     TArray values. Arrays of numbers and of structs of numbers (Vector, Vector2D, Color, ...) keep their elements
-    as bytes in the engine's layout: numpy.asarray(array) views them without copying ((N, 3) float64 for Vector;
+    as bytes in the engine's layout (an array a call returned keeps the very memory the call filled):
+    numpy.asarray(array) views them without copying ((N, 3) float64 for Vector;
     Color is (N, 4) uint8 in the order B, G, R, A), and they cross to native code as one block. Element access
     yields the usual value types (unreal.Vector)."""
 
@@ -736,11 +738,26 @@ class Array(MutableSequence):
             return list(self._data)
         return [self._element(members) for members in self._format.iter_unpack(self._data)]
 
+    def _resize_bytes(self, change):
+        """Applies change to the elements' bytes where it alters their length. Bytes still shown in place (a
+        NumPy view, or the memory a call returned) stay with their viewers: the array moves to bytes of its own."""
+        data = self._data if type(self._data) is bytearray else bytearray(self._data)
+        try:
+            change(data)
+        except BufferError:
+            data = bytearray(data)
+            change(data)
+        self._data = data
+
     def _assign(self, items):
         if self._layout is None:
             self._data[:] = items
         else:
-            self._data[:] = b"".join(self._pack(item) for item in items)
+            packed = b"".join(self._pack(item) for item in items)
+
+            def assign(data):
+                data[:] = packed
+            self._resize_bytes(assign)
 
     # --- the sequence
     def __len__(self):
@@ -785,7 +802,10 @@ class Array(MutableSequence):
             self._assign(items)
         else:
             index = self._index(index)
-            del self._data[index * self._size:(index + 1) * self._size]
+
+            def delete(data):
+                del data[index * self._size:(index + 1) * self._size]
+            self._resize_bytes(delete)
 
     def insert(self, index, value):
         """Inserts value before index."""
@@ -793,23 +813,33 @@ class Array(MutableSequence):
             self._data.insert(index, value)
             return
         index = max(0, min(len(self), index + len(self) if index < 0 else index))
-        self._data[index * self._size:index * self._size] = self._pack(value)
+        packed = self._pack(value)
+
+        def insert(data):
+            data[index * self._size:index * self._size] = packed
+        self._resize_bytes(insert)
 
     def append(self, value):
         """Appends value (TArray::Add)."""
         if self._layout is None:
             self._data.append(value)
         else:
-            self._data += self._pack(value)
+            self._add_bytes(self._pack(value))
+
+    def _add_bytes(self, packed):
+        def add(data):
+            data += packed
+        self._resize_bytes(add)
 
     def extend(self, values):
         """Appends the elements of an iterable (TArray::Append); an unreal.Array of the same type or a NumPy array
         of its layout is appended as bytes."""
         if self._layout is not None and isinstance(values, Array) and values._layout == self._layout and \
                 values._type is self._type:
-            self._data += values._data
+            self._add_bytes(bytes(values._data))
         elif self._layout is not None and _is_ndarray(values):
-            self._data += _array_bytes(values, {"inner": {"raw": self._layout}, "name": repr(self)}, "extend() argument")
+            self._add_bytes(_array_bytes(values, {"inner": {"raw": self._layout}, "name": "this array"},
+                                         "extend() argument").tobytes())
         else:
             for value in list(values):
                 self.append(value)
@@ -838,7 +868,7 @@ class Array(MutableSequence):
         elif self._layout is None:
             self._data.extend(self._type() for _ in range(length - current))
         else:
-            self._data += self._pack(self._type()) * (length - current)
+            self._add_bytes(self._pack(self._type()) * (length - current))
 
     def reverse(self):
         items = self._items()
@@ -873,7 +903,8 @@ class Array(MutableSequence):
     # --- NumPy
     def __array__(self, dtype=None, copy=None):
         """The elements as a NumPy array: a view of this array's bytes ((N,) or (N, components) of the layout's
-        number); while it exists the array cannot change its length."""
+        number), through which writes change the elements; once the array changes its length it moves to bytes
+        of its own and the view keeps the old elements."""
         import numpy
         if self._layout is None:
             return numpy.array(self._items(), dtype=dtype)
@@ -953,10 +984,10 @@ class _Vector2DOps:
 
 class _RotatorOps:
     def quaternion(self):
-        return _struct_class("Quat")._from_native_dict(_unreal_core.rotator_to_quat(_to_native(self)))
+        return _struct_from("Quat", _unreal_core.rotator_to_quat(_crossing(self)))
 
     def rotate_vector(self, vector):
-        return _struct_class("Vector")._from_native_dict(_unreal_core.rotate_vector(_to_native(self), _to_native(_coerce_vector(vector))))
+        return _struct_from("Vector", _unreal_core.rotate_vector(_crossing(self), _crossing(_coerce_vector(vector))))
 
     def get_forward_vector(self):
         return self.rotate_vector(_struct_class("Vector")(1.0, 0.0, 0.0))
@@ -982,7 +1013,7 @@ class _RotatorOps:
 
 class _QuatOps:
     def rotator(self):
-        return _struct_class("Rotator")._from_native_dict(_unreal_core.quat_to_rotator(_to_native(self)))
+        return _struct_from("Rotator", _unreal_core.quat_to_rotator(_crossing(self)))
 
     def __mul__(self, other):
         """self * other applies other first, then self (the engine's quaternion product)."""
@@ -1038,25 +1069,38 @@ class _TransformOps:
         return self.rotation.rotator()
 
     def _op(self, op, other=None):
-        return _unreal_core.transform_op(op, _to_native(self), _to_native(other) if other is not None else None)
+        return _unreal_core.transform_op(op, _crossing(self), _crossing(other) if other is not None else None)
 
     def transform_location(self, location):
-        return _struct_class("Vector")._from_native_dict(self._op("transform_location", _coerce_vector(location)))
+        return _struct_from("Vector", self._op("transform_location", _coerce_vector(location)))
 
     def inverse_transform_location(self, location):
-        return _struct_class("Vector")._from_native_dict(self._op("inverse_transform_location", _coerce_vector(location)))
+        return _struct_from("Vector", self._op("inverse_transform_location", _coerce_vector(location)))
 
     def transform_direction(self, direction):
-        return _struct_class("Vector")._from_native_dict(self._op("transform_direction", _coerce_vector(direction)))
+        return _struct_from("Vector", self._op("transform_direction", _coerce_vector(direction)))
 
     def inverse(self):
-        return _struct_class("Transform")._from_native_dict(self._op("inverse"))
+        return _struct_from("Transform", self._op("inverse"))
 
     def __mul__(self, other):
         """self * other applies self first, then other (as the editor composes transforms)."""
         if not isinstance(other, _struct_class("Transform")):
             return NotImplemented
-        return _struct_class("Transform")._from_native_dict(self._op("multiply", other))
+        return _struct_from("Transform", self._op("multiply", other))
+
+
+def _crossing(value):
+    """A struct as the engine's math takes it: a struct of numbers as its members, any other in the value form."""
+    if isinstance(value, StructBase) and type(value)._tarvix_raw is not None:
+        return type(value)._tarvix_members(value)
+    return _to_native(value)
+
+
+def _struct_from(name, value):
+    """The struct named name from what the engine's math returned (its members, or the value form)."""
+    cls = _struct_class(name)
+    return cls._from_members(value) if isinstance(value, tuple) else cls._from_native_dict(value)
 
 
 def _coerce_vector(value):
@@ -1216,9 +1260,14 @@ class Object(metaclass=_ReflectedType):
         """Writes a reflected property the way a details-panel edit does: the object is modified (recorded by an
         open transaction), clamps apply, and the property-changed notifications are sent."""
         name = str(name)
-        vtype = self._property_type(name, "set_editor_property() argument 'name'")
+        # The common case first: a known property of this type, given a value of its usual kind.
+        vtype = _property_types.get((type(self), name), _MISSING) \
+            if _property_types_version == _unreal_core.registry_version() else _MISSING
+        if vtype is _MISSING:
+            vtype = self._property_type(name, "set_editor_property() argument 'name'")
         if vtype is not None and "." not in name:
-            direct = _fast_direct(vtype)(value)
+            fast = vtype.get("_fast") or _fast_direct(vtype)
+            direct = fast(value)
             if direct is _MISSING:
                 where = "set_editor_property() property '{}'".format(name)
                 _check_value(where, vtype, value, name)

@@ -11,6 +11,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -61,22 +62,42 @@ FPrimitiveExclusion ExclusionOf(const FRayScene& Scene, const FCollisionQueryPar
     return Excluded;
 }
 
+// Set while the process ends: this library's statics go before Embree's (which it depends on), and oneTBB's
+// workers may end after both.
+std::atomic<bool> GProcessEnding{false};
+struct FProcessEnd
+{
+    ~FProcessEnd() { GProcessEnding.store(true); }
+};
+const FProcessEnd ProcessEnd;
+
 // The scene this thread traced last, and the world and revision it belongs to.
 struct FThreadScene
 {
     FWeakObjectHandle World;
     uint64_t Revision = 0;
     std::shared_ptr<const FRayScene> Scene;
+
+    // A worker ending with the process keeps its scene rather than hand it to an Embree already gone.
+    ~FThreadScene()
+    {
+        if (GProcessEnding.load())
+        {
+            new std::shared_ptr<const FRayScene>(std::move(Scene));
+        }
+    }
 };
 
-std::shared_ptr<const FRayScene> SceneOf(const UWorld& World)
+// The scene to trace World in, held by this thread until its next trace: no count changes hands per trace, so
+// threads tracing at once share nothing they write.
+const FRayScene* SceneOf(const UWorld& World)
 {
     thread_local FThreadScene Last;
     const FWeakObjectHandle Handle = FWeakObjectHandle::Of(&World);
     const uint64_t Revision = FWorldRenderState::GetRevision(&World);
     if (Last.Scene && Last.World == Handle && Last.Revision == Revision)
     {
-        return Last.Scene;
+        return Last.Scene.get();
     }
     std::string Error;
     Last.Scene = FRenderSceneCache::Get().Acquire(&World, Error);
@@ -87,7 +108,7 @@ std::shared_ptr<const FRayScene> SceneOf(const UWorld& World)
         UE_LOG(LogCollision, Warning, "Traces in %s meet nothing: %s", World.GetName().c_str(),
                Error.c_str());
     }
-    return Last.Scene;
+    return Last.Scene.get();
 }
 
 // Registers the handler when the library loads and takes it away when it unloads.
@@ -121,8 +142,7 @@ bool FRayCollisionQueries::LineTraceSingle(const UWorld& World, FHitResult& OutH
     {
         return false;
     }
-    // Kept alive by this thread's hold for as long as the ray is in it.
-    const std::shared_ptr<const FRayScene>& Scene = SceneOf(World);
+    const FRayScene* Scene = SceneOf(World);
     if (!Scene)
     {
         return false;
@@ -148,6 +168,5 @@ bool FRayCollisionQueries::LineTraceSingle(const UWorld& World, FHitResult& OutH
     OutHit.Normal = OutHit.ImpactNormal = Normal;
     OutHit.FaceIndex = Params.bReturnFaceIndex ? static_cast<int32_t>(Hit.Triangle) : -1;
     OutHit.Component = Hit.Component;
-    OutHit.HitActor = Hit.Component ? Hit.Component->GetOwner() : nullptr;
     return true;
 }

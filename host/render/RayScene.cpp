@@ -48,8 +48,9 @@ struct FDevice
 
 FDevice& SharedDevice()
 {
-    static FDevice Device;
-    return Device;
+    // Never destroyed: scenes held by other objects that outlive static destruction release into it.
+    static FDevice* Device = new FDevice();
+    return *Device;
 }
 
 const char* ErrorText(RTCError Code)

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <oneapi/tbb/task_arena.h>
+
 DEFINE_LOG_CATEGORY_STATIC(LogRenderScene, Log, All);
 
 struct FRenderSceneCache::FEntry
@@ -21,8 +23,9 @@ FRenderSceneCache::~FRenderSceneCache() = default;
 
 FRenderSceneCache& FRenderSceneCache::Get()
 {
-    static FRenderSceneCache Cache;
-    return Cache;
+    // Never destroyed, like the ray-tracing device its scenes belong to (RayScene.cpp).
+    static FRenderSceneCache* Cache = new FRenderSceneCache();
+    return *Cache;
 }
 
 void FRenderSceneCache::Reset()
@@ -38,7 +41,20 @@ std::shared_ptr<const FRayScene> FRenderSceneCache::Acquire(const UWorld* World,
         OutError = "no world to draw";
         return nullptr;
     }
-    std::lock_guard Lock(Mutex);
+    // The build runs oneTBB loops of its own (the gather, Embree's commit). Isolated, the thread that holds
+    // the lock never picks up outside work meanwhile, such as a trace that would wait for this same lock.
+    std::shared_ptr<const FRayScene> Scene;
+    tbb::this_task_arena::isolate(
+        [&]
+        {
+            std::lock_guard Lock(Mutex);
+            Scene = AcquireLocked(World, OutError);
+        });
+    return Scene;
+}
+
+std::shared_ptr<const FRayScene> FRenderSceneCache::AcquireLocked(const UWorld* World, std::string& OutError)
+{
     // Worlds that went away take their scenes with them.
     Entries.erase(std::remove_if(Entries.begin(), Entries.end(),
                                  [](const FEntry& Entry) { return !Entry.World.IsValid(); }),

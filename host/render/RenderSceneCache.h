@@ -32,6 +32,7 @@ class FRenderSceneCache
     void Reset();
 
   private:
+    std::shared_ptr<const FRayScene> AcquireLocked(const UWorld* World, std::string& OutError);
     struct FEntry;
     std::mutex Mutex;
     std::vector<FEntry> Entries;

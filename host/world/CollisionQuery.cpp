@@ -55,7 +55,8 @@ UPrimitiveComponent* FHitResult::GetComponent() const
 
 AActor* FHitResult::GetActor() const
 {
-    return HitActor.Get();
+    const UPrimitiveComponent* Hit = Component.Get();
+    return Hit ? Hit->GetOwner() : nullptr;
 }
 
 namespace

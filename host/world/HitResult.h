@@ -27,12 +27,12 @@ struct FHitResult
     FVector TraceStart = FVector::ZeroVector;
     FVector TraceEnd = FVector::ZeroVector;
     TWeakObjectPtr<UPrimitiveComponent> Component;
-    TWeakObjectPtr<AActor> HitActor;
 
     FHitResult() = default;
     FHitResult(const FVector& Start, const FVector& End) : TraceStart(Start), TraceEnd(End) {}
 
     bool IsValidBlockingHit() const { return bBlockingHit && !bStartPenetrating; }
     UPrimitiveComponent* GetComponent() const;
+    // The actor that owns the component hit (found when asked, so that traces need not look it up).
     AActor* GetActor() const;
 };

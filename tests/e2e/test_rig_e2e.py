@@ -25,60 +25,63 @@ import json, unreal
 import tarvix_rig, tarvix_spawn_machine as machine
 
 out = {}
-if not all(hasattr(unreal, name) for name in ("TarvixSpawnMachine", "TarvixVolumeCameraHandle")):
-    out["skip"] = "the editor module has no Spawn Machine or volume camera handle classes yet"
-elif "camera_category" not in dir(unreal.TarvixInspectorCrop) and not hasattr(
-        unreal.TarvixInspectorCrop.get_default_object(), "camera_category"):
-    out["skip"] = "the carrier class has no camera properties yet"
-else:
-    actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
-    undo = lambda: unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
-    where = lambda actor: [round(v, 6) for v in (actor.get_actor_location().x, actor.get_actor_location().y,
-                                                  actor.get_actor_location().z)]
-    said = {}
-    chord = lambda keys: unreal.SystemLibrary.execute_console_command(None, "Editor.PressChord " + keys)
-    chord("Shift+Alt+M")  # select, as the user presses it
-    said["select"] = machine.last_message
-    marker = machine.find_marker()
-    chord("Shift+Alt+Right"); chord("Shift+Alt+Right")  # move:+X twice
-    said["moved"] = machine.last_message
-    said["spawn"] = machine.perform("spawn")
-    carrier = machine.carriers()[0]
-    out["spawned_at"] = where(carrier)
-    actors.set_selected_level_actors([carrier])
-    said["edit"] = machine.perform("edit")
-    out["proxy"] = marker.get_editor_property("proxy_carrier_id")
-    machine.perform("move:+Y")
-    said["apply"] = machine.perform("apply")
-    out["applied_at"] = where(carrier)
-    undo()
-    out["after_undo"] = [where(carrier), marker.get_editor_property("proxy_carrier_id"), where(marker)]
-    said["cancel"] = machine.perform("cancel")
-    out["cancelled"] = [marker.get_editor_property("proxy_carrier_id"), where(marker)]
-    actors.set_selected_level_actors([])
-    said["refused"] = machine.perform("edit")
-    out["said"] = said
+actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+undo = lambda: unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+where = lambda actor: [round(v, 6) for v in (actor.get_actor_location().x, actor.get_actor_location().y,
+                                              actor.get_actor_location().z)]
+said = {}
+chord = lambda keys: unreal.SystemLibrary.execute_console_command(None, "Editor.PressChord " + keys)
+chord("Shift+Alt+M")  # select, as the user presses it
+said["select"] = machine.last_message
+marker = machine.find_marker()
+chord("Shift+Alt+Right"); chord("Shift+Alt+Right")  # move:+X twice
+said["moved"] = machine.last_message
+said["spawn"] = machine.perform("spawn")
+carrier = machine.carriers()[0]
+out["spawned_at"] = where(carrier)
+actors.set_selected_level_actors([carrier])
+said["edit"] = machine.perform("edit")
+out["proxy"] = marker.get_editor_property("proxy_carrier_id")
+machine.perform("move:+Y")
+said["apply"] = machine.perform("apply")
+out["applied_at"] = where(carrier)
+undo()
+out["after_undo"] = [where(carrier), marker.get_editor_property("proxy_carrier_id"), where(marker)]
+said["cancel"] = machine.perform("cancel")
+out["cancelled"] = [marker.get_editor_property("proxy_carrier_id"), where(marker)]
+actors.set_selected_level_actors([])
+said["refused"] = machine.perform("edit")
+out["said"] = said
 
-    # C8 handles and overrides.
-    carrier.set_actor_location(unreal.Vector(0, 0, 0), False, False)
-    carrier.set_editor_property("camera_category", 11)
-    carrier.set_editor_property("volume_samples", 27)
-    carrier.set_editor_property("edit_individual_camera_positions", True)
-    out["handles_all"] = tarvix_rig.sync_handles(carrier)
-    carrier.set_editor_property("first_camera_to_edit", 20)
-    out["handles_tail"] = tarvix_rig.sync_handles(carrier)
-    handles = [a for a in actors.get_all_level_actors() if isinstance(a, unreal.TarvixVolumeCameraHandle)]
-    out["handle_indices"] = sorted(h.get_editor_property("camera_index") for h in handles)
-    twenty = next(h for h in handles if h.get_editor_property("camera_index") == 20)
-    with unreal.ScopedEditorTransaction("Move a handle"):
-        twenty.set_actor_location(unreal.Vector(50, -100, 0), False, False)
-        twenty.commit_position()
-    overrides = carrier.get_editor_property("camera_position_overrides")
-    out["override_20"] = [round(v, 9) for v in (overrides[20].x, overrides[20].y, overrides[20].z)]
-    pose = tarvix_rig.camera_poses(carrier)[19]
-    out["camera_20"] = [pose.index, round(pose.location.x, 6), round(pose.location.y, 6), round(pose.location.z, 6)]
-    carrier.set_editor_property("edit_individual_camera_positions", False)
-    out["handles_locked"] = tarvix_rig.sync_handles(carrier)
+# C8 handles and overrides.
+carrier.set_actor_location(unreal.Vector(0, 0, 0), False, False)
+carrier.set_editor_property("camera_category", 11)
+carrier.set_editor_property("volume_samples", 27)
+carrier.set_editor_property("edit_individual_camera_positions", True)
+out["handles_all"] = tarvix_rig.sync_handles(carrier)
+carrier.set_editor_property("first_camera_to_edit", 20)
+out["handles_tail"] = tarvix_rig.sync_handles(carrier)
+handles = [a for a in actors.get_all_level_actors() if isinstance(a, unreal.TarvixVolumeCameraHandle)]
+out["handle_indices"] = sorted(h.get_editor_property("camera_index") for h in handles)
+twenty = next(h for h in handles if h.get_editor_property("camera_index") == 20)
+unreal.SystemLibrary.execute_console_command(None, "Editor.DragActor " + twenty.get_actor_label() + " 50 -100 0")
+overrides = carrier.get_editor_property("camera_position_overrides")
+out["override_20"] = [round(v, 9) for v in (overrides[20].x, overrides[20].y, overrides[20].z)]
+place = lambda pose: [pose.index, round(pose.location.x, 6), round(pose.location.y, 6), round(pose.location.z, 6)]
+out["camera_20"] = place(tarvix_rig.camera_poses(carrier)[19])
+undo()
+out["camera_20_undone"] = place(tarvix_rig.camera_poses(carrier)[19])
+carrier.set_editor_property("edit_individual_camera_positions", False)
+out["handles_locked"] = tarvix_rig.sync_handles(carrier)
+
+# A fresh carrier's cameras per category, read from the actor as the module keeps it.
+fresh = actors.spawn_actor_from_class(unreal.TarvixInspectorCrop, unreal.Vector(0, 0, 0), unreal.Rotator())
+counts = []
+for value in range(12):
+    fresh.set_editor_property("camera_category", value)
+    poses = tarvix_rig.camera_poses(fresh)
+    counts.append([len(poses), poses.label])
+out["category_counts"] = counts
 
 with open(ANSWER, "w") as answer:
     json.dump(out, answer)
@@ -125,8 +128,6 @@ class EditorRun:
         cls.log = done.stdout + done.stderr
         cls.code = done.returncode
         cls.out = json.loads(answer.read_text()) if answer.exists() else {}
-        if "skip" in cls.out:
-            raise unittest.SkipTest(cls.out["skip"])
 
     @classmethod
     def tearDownClass(cls):
@@ -208,6 +209,11 @@ class RigActorsEndToEndTest(EditorRun, unittest.TestCase):
         self.assertIn("edit needs a selected carrier", said["refused"])
         self.assertIn("Tarvix Spawn Machine: spawned carrier Carrier_1", self.log)
 
+    def test_a_carrier_actor_generates_what_its_settings_do(self):
+        expected = [[54, "C1"]] * 4 + [[54, "C2"], [9, "C3"], [54, "C4"], [9, "C7"], [9, "C5"], [9, "C6"], [9, "C3"],
+                                      [27, "C8"]]
+        self.assertEqual(self.out["category_counts"], expected)
+
     def test_handles_follow_the_first_camera_and_a_moved_handle_moves_its_camera(self):
         out = self.out
         self.assertEqual((out["handles_all"]["spawned"], out["handles_all"]["removed"]), (27, 0))
@@ -215,6 +221,9 @@ class RigActorsEndToEndTest(EditorRun, unittest.TestCase):
         self.assertEqual(out["handle_indices"], list(range(20, 28)))
         self.assertEqual(out["override_20"], [0.25, -0.5, 0.0])
         self.assertEqual(out["camera_20"], [20, 50.0, -100.0, 0.0])
+        # Undoing the drag takes the override away: camera 20 is back in its place of the 3 x 3 x 3 grid
+        # (the top layer's first row's second camera of a 2 m box).
+        self.assertEqual(out["camera_20_undone"], [20, 0.0, round(-200 / 3, 6), round(200 / 3, 6)])
         self.assertIn("locked", out["handles_locked"]["message"])
         self.assertEqual(out["handles_locked"]["removed"], 8)
 

@@ -91,9 +91,12 @@ if hasattr(unreal, "Array"):
     row("{:,} FVector NumPy -> native".format(COUNT), from_numpy, COUNT)
 row("NumPy copy of {:,} x 3 float64".format(COUNT), numpy_copy, COUNT)
 if hasattr(unreal, "Array"):
-    unreal.log("crossing beside a NumPy copy of the same bytes: native -> Python {:.2f}x, Python -> native {:.2f}x, "
-               "NumPy -> native {:.2f}x".format((out_time - native_out) / numpy_copy, (in_time - native_in) / numpy_copy,
-                                                (from_numpy - native_in) / numpy_copy))
+    def ratio(total, native):
+        crossing = total - native
+        return "{:.2f}x".format(crossing / numpy_copy) if crossing > 0 else "below the timer's noise"
+    unreal.log("crossing (total - native work) beside a NumPy copy of the same bytes: native -> Python {}, "
+               "Python -> native {}, NumPy -> native {}".format(ratio(out_time, native_out), ratio(in_time, native_in),
+                                                                ratio(from_numpy, native_in)))
 row("set_editor_property FVector (notified, undoable)", edit_vector_time, EDITS)
 row("set_editor_property double (notified, undoable)", edit_scalar_time, EDITS)
 row("get_editor_property FVector", read_time, SINGLE)

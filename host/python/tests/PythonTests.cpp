@@ -804,11 +804,15 @@ assert got[0].x == 42.0
 copied = np.array(got, copy=True)
 copied[1, 1] = -1.0
 assert got[1].y == 5.0
-try:
-    got.append(unreal.Vector())
-    raise AssertionError("the array grew under a NumPy view")
-except BufferError:
-    pass
+# An array that changes its length moves to bytes of its own; the view keeps the old elements.
+got.append(unreal.Vector(7, 8, 9))
+view[1, 0] = -4.0
+assert len(got) == 3 and got[1].x == 4.0 and got[2].z == 9.0 and view.shape == (2, 3)
+own = unreal.Array(unreal.Vector)
+own.append(unreal.Vector(1, 1, 1))
+own_view = np.asarray(own)
+own.extend(own)
+assert own == [unreal.Vector(1, 1, 1)] * 2 and own_view.shape == (1, 3)
 held = np.asarray(S.echo_vectors(np.arange(30.0).reshape(10, 3)))
 del got, view
 gc.collect()

@@ -10,12 +10,11 @@ from __future__ import annotations
 
 from typing import Any, Dict, List
 
-from . import texts
+import numpy as np
+
+from . import frames, texts
 from .generate import volume_positions
 from .settings import VOLUME_SAMPLES_MAX, clamp, read_carrier
-from . import frames
-
-import numpy as np
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
     import unreal  # type: ignore

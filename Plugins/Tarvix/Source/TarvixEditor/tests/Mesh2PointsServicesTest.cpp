@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -360,7 +362,10 @@ TARVIX_IMPLEMENT_CLASS(UOffsetInFloats, "/Script/TarvixEditorTests")
 
 TEST_F(FMesh2PointsTest, OffsetLockCallsOnlyAVectorSetLocationOffset)
 {
-    const std::string File = (std::filesystem::temp_directory_path() / "tarvix_lock_cloud.ply").string();
+    // One file per process, so that test runs side by side never share it.
+    const std::string File = (std::filesystem::temp_directory_path() /
+                              ("tarvix_lock_cloud_" + std::to_string(::getpid()) + ".ply"))
+                                 .string();
     std::ofstream(File) << "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\n"
                            "property float z\nend_header\n100 0 0\n300 40 0\n";
     std::string Error;
