@@ -53,7 +53,7 @@ constexpr std::chrono::milliseconds TickInterval(16);
 
 // Engine modules every editor session starts with, before any plug-in module.
 const char* const EngineModules[] = {"ToolMenus",  "LevelEditor", "WorkspaceMenuStructure", "DesktopPlatform",
-                                     "WebBrowser", "Renderer",    "ViewportPicture"};
+                                     "WebBrowser", "Renderer",    "ViewportPicture",        "ContentBrowser"};
 
 std::atomic<bool> GInterrupted{false};
 

@@ -47,6 +47,8 @@ std::set<std::string> GLoading;
 // The mesh files each static or skeletal mesh was built from, and the image file of each texture, by object
 // path, relative to its asset file.
 std::map<std::string, std::vector<std::string>> GSourceFiles;
+// Each asset's metadata tags (tag -> value) by object path, as its file's "metadata" object holds them.
+std::map<std::string, std::map<std::string, std::string>> GMetadata;
 // Asset files already read by the dependency pass, by package name, taken by LoadFromFile.
 std::map<std::string, nlohmann::json> GReadAhead;
 // Loads that failed during the current outermost load, by package name, so a long chain that fails at
@@ -285,8 +287,8 @@ UObject* LoadFromFile(const std::string& PackageName, std::string& OutError)
     }
     for (auto It = Document.begin(); It != Document.end(); ++It)
     {
-        static const char* const Known[] = {"$schema", "format",     "version",
-                                            "class",   "properties", "source_files"};
+        static const char* const Known[] = {"$schema",    "format",       "version", "class",
+                                            "properties", "source_files", "metadata"};
         if (std::none_of(std::begin(Known), std::end(Known),
                          [&](const char* Key) { return It.key() == Key; }))
         {
@@ -427,6 +429,23 @@ UObject* LoadFromFile(const std::string& PackageName, std::string& OutError)
     {
         return Discard(FileName + ": /properties: " + Invalid);
     }
+    std::map<std::string, std::string> Metadata;
+    if (const auto Tags = Document.find("metadata"); Tags != Document.end())
+    {
+        if (!Tags->is_object())
+        {
+            return Discard(FileName + ": /metadata: expected an object of tags and their text values");
+        }
+        for (auto Tag = Tags->begin(); Tag != Tags->end(); ++Tag)
+        {
+            if (!Tag->is_string())
+            {
+                return Discard(FileName + ": /metadata/" + FJsonFile::Segment(Tag.key()) + ": expected text");
+            }
+            Metadata[Tag.key()] = Tag->get<std::string>();
+        }
+    }
+    GMetadata[Asset->GetPathName()] = std::move(Metadata);
     Asset->PostLoad();
     Package->SetFileName(FileName);
     Package->SetDirtyFlag(false);
@@ -766,19 +785,39 @@ bool DoesAssetExist(const std::string& ObjectPath)
     return !FileName.empty() && fs::exists(FileName, Code);
 }
 
-bool SaveAsset(const UObject* Asset, std::string& OutError)
+namespace
 {
-    if (!IsValid(Asset) || !Asset->GetPackage())
+fs::path FolderOfPackage(const std::string& PackageName)
+{
+    return fs::path(FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension)).parent_path();
+}
+
+// Source file names relative to the asset file of one package, named from the asset file of another.
+std::vector<std::string> SourcesSeenFrom(const std::vector<std::string>& Sources,
+                                         const std::string& FromPackage, const std::string& ToPackage)
+{
+    const fs::path From = FolderOfPackage(FromPackage);
+    const fs::path To = FolderOfPackage(ToPackage);
+    if (From == To)
     {
-        OutError = "no asset to save";
-        return false;
+        return Sources;
     }
-    UPackage* Package = Asset->GetPackage();
-    const std::string FileName =
-        FContentPaths::PackageFile(Package->GetName(), FContentPaths::AssetExtension);
+    std::vector<std::string> Seen;
+    for (const std::string& Source : Sources)
+    {
+        Seen.push_back((From / Source).lexically_normal().lexically_relative(To).generic_string());
+    }
+    return Seen;
+}
+
+// Writes Asset's document (class, properties, source files, metadata) as the file of PackageName, the
+// source files named relative to that file's folder.
+bool WriteAssetFile(const UObject* Asset, const std::string& PackageName, std::string& OutError)
+{
+    const std::string FileName = FContentPaths::PackageFile(PackageName, FContentPaths::AssetExtension);
     if (FileName.empty())
     {
-        OutError = Asset->GetPathName() + " is not in a /Game package, so it has no file";
+        OutError = PackageName + " is not in a /Game package, so it has no file";
         return false;
     }
     nlohmann::ordered_json Document;
@@ -789,15 +828,76 @@ bool SaveAsset(const UObject* Asset, std::string& OutError)
     const auto Sources = GSourceFiles.find(Asset->GetPathName());
     if (Sources != GSourceFiles.end() && !Sources->second.empty())
     {
-        Document["source_files"] = Sources->second;
+        const UPackage* Package = Asset->GetPackage();
+        const std::vector<std::string> Files =
+            SourcesSeenFrom(Sources->second, Package ? Package->GetName() : PackageName, PackageName);
+        Document["source_files"] = Files;
     }
-    if (!FJsonFile::Write(FileName, Document, OutError))
+    if (const auto Tags = GMetadata.find(Asset->GetPathName());
+        Tags != GMetadata.end() && !Tags->second.empty())
+    {
+        Document["metadata"] = Tags->second;
+    }
+    return FJsonFile::Write(FileName, Document, OutError);
+}
+} // namespace
+
+bool SaveAsset(const UObject* Asset, std::string& OutError)
+{
+    if (!IsValid(Asset) || !Asset->GetPackage())
+    {
+        OutError = "no asset to save";
+        return false;
+    }
+    UPackage* Package = Asset->GetPackage();
+    if (!WriteAssetFile(Asset, Package->GetName(), OutError))
     {
         return false;
     }
-    Package->SetFileName(FileName);
+    Package->SetFileName(FContentPaths::PackageFile(Package->GetName(), FContentPaths::AssetExtension));
     Package->SetDirtyFlag(false);
     return true;
+}
+
+bool SaveAssetCopy(const UObject* Asset, const std::string& PackageName, std::string& OutError)
+{
+    if (!IsValid(Asset) || !Asset->GetPackage())
+    {
+        OutError = "no asset to copy";
+        return false;
+    }
+    return WriteAssetFile(Asset, PackageName, OutError);
+}
+
+void MoveAssetRecords(const std::string& OldObjectPath, const std::string& NewObjectPath)
+{
+    if (auto Found = GSourceFiles.find(OldObjectPath); Found != GSourceFiles.end())
+    {
+        std::vector<std::string> Sources =
+            SourcesSeenFrom(Found->second, FContentPaths::PackageOfObjectPath(OldObjectPath),
+                            FContentPaths::PackageOfObjectPath(NewObjectPath));
+        GSourceFiles.erase(Found);
+        GSourceFiles[NewObjectPath] = std::move(Sources);
+    }
+    if (auto Found = GMetadata.find(OldObjectPath); Found != GMetadata.end())
+    {
+        GMetadata[NewObjectPath] = std::move(Found->second);
+        GMetadata.erase(OldObjectPath);
+    }
+}
+
+std::map<std::string, std::string> GetMetadataTags(const UObject* Asset)
+{
+    const auto Found = IsValid(Asset) ? GMetadata.find(Asset->GetPathName()) : GMetadata.end();
+    return Found == GMetadata.end() ? std::map<std::string, std::string>() : Found->second;
+}
+
+void SetMetadataTags(const UObject* Asset, std::map<std::string, std::string> Tags)
+{
+    if (IsValid(Asset))
+    {
+        GMetadata[Asset->GetPathName()] = std::move(Tags);
+    }
 }
 
 std::vector<std::string> ListAssets(const std::string& Folder, bool bRecursive)
@@ -864,6 +964,7 @@ void UnloadGamePackages()
         Package->Rename("/Temp/Unloaded_" + std::to_string(++Unloaded));
     }
     GSourceFiles.clear();
+    GMetadata.clear();
     CollectGarbage();
 }
 

@@ -2,12 +2,13 @@
 
 // Asset files: one asset per package, stored as <Content>/<path>/<Name>.asset.json:
 //   {"format": "tarvix.asset", "version": 1, "class": "StaticMesh", "properties": {...},
-//    "source_files": ["Cube.gltf"]}
+//    "source_files": ["Cube.gltf"], "metadata": {"Reviewed": "yes"}}
 // "source_files" (static and skeletal meshes) names each LOD's mesh file, relative to the asset file. Loading
 // never leaves a half-made asset behind: on any error the asset is discarded and the error names the file,
 // the JSON path and what was expected. Installing the loader lets soft paths and object references in files
 // load assets on demand.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,14 @@ UObject* LoadAsset(const std::string& ObjectPath, std::string& OutError);
 bool DoesAssetExist(const std::string& ObjectPath);
 // Writes the asset to its package's file (marks the package clean).
 bool SaveAsset(const UObject* Asset, std::string& OutError);
+// Writes the asset, as it is in memory, as the file of another package (its source files named from there);
+// the asset itself and its package stay as they are.
+bool SaveAssetCopy(const UObject* Asset, const std::string& PackageName, std::string& OutError);
+// After an asset was renamed: what the asset room keeps about it (source files, metadata) follows it.
+void MoveAssetRecords(const std::string& OldObjectPath, const std::string& NewObjectPath);
+// The asset's metadata tags (the file's "metadata" object), and their replacement; saved with the asset.
+std::map<std::string, std::string> GetMetadataTags(const UObject* Asset);
+void SetMetadataTags(const UObject* Asset, std::map<std::string, std::string> Tags);
 // The object paths of the asset files under a /Game folder ("/Game/Meshes"), sorted.
 std::vector<std::string> ListAssets(const std::string& Folder, bool bRecursive = true);
 

@@ -1,5 +1,6 @@
 #include "editor/EditorModules.h"
 
+#include "editor/ContentBrowser.h"
 #include "editor/DesktopPlatform.h"
 #include "editor/LevelEditor.h"
 #include "editor/ToolMenus.h"
@@ -29,4 +30,5 @@ void RegisterEditorModules()
     RegisterOnce("LevelEditor", [] { return std::make_unique<FLevelEditorModule>(); });
     RegisterOnce("WorkspaceMenuStructure", [] { return std::make_unique<FWorkspaceMenuStructureModule>(); });
     RegisterOnce("DesktopPlatform", [] { return std::make_unique<FDesktopPlatformModule>(); });
+    RegisterOnce("ContentBrowser", [] { return std::make_unique<FContentBrowserModule>(); });
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The editor's engine modules built into the host: "ToolMenus", "LevelEditor", "WorkspaceMenuStructure"
-// and "DesktopPlatform". The editor program (and tests) register them with the module manager once;
-// each starts when first loaded.
+// The editor's engine modules built into the host: "ToolMenus", "LevelEditor", "WorkspaceMenuStructure",
+// "DesktopPlatform" and "ContentBrowser". The editor program (and tests) register them with the module
+// manager once; each starts when first loaded.
 
 #include "core/ModuleManager.h"
 

@@ -2,6 +2,7 @@
 
 #include "assets/AssetFiles.h"
 #include "assets/ContentPaths.h"
+#include "core/App.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "editor/AssetImportFactories.h"
@@ -87,27 +88,6 @@ struct FRegisterScriptFunctions
 const FRegisterScriptFunctions RegisterScriptFunctions;
 } // namespace
 
-TARVIX_IMPLEMENT_CLASS(UEditorAssetLibrary, EditorPackage)
-{
-    Builder.Super<UObject>()
-        .Function(
-            "LoadAsset", &UEditorAssetLibrary::LoadAsset, {Param("AssetPath")}, FUNC_BlueprintCallable,
-            Meta("Editor Scripting | Asset", "The asset of that path, loaded from its file when needed."))
-        .Function("DoesAssetExist", &UEditorAssetLibrary::DoesAssetExist, {Param("AssetPath")},
-                  FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "Whether the asset is loaded or has a file."))
-        .Function("SaveAsset", &UEditorAssetLibrary::SaveAsset,
-                  {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)}, FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "Writes the asset of that path to its file."))
-        .Function("SaveLoadedAsset", &UEditorAssetLibrary::SaveLoadedAsset,
-                  {Param("AssetToSave"), Param("bOnlyIfIsDirty", true)}, FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "Writes the asset to its file."))
-        .Function("ListAssets", &UEditorAssetLibrary::ListAssets,
-                  {Param("DirectoryPath"), Param("bRecursive", true), Param("bIncludeFolder", false)},
-                  FUNC_BlueprintCallable,
-                  Meta("Editor Scripting | Asset", "The asset paths under a /Game folder."));
-}
-
 TARVIX_IMPLEMENT_CLASS(UAssetImportTask, EditorPackage)
 {
     Builder.Super<UObject>()
@@ -163,7 +143,19 @@ TARVIX_IMPLEMENT_CLASS(UKismetSystemLibrary, "/Script/Engine")
                   FUNC_BlueprintCallable, Meta("Transactions", "Records the object in the open transaction."))
         .Function("ExecuteConsoleCommand", &UKismetSystemLibrary::ExecuteConsoleCommand,
                   {Param("WorldContextObject"), Param("Command"), Param("SpecificPlayer", nullptr)},
-                  FUNC_BlueprintCallable, Meta("Development", "Runs a console command."));
+                  FUNC_BlueprintCallable, Meta("Development", "Runs a console command."))
+        .Function("GetEngineVersion", &UKismetSystemLibrary::GetEngineVersion, {},
+                  FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                  Meta("Development|Editor", "The engine's version, major.minor.patch first."))
+        .Function("GetProjectDirectory", &UKismetSystemLibrary::GetProjectDirectory, {},
+                  FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                  Meta("Utilities|Paths", "The open project's folder, with its trailing slash."))
+        .Function("GetProjectContentDirectory", &UKismetSystemLibrary::GetProjectContentDirectory, {},
+                  FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                  Meta("Utilities|Paths", "The project's Content folder, with its trailing slash."))
+        .Function("GetProjectSavedDirectory", &UKismetSystemLibrary::GetProjectSavedDirectory, {},
+                  FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                  Meta("Utilities|Paths", "The project's Saved folder, with its trailing slash."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UPaths, "/Script/Core")
@@ -188,58 +180,6 @@ std::string UPaths::ProjectSavedDir()
 std::string UPaths::ProjectContentDir()
 {
     return FPaths::ProjectContentDir();
-}
-
-UObject* UEditorAssetLibrary::LoadAsset(const std::string& AssetPath)
-{
-    std::string Error;
-    UObject* Asset = FAssetFiles::LoadAsset(AssetPath, Error);
-    if (!Asset)
-    {
-        UE_LOG(LogEditorScripting, Error, "LoadAsset: %s", Error.c_str());
-    }
-    return Asset;
-}
-
-bool UEditorAssetLibrary::DoesAssetExist(const std::string& AssetPath)
-{
-    return FAssetFiles::DoesAssetExist(AssetPath);
-}
-
-bool UEditorAssetLibrary::SaveAsset(const std::string& AssetToSave, bool bOnlyIfIsDirty)
-{
-    UObject* Asset = LoadAsset(AssetToSave);
-    return Asset && SaveLoadedAsset(Asset, bOnlyIfIsDirty);
-}
-
-bool UEditorAssetLibrary::SaveLoadedAsset(UObject* AssetToSave, bool bOnlyIfIsDirty)
-{
-    if (!IsValid(AssetToSave))
-    {
-        return false;
-    }
-    if (bOnlyIfIsDirty && AssetToSave->GetPackage() && !AssetToSave->GetPackage()->IsDirty())
-    {
-        return true;
-    }
-    std::string Error;
-    if (!FAssetFiles::SaveAsset(AssetToSave, Error))
-    {
-        UE_LOG(LogEditorScripting, Error, "SaveAsset: %s", Error.c_str());
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::string> UEditorAssetLibrary::ListAssets(const std::string& DirectoryPath, bool bRecursive,
-                                                         bool)
-{
-    std::string Folder = DirectoryPath;
-    while (Folder.size() > 1 && Folder.back() == '/')
-    {
-        Folder.pop_back();
-    }
-    return FAssetFiles::ListAssets(Folder, bRecursive);
 }
 
 namespace
@@ -443,6 +383,23 @@ void UKismetSystemLibrary::TransactObject(UObject* Object)
     {
         Object->Modify();
     }
+}
+
+std::string UKismetSystemLibrary::GetEngineVersion()
+{
+    return FApp::GetEngineVersion();
+}
+std::string UKismetSystemLibrary::GetProjectDirectory()
+{
+    return FPaths::ProjectDir();
+}
+std::string UKismetSystemLibrary::GetProjectContentDirectory()
+{
+    return FPaths::ProjectContentDir();
+}
+std::string UKismetSystemLibrary::GetProjectSavedDirectory()
+{
+    return FPaths::ProjectSavedDir();
 }
 
 void UKismetSystemLibrary::ExecuteConsoleCommand(UObject*, const std::string& Command, UObject*)

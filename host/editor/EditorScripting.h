@@ -3,22 +3,11 @@
 // The editor's script libraries: assets (load, check, save, list, import with AssetImportTask), transactions
 // and console commands, with the names the real editor's Python API gives them.
 
+#include "editor/EditorAssetLibrary.h"
 #include "object/ObjectMacros.h"
 
 #include <string>
 #include <vector>
-
-class UEditorAssetLibrary : public UObject
-{
-    GENERATED_BODY()
-  public:
-    static UObject* LoadAsset(const std::string& AssetPath);
-    static bool DoesAssetExist(const std::string& AssetPath);
-    static bool SaveAsset(const std::string& AssetToSave, bool bOnlyIfIsDirty);
-    static bool SaveLoadedAsset(UObject* AssetToSave, bool bOnlyIfIsDirty);
-    static std::vector<std::string> ListAssets(const std::string& DirectoryPath, bool bRecursive,
-                                               bool bIncludeFolder);
-};
 
 // One file to import: the importer fills ImportedObjectPaths.
 class UAssetImportTask : public UObject
@@ -77,4 +66,9 @@ class UKismetSystemLibrary : public UObject
     // Runs a console command ("TRANSACTION UNDO", "py print(1)").
     static void ExecuteConsoleCommand(UObject* WorldContextObject, const std::string& Command,
                                       UObject* SpecificPlayer);
+    static std::string GetEngineVersion();
+    // The open project's folders, with their trailing slashes.
+    static std::string GetProjectDirectory();
+    static std::string GetProjectContentDirectory();
+    static std::string GetProjectSavedDirectory();
 };

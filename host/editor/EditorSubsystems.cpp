@@ -11,7 +11,14 @@
 #include "object/Package.h"
 #include "object/Transaction.h"
 #include "world/Actor.h"
+#include "world/ActorComponent.h"
 #include "world/Level.h"
+#include "world/SkeletalMesh.h"
+#include "world/SkeletalMeshActor.h"
+#include "world/SkeletalMeshComponent.h"
+#include "world/StaticMesh.h"
+#include "world/StaticMeshActor.h"
+#include "world/StaticMeshComponent.h"
 #include "world/World.h"
 
 #include <filesystem>
@@ -71,6 +78,14 @@ TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
                   FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility",
                        "Places a new actor of the class in the open level (undoable)."))
+        .Function(
+            "SpawnActorFromObject", &UEditorActorSubsystem::SpawnActorFromObject,
+            {Param("ObjectToUse"), Param("Location"), Param("Rotation", nlohmann::json::object()),
+             Param("bTransient", false)},
+            FUNC_BlueprintCallable,
+            Meta("Editor Scripting | Level Utility",
+                 "Places an actor for an asset (a mesh actor showing a mesh, or an actor of an actor class) "
+                 "in the open level (undoable)."))
         .Function("DestroyActor", &UEditorActorSubsystem::DestroyActor, {Param("ActorToDestroy")},
                   FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "Deletes the actor (undoable)."))
@@ -85,6 +100,9 @@ TARVIX_IMPLEMENT_CLASS(UEditorActorSubsystem, EditorPackage)
         .Function("SetActorSelectionState", &UEditorActorSubsystem::SetActorSelectionState,
                   {Param("Actor"), Param("bShouldBeSelected")}, FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "Adds the actor to the selection or removes it."))
+        .Function("GetAllLevelActorsComponents", &UEditorActorSubsystem::GetAllLevelActorsComponents, {},
+                  FUNC_BlueprintCallable,
+                  Meta("Editor Scripting | Level Utility", "Every component of the open level's actors."))
         .Function("GetActorReference", &UEditorActorSubsystem::GetActorReference, {Param("PathToActor")},
                   FUNC_BlueprintCallable,
                   Meta("Editor Scripting | Level Utility", "The actor of that path, or None."));
@@ -104,6 +122,13 @@ TARVIX_IMPLEMENT_CLASS(ULevelEditorSubsystem, EditorPackage)
                   Meta("Level Utility",
                        "Closes the open level without saving it, creates a new empty level at "
                        "that path, saves it and opens it; false when an asset is already there."))
+        .Function("NewLevelFromTemplate", &ULevelEditorSubsystem::NewLevelFromTemplate,
+                  {Param("AssetPath"), Param("TemplateAssetPath")}, FUNC_BlueprintCallable,
+                  Meta("Level Utility",
+                       "Closes the open level without saving it, creates a new level at that path from the "
+                       "template level, saves it and opens it; false when an asset is already there."))
+        .Function("SaveAllDirtyLevels", &ULevelEditorSubsystem::SaveAllDirtyLevels, {},
+                  FUNC_BlueprintCallable, Meta("Level Utility", "Saves every loaded level that has changes."))
         .Function("GetCurrentLevel", &ULevelEditorSubsystem::GetCurrentLevel, {}, FUNC_BlueprintCallable,
                   Meta("Level Utility", "The level actors are placed in."));
 }
@@ -168,6 +193,43 @@ AActor* UEditorActorSubsystem::SpawnActorFromClass(TSubclassOf<AActor> ActorClas
     return Actor;
 }
 
+AActor* UEditorActorSubsystem::SpawnActorFromObject(UObject* ObjectToUse, FVector Location, FRotator Rotation,
+                                                    bool bTransient)
+{
+    UClass* ActorClass = nullptr;
+    if (UClass* Class = Cast<UClass>(ObjectToUse); Class && Class->IsChildOf(AActor::StaticClass()))
+    {
+        ActorClass = Class;
+    }
+    else if (Cast<UStaticMesh>(ObjectToUse))
+    {
+        ActorClass = AStaticMeshActor::StaticClass();
+    }
+    else if (Cast<USkeletalMesh>(ObjectToUse))
+    {
+        ActorClass = ASkeletalMeshActor::StaticClass();
+    }
+    if (!ActorClass)
+    {
+        UE_LOG(LogEditorSubsystem, Error, "SpawnActorFromObject: no actor is made for %s",
+               IsValid(ObjectToUse) ? ObjectToUse->GetPathName().c_str() : "None");
+        return nullptr;
+    }
+    FScopedTransaction Transaction("Spawn Actor");
+    AActor* Actor = SpawnActorFromClass(ActorClass, Location, Rotation, bTransient);
+    if (AStaticMeshActor* MeshActor = Cast<AStaticMeshActor>(Actor);
+        MeshActor && Cast<UStaticMesh>(ObjectToUse))
+    {
+        MeshActor->GetStaticMeshComponent()->SetStaticMesh(Cast<UStaticMesh>(ObjectToUse));
+    }
+    if (ASkeletalMeshActor* Skinned = Cast<ASkeletalMeshActor>(Actor);
+        Skinned && Cast<USkeletalMesh>(ObjectToUse))
+    {
+        Skinned->GetSkeletalMeshComponent()->SetSkeletalMesh(Cast<USkeletalMesh>(ObjectToUse));
+    }
+    return Actor;
+}
+
 bool UEditorActorSubsystem::DestroyActor(AActor* ActorToDestroy)
 {
     UWorld* World = EditorWorld();
@@ -218,6 +280,17 @@ void UEditorActorSubsystem::SetActorSelectionState(AActor* Actor, bool bShouldBe
     {
         GEditor->SelectActor(Actor, bShouldBeSelected);
     }
+}
+
+std::vector<UActorComponent*> UEditorActorSubsystem::GetAllLevelActorsComponents()
+{
+    std::vector<UActorComponent*> Components;
+    for (AActor* Actor : GetAllLevelActors())
+    {
+        const std::vector<UActorComponent*> Owned = Actor->GetComponents();
+        Components.insert(Components.end(), Owned.begin(), Owned.end());
+    }
+    return Components;
 }
 
 AActor* UEditorActorSubsystem::GetActorReference(const std::string& PathToActor)
@@ -302,6 +375,63 @@ bool ULevelEditorSubsystem::NewLevel(const std::string& AssetPath)
         return false;
     }
     return true;
+}
+
+bool ULevelEditorSubsystem::NewLevelFromTemplate(const std::string& AssetPath,
+                                                 const std::string& TemplateAssetPath)
+{
+    const std::string Package = LevelPackage(AssetPath);
+    const std::string Template = LevelPackage(TemplateAssetPath);
+    if (!GEditor || !FContentPaths::IsGamePackageName(Package))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevelFromTemplate: \"%s\" is not a level path under /Game",
+               AssetPath.c_str());
+        return false;
+    }
+    const fs::path TemplateFile = FLevelFiles::LevelFileOf(Template);
+    if (!FContentPaths::IsGamePackageName(Template) || !fs::is_regular_file(TemplateFile))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevelFromTemplate: \"%s\" is not a level; the open level stays",
+               TemplateAssetPath.c_str());
+        return false;
+    }
+    // Nothing that is there is replaced: a file of that package, or a package of that name in memory.
+    const fs::path Target = FLevelFiles::LevelFileOf(Package);
+    if (fs::exists(Target) ||
+        fs::exists(FContentPaths::PackageFile(Package, FContentPaths::AssetExtension)) ||
+        FindPackage(Package))
+    {
+        UE_LOG(LogEditorSubsystem, Error,
+               "NewLevelFromTemplate: an asset already exists at %s; the open level stays", Package.c_str());
+        return false;
+    }
+    std::error_code Failure;
+    fs::create_directories(Target.parent_path(), Failure);
+    if (Failure || !fs::copy_file(TemplateFile, Target, Failure))
+    {
+        UE_LOG(LogEditorSubsystem, Error, "NewLevelFromTemplate: cannot write %s: %s",
+               Target.string().c_str(), Failure.message().c_str());
+        return false;
+    }
+    std::string Error;
+    if (!GEditor->LoadMap(Package, Error))
+    {
+        fs::remove(Target, Failure);
+        UE_LOG(LogEditorSubsystem, Error, "NewLevelFromTemplate: %s", Error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ULevelEditorSubsystem::SaveAllDirtyLevels()
+{
+    // The editor holds one level at a time: the open one.
+    UWorld* World = EditorWorld();
+    if (!World || !World->GetPackage() || !World->GetPackage()->IsDirty())
+    {
+        return true;
+    }
+    return SaveCurrentLevel();
 }
 
 ULevel* ULevelEditorSubsystem::GetCurrentLevel()

@@ -12,6 +12,7 @@
 #include <vector>
 
 class AActor;
+class UActorComponent;
 class ULevel;
 class UWorld;
 
@@ -51,12 +52,17 @@ class UEditorActorSubsystem : public UEditorSubsystem
     std::vector<AActor*> GetAllLevelActors();
     AActor* SpawnActorFromClass(TSubclassOf<AActor> ActorClass, FVector Location, FRotator Rotation,
                                 bool bTransient);
+    // An actor for an asset, as a drop into the viewport makes one: a static or skeletal mesh actor showing
+    // the mesh, or an actor of the class for an actor class; None (logged) for anything else.
+    AActor* SpawnActorFromObject(UObject* ObjectToUse, FVector Location, FRotator Rotation, bool bTransient);
     bool DestroyActor(AActor* ActorToDestroy);
     std::vector<AActor*> GetSelectedLevelActors();
     void SetSelectedLevelActors(const std::vector<AActor*>& ActorsToSelect);
     void SelectNothing();
     void SetActorSelectionState(AActor* Actor, bool bShouldBeSelected);
     AActor* GetActorReference(const std::string& PathToActor);
+    // Every component of every actor of the open level.
+    std::vector<UActorComponent*> GetAllLevelActorsComponents();
 };
 
 // Levels: open, save, start a new one.
@@ -67,5 +73,10 @@ class ULevelEditorSubsystem : public UEditorSubsystem
     bool LoadLevel(const std::string& AssetPath);
     bool SaveCurrentLevel();
     bool NewLevel(const std::string& AssetPath);
+    // A new level at AssetPath made from the level TemplateAssetPath (its file copied), saved and opened; the
+    // open level closes without saving. False when an asset is already there or the template is no level.
+    bool NewLevelFromTemplate(const std::string& AssetPath, const std::string& TemplateAssetPath);
+    // Writes the open level when it has changes; true when nothing is left unsaved.
+    bool SaveAllDirtyLevels();
     ULevel* GetCurrentLevel();
 };

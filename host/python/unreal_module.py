@@ -8,6 +8,7 @@ when it is true, None when it is false); a single out-parameter comes back bare.
 
 import operator
 import struct as _struct
+import functools
 import sys
 from collections.abc import MutableSequence
 
@@ -426,6 +427,15 @@ class StructBase:
                 raise TypeError("{}() got multiple values for argument '{}'".format(type(self).__name__, name))
             setattr(self, name, value)
 
+    def __getattr__(self, name):
+        # Library functions registered with ScriptMethod metadata are methods of their first parameter's struct
+        # (unreal.AssetData.get_asset() is AssetRegistryHelpers.get_asset(data)).
+        function = None if name.startswith("_") else _script_methods().get(type(self)._tarvix_struct, {}).get(name)
+        if function is None:
+            raise _host_lack(type(self), name) or AttributeError(
+                "'{}' object has no attribute '{}'".format(type(self).__name__, name))
+        return functools.partial(function, self)
+
     def __setattr__(self, name, value):
         fields = type(self)._tarvix_fields
         if name not in fields:
@@ -538,6 +548,39 @@ class EnumBase(int):
 _structs = {}
 _enums = {}
 _STRUCT_MIXINS = {}   # struct name -> mixin class with operators (filled in below)
+
+
+_script_method_index = None
+
+
+def _script_methods():
+    """struct name -> {method script name -> static function} for library functions with ScriptMethod metadata,
+    gathered from the registry on first use."""
+    global _script_method_index
+    if _script_method_index is None:
+        index = {}
+        for class_name in _unreal_core.class_names():
+            description = _unreal_core.describe_class(class_name)
+            for function in (description or {}).get("functions", ()):
+                method = function["metadata"].get("ScriptMethod")
+                ins = [param for param in function["params"] if not param["out"]]
+                if not method or not function["static"] or not ins or ins[0]["type"].get("kind") != "struct":
+                    continue
+                owner = _class_named(description["script_name"])
+                index.setdefault(ins[0]["type"]["struct"], {})[_snake_case(method)] = getattr(
+                    owner, function["script_name"])
+        _script_method_index = index
+    return _script_method_index
+
+
+def _snake_case(name):
+    """GetTagValue -> get_tag_value."""
+    out = []
+    for index, char in enumerate(name):
+        if index and char.isupper() and (name[index - 1].islower() or name[index - 1].isdigit()):
+            out.append("_")
+        out.append(char.lower())
+    return "".join(out)
 
 
 def _struct_class(name):
@@ -1094,7 +1137,14 @@ _COMPONENTS = {"Vector": "xyz", "Vector3f": "xyz", "Vector2D": "xy", "Vector2f":
 
 # --- objects and classes -------------------------------------------------------------------------------------------
 
-class Object:
+class _ReflectedType(type):
+    """The type of reflected classes: a documented class member this host lacks says so."""
+
+    def __getattr__(cls, name):
+        raise _host_lack(cls, name) or AttributeError("type object '{}' has no attribute '{}'".format(cls.__name__, name))
+
+
+class Object(metaclass=_ReflectedType):
     """Base of every reflected object."""
 
     _tarvix_class = "Object"
@@ -1245,7 +1295,8 @@ class Object:
         properties = type(self)._tarvix_properties
         if name in properties:
             return self.get_editor_property(name)
-        raise AttributeError("'{}' object has no attribute '{}'".format(type(self).__name__, name))
+        raise _host_lack(type(self), name) or AttributeError(
+            "'{}' object has no attribute '{}'".format(type(self).__name__, name))
 
     def __setattr__(self, name, value):
         if name in type(self)._tarvix_properties:
@@ -1410,10 +1461,27 @@ def _bind_arguments(function, args, kwargs):
     return bound
 
 
+_deprecations_logged = set()
+
+
+def _warn_deprecated(class_name, function):
+    """Logs a deprecated function's warning the first time it is called in this session."""
+    key = (class_name, function["name"])
+    if key in _deprecations_logged:
+        return
+    _deprecations_logged.add(key)
+    script_class = _unreal_core.describe_class(class_name)["script_name"]
+    _unreal_core.log(1, "DeprecationWarning: {0}: Function '{1}' on '{0}' is deprecated: {2}".format(
+        script_class, function["script_name"], function["metadata"].get("DeprecationMessage", "")))
+
+
 def _make_function(class_name, function):
     name = function["name"]
+    deprecated = "DeprecatedFunction" in function["metadata"]
 
     def call(handle, args, kwargs):
+        if deprecated:
+            _warn_deprecated(class_name, function)
         ok, value = _unreal_core.call(class_name, name, handle, _bind_arguments(function, args, kwargs))
         if not ok:
             raise RuntimeError(value)
@@ -1496,7 +1564,7 @@ def __getattr__(name):
             return _fold(function, value)
         module_function.__name__ = name
         return module_function
-    raise AttributeError("module 'unreal' has no attribute '{}'".format(name))
+    raise _host_lack(None, name) or AttributeError("module 'unreal' has no attribute '{}'".format(name))
 
 
 def __dir__():

@@ -25,7 +25,7 @@ TARVIX_IMPLEMENT_CLASS(AActor, "/Script/Engine")
                   {{"Category", "Rendering"}, {"ToolTip", "Hidden in the editor's viewports."}})
         .Property(
             "bHidden", &AActor::bHidden, CPF_DefaultEdit,
-            {{"Category", "Rendering"}, {"ToolTip", "Hidden while playing; the editor still shows it."}})
+            {{"Category", "Rendering"}, {"ToolTip", "Hidden while playing, though drawn in the editor."}})
         .Property("RootComponent", &AActor::RootComponent,
                   CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                   {{"ToolTip", "The component that gives the actor its place in the world."}})
@@ -55,10 +55,20 @@ TARVIX_IMPLEMENT_CLASS(AActor, "/Script/Engine")
         .Function("SetFolderPath", &AActor::SetFolderPath, {Param("NewFolderPath")}, Callable,
                   Meta("Actor", "Moves the actor to an outliner folder (None for the top)."))
         .Function("IsHiddenEd", &AActor::IsHiddenEd, {}, Pure,
-                  Meta("Rendering", "Whether the actor is hidden in the editor's viewports."))
+                  Meta("Rendering",
+                       "Whether the actor is hidden in the editor's viewports, also for this session only."))
         .Function("SetIsTemporarilyHiddenInEditor", &AActor::SetIsTemporarilyHiddenInEditor,
                   {Param("bIsHidden")}, Callable,
-                  Meta("Rendering", "Hides or shows the actor in the editor's viewports."))
+                  Meta("Rendering",
+                       "Hides or shows the actor in the editor's viewports for this editor session, without "
+                       "changing the level."))
+        .Function("IsTemporarilyHiddenInEditor", &AActor::IsTemporarilyHiddenInEditor,
+                  {Param("bIncludeParent", false)}, Pure,
+                  Meta("Rendering",
+                       "Whether the actor was hidden for this editor session (or, with include_parent, the "
+                       "actor whose child-actor component made it)."))
+        .Function("SetActorHiddenInGame", &AActor::SetActorHiddenInGame, {Param("bNewHidden")}, Callable,
+                  Meta("Rendering", "Hides or shows the actor while playing (undoable)."))
         .Function("ActorHasTag", &AActor::ActorHasTag, {Param("Tag")}, Pure,
                   Meta("Actor", "Whether the actor's tags hold Tag."));
 
@@ -206,13 +216,15 @@ bool AActor::ActorHasTag(FName Tag) const
     return !Tag.IsNone() && std::find(Tags.begin(), Tags.end(), Tag) != Tags.end();
 }
 
-void AActor::SetIsTemporarilyHiddenInEditor(bool bHidden)
+bool AActor::IsTemporarilyHiddenInEditor(bool bIncludeParent) const
 {
-    if (bHiddenEd != bHidden)
+    if (bHiddenEdTemporary)
     {
-        Modify();
-        bHiddenEd = bHidden;
+        return true;
     }
+    // The parent is the actor whose child-actor component made this one (none in this host).
+    const AActor* Parent = bIncludeParent ? GetParentActor() : nullptr;
+    return Parent && Parent->IsTemporarilyHiddenInEditor(true);
 }
 
 void AActor::SetActorHiddenInGame(bool bNewHidden)

@@ -36,11 +36,14 @@ class AActor : public UObject
     FName GetFolderPath() const { return FolderPath; }
     void SetFolderPath(FName NewFolderPath);
     bool ActorHasTag(FName Tag) const;
-    bool IsHiddenEd() const { return bHiddenEd; }
-    // Hidden while playing (the editor still shows it).
+    // Hidden in the editor's viewports: saved with the level (bHiddenEd) or for this session only.
+    bool IsHiddenEd() const { return bHiddenEd || bHiddenEdTemporary; }
+    // For this editor session only: neither recorded for undo nor saved, and the level stays unchanged.
+    void SetIsTemporarilyHiddenInEditor(bool bIsHidden) { bHiddenEdTemporary = bIsHidden; }
+    bool IsTemporarilyHiddenInEditor(bool bIncludeParent = false) const;
+    // Hidden while playing (the saved bHidden); an edit, recorded for undo.
     void SetActorHiddenInGame(bool bNewHidden);
     bool IsHidden() const { return bHidden; }
-    void SetIsTemporarilyHiddenInEditor(bool bHidden);
 
     // --- components ----------------------------------------------------------------------------------------
     USceneComponent* GetRootComponent() const { return RootComponent; }
@@ -170,6 +173,8 @@ class AActor : public UObject
     std::vector<FName> Tags;
     bool bHiddenEd = false;
     bool bHidden = false;
+    // Not reflected: a session's temporary hiding is neither saved nor undone.
+    bool bHiddenEdTemporary = false;
     USceneComponent* RootComponent = nullptr;
     // Every component this actor made or was given (creation order); kept in step by the components
     // themselves.

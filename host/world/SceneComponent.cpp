@@ -24,6 +24,15 @@ TARVIX_IMPLEMENT_CLASS(USceneComponent, "/Script/Engine")
         .Property(
             "bHiddenInGame", &USceneComponent::bHiddenInGame, CPF_DefaultEdit,
             {{"Category", "Rendering"}, {"ToolTip", "Hidden while playing, though drawn in the editor."}})
+        .Property("bAbsoluteLocation", &USceneComponent::bAbsoluteLocation, CPF_DefaultEdit,
+                  {{"Category", "Transform"},
+                   {"ToolTip", "The relative location is taken in the world rather than the parent."}})
+        .Property("bAbsoluteRotation", &USceneComponent::bAbsoluteRotation, CPF_DefaultEdit,
+                  {{"Category", "Transform"},
+                   {"ToolTip", "The relative rotation is taken in the world rather than the parent."}})
+        .Property("bAbsoluteScale", &USceneComponent::bAbsoluteScale, CPF_DefaultEdit,
+                  {{"Category", "Transform"},
+                   {"ToolTip", "The relative scale is taken in the world rather than the parent."}})
         .Property("AttachParent", &USceneComponent::AttachParent,
                   CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                   {{"ToolTip", "The component this one is attached to."}})
@@ -56,7 +65,14 @@ TARVIX_IMPLEMENT_CLASS(USceneComponent, "/Script/Engine")
         .Function(
             "K2_SetRelativeTransform", &USceneComponent::K2_SetRelativeTransform,
             With({Param("NewTransform")}), Callable,
-            Meta(Transformation, "Sets the transform relative to the parent.", "set_relative_transform"));
+            Meta(Transformation, "Sets the transform relative to the parent.", "set_relative_transform"))
+        .Function("SetAbsolute", &USceneComponent::SetAbsolute,
+                  {Param("bNewAbsoluteLocation", false), Param("bNewAbsoluteRotation", false),
+                   Param("bNewAbsoluteScale", false)},
+                  Callable,
+                  Meta(Transformation,
+                       "Sets which parts of the relative transform are taken in the world rather than the "
+                       "parent."));
 
     // World transform.
     Builder
@@ -253,7 +269,7 @@ bool USceneComponent::AttachToComponent(USceneComponent* Parent, const FAttachme
     AttachParent = Parent;
     AttachSocketName = SocketName;
 
-    const FTransform KeptWorld = WorldBefore.GetRelativeTransform(Parent->GetComponentTransform());
+    const FTransform KeptWorld = RelativeForWorld(WorldBefore);
     auto Pick = [](EAttachmentRule Rule, auto Relative, auto World, auto Snapped)
     {
         return Rule == EAttachmentRule::KeepRelative ? Relative
@@ -341,14 +357,38 @@ FTransform USceneComponent::GetRelativeTransform() const
 
 FTransform USceneComponent::GetComponentTransform() const
 {
-    FTransform Result = GetRelativeTransform();
-    int Depth = 0;
-    for (const USceneComponent* Each = AttachParent; Each && Depth < MaxAttachDepth;
-         Each = Each->AttachParent, ++Depth)
+    std::vector<const USceneComponent*> Chain{this};
+    for (const USceneComponent* Each = AttachParent;
+         Each && Chain.size() < static_cast<size_t>(MaxAttachDepth); Each = Each->AttachParent)
     {
-        Result = Result * Each->GetRelativeTransform();
+        Chain.push_back(Each);
+    }
+    // From the top of the chain down, each component placed under its parent's world transform.
+    FTransform Result = Chain.back()->GetRelativeTransform();
+    for (auto Each = Chain.rbegin() + 1; Each != Chain.rend(); ++Each)
+    {
+        Result = ComposeWithParent((*Each)->GetRelativeTransform(), Result, (*Each)->GetAbsoluteParts());
     }
     return Result;
+}
+
+FTransform USceneComponent::RelativeForWorld(const FTransform& World) const
+{
+    return AttachParent ? RelativeToParent(World, AttachParent->GetComponentTransform(), GetAbsoluteParts())
+                        : World;
+}
+
+void USceneComponent::SetAbsolute(bool bNewAbsoluteLocation, bool bNewAbsoluteRotation,
+                                  bool bNewAbsoluteScale)
+{
+    if (bAbsoluteLocation != bNewAbsoluteLocation || bAbsoluteRotation != bNewAbsoluteRotation ||
+        bAbsoluteScale != bNewAbsoluteScale)
+    {
+        Modify();
+        bAbsoluteLocation = bNewAbsoluteLocation;
+        bAbsoluteRotation = bNewAbsoluteRotation;
+        bAbsoluteScale = bNewAbsoluteScale;
+    }
 }
 
 void USceneComponent::SetRelativeTransformNoNotify(const FTransform& NewTransform)
@@ -367,15 +407,13 @@ void USceneComponent::SetRelativeTransform(const FTransform& NewTransform)
 void USceneComponent::SetWorldTransform(const FTransform& NewTransform)
 {
     Modify();
-    SetRelativeTransformNoNotify(
-        AttachParent ? NewTransform.GetRelativeTransform(AttachParent->GetComponentTransform())
-                     : NewTransform);
+    SetRelativeTransformNoNotify(RelativeForWorld(NewTransform));
 }
 
 void USceneComponent::SetWorldLocation(const FVector& NewLocation)
 {
     Modify();
-    RelativeLocation = AttachParent
+    RelativeLocation = AttachParent && !bAbsoluteLocation
                            ? AttachParent->GetComponentTransform().InverseTransformPosition(NewLocation)
                            : NewLocation;
 }
@@ -383,16 +421,17 @@ void USceneComponent::SetWorldLocation(const FVector& NewLocation)
 void USceneComponent::SetWorldRotation(const FRotator& NewRotation)
 {
     Modify();
-    RelativeRotation = AttachParent ? AttachParent->GetComponentTransform()
-                                          .InverseTransformRotation(NewRotation.Quaternion())
-                                          .Rotator()
-                                    : NewRotation;
+    RelativeRotation = AttachParent && !bAbsoluteRotation
+                           ? AttachParent->GetComponentTransform()
+                                 .InverseTransformRotation(NewRotation.Quaternion())
+                                 .Rotator()
+                           : NewRotation;
 }
 
 void USceneComponent::SetWorldScale3D(const FVector& NewScale)
 {
     Modify();
-    RelativeScale3D = AttachParent
+    RelativeScale3D = AttachParent && !bAbsoluteScale
                           ? NewScale * AttachParent->GetComponentTransform().GetScale3D().GetSafeReciprocal()
                           : NewScale;
 }

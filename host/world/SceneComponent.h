@@ -9,6 +9,7 @@
 #include "core/Math/Rotator.h"
 #include "core/Math/Transform.h"
 #include "core/Math/Vector.h"
+#include "world/AbsoluteTransform.h"
 #include "world/ActorComponent.h"
 #include "world/EngineTypes.h"
 
@@ -41,8 +42,12 @@ class USceneComponent : public UActorComponent
     // --- transform -----------------------------------------------------------------------------------------
     FTransform GetRelativeTransform() const;
     void SetRelativeTransform(const FTransform& NewTransform);
-    // Component-to-world: the relative transform followed by the parent's component-to-world.
+    // Component-to-world: the relative transform followed by the parent's component-to-world, except for
+    // the parts taken in the world (bAbsoluteLocation, bAbsoluteRotation, bAbsoluteScale).
     FTransform GetComponentTransform() const;
+    FAbsoluteParts GetAbsoluteParts() const { return {bAbsoluteLocation, bAbsoluteRotation, bAbsoluteScale}; }
+    // Which parts of the relative transform are taken in the world; the relative values stay as they are.
+    void SetAbsolute(bool bNewAbsoluteLocation, bool bNewAbsoluteRotation, bool bNewAbsoluteScale);
     FTransform GetComponentToWorld() const { return GetComponentTransform(); }
     void SetWorldTransform(const FTransform& NewTransform);
     FVector GetComponentLocation() const { return GetComponentTransform().GetLocation(); }
@@ -105,12 +110,17 @@ class USceneComponent : public UActorComponent
     EComponentMobility::Type Mobility = EComponentMobility::Movable;
     bool bVisible = true;
     bool bHiddenInGame = false;
+    bool bAbsoluteLocation = false;
+    bool bAbsoluteRotation = false;
+    bool bAbsoluteScale = false;
     USceneComponent* AttachParent = nullptr;
     FName AttachSocketName;
     // Kept in step with the children's AttachParent (both ends are recorded for undo).
     std::vector<USceneComponent*> AttachChildren;
 
   private:
+    // The relative transform that puts this component at World under its current parent.
+    FTransform RelativeForWorld(const FTransform& World) const;
     void SetRelativeTransformNoNotify(const FTransform& NewTransform);
     void AddChild(USceneComponent* Child);
     void RemoveChild(USceneComponent* Child);

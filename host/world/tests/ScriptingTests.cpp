@@ -3,6 +3,10 @@
 
 #include "WorldFixture.h"
 #include "object/Class.h"
+#include "object/Package.h"
+#include "object/PropertyEdit.h"
+#include "object/ScriptNames.h"
+#include "object/Transaction.h"
 #include "world/Actor.h"
 #include "world/Material.h"
 #include "world/MaterialInstanceConstant.h"
@@ -267,11 +271,11 @@ TEST_F(WorldTest, ScriptedSettersAreUndoneAsEditorEdits)
          "set_folder_path",
          {{"NewFolderPath", "Moved"}},
          [&] { return json(Actor->FolderPath.ToString()); }},
-        {"hidden",
+        {"hidden in game",
          Actor,
-         "set_is_temporarily_hidden_in_editor",
-         {{"bIsHidden", true}},
-         [&] { return json(Actor->IsHiddenEd()); }},
+         "set_actor_hidden_in_game",
+         {{"bNewHidden", true}},
+         [&] { return json(Actor->IsHidden()); }},
         {"relative",
          Pivot,
          "set_relative_location",
@@ -468,4 +472,75 @@ TEST(ScriptingTest, MeshAndMaterialQueriesThroughScripts)
 
     EXPECT_EQ(CallScript(Wet, "get_base_material").Value.at("$object"), Stone->GetPathName());
     EXPECT_EQ(CallScript(Wet, "get_blend_mode").Value, "BLEND_Masked");
+}
+
+TEST_F(WorldTest, AbsolutePartsAreTakenInTheWorldAndSettersKeepThem)
+{
+    const FTransform ParentPlace(FRotator(0, 90, 0), FVector(100, 0, 0), FVector(2, 2, 2));
+    AStaticMeshActor* Actor = World->SpawnActor<AStaticMeshActor>(&ParentPlace);
+    ASSERT_NE(Actor, nullptr);
+    USceneComponent* Child = NewObject<USceneComponent>(Actor, "Child", RF_Transactional);
+    Child->SetupAttachment(Actor->GetRootComponent());
+    Child->SetRelativeTransform(FTransform(FRotator(0, 10, 0), FVector(10, 0, 0), FVector(3, 3, 3)));
+
+    struct FCase
+    {
+        const char* Name;
+        FAbsoluteParts Parts;
+        FVector Location;
+        double Yaw;
+        FVector Scale;
+    };
+    // Relative (10, 0, 0) under the parent: scaled by 2, yawed 90 degrees, moved by 100 on X.
+    const std::vector<FCase> Cases{
+        {"none", {}, FVector(100, 20, 0), 100, FVector(6, 6, 6)},
+        {"location", {true, false, false}, FVector(10, 0, 0), 100, FVector(6, 6, 6)},
+        {"rotation", {false, true, false}, FVector(100, 20, 0), 10, FVector(6, 6, 6)},
+        {"scale", {false, false, true}, FVector(100, 20, 0), 100, FVector(3, 3, 3)},
+        {"all", {true, true, true}, FVector(10, 0, 0), 10, FVector(3, 3, 3)},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_TRUE(CallScript(Child, "set_absolute",
+                               {{"bNewAbsoluteLocation", Case.Parts.bLocation},
+                                {"bNewAbsoluteRotation", Case.Parts.bRotation},
+                                {"bNewAbsoluteScale", Case.Parts.bScale}})
+                        .bOk);
+        EXPECT_TRUE(Child->GetComponentLocation().Equals(Case.Location, 1e-9))
+            << Child->GetComponentLocation().ToString();
+        EXPECT_NEAR(Child->GetComponentRotation().Yaw, Case.Yaw, 1e-9);
+        EXPECT_TRUE(Child->GetComponentScale().Equals(Case.Scale, 1e-9));
+        // A world placement comes back as placed, whichever parts are absolute.
+        const FTransform Wanted(FRotator(0, -30, 0), FVector(-5, 7, 9), FVector(1, 1, 1));
+        const FTransform Before = Child->GetRelativeTransform();
+        Child->SetWorldTransform(Wanted);
+        EXPECT_TRUE(Child->GetComponentTransform().Equals(Wanted, 1e-9));
+        Child->SetRelativeTransform(Before);
+    }
+    // The flags are editor properties of their documented names.
+    EXPECT_TRUE(FPropertyEdit::SetValue(Child, "bAbsoluteLocation", false));
+    EXPECT_EQ(ScriptNames::ToSnakeCase("bAbsoluteLocation", true), "absolute_location");
+}
+
+TEST_F(WorldTest, TemporaryHidingLeavesTheLevelAndUndoAlone)
+{
+    AStaticMeshActor* Actor = World->SpawnActor<AStaticMeshActor>();
+    ASSERT_NE(Actor, nullptr);
+    World->GetPackage()->SetDirtyFlag(false);
+    const int Queued = FTransactionBuffer::Get().GetQueueLength();
+    {
+        FScopedTransaction Transaction("Hide");
+        ASSERT_TRUE(CallScript(Actor, "set_is_temporarily_hidden_in_editor", {{"bIsHidden", true}}).bOk);
+    }
+    EXPECT_TRUE(Actor->IsHiddenEd());
+    EXPECT_EQ(CallScript(Actor, "is_temporarily_hidden_in_editor").Value, true);
+    EXPECT_FALSE(Actor->bHiddenEd); // the saved flag is untouched
+    EXPECT_FALSE(World->GetPackage()->IsDirty());
+    EXPECT_EQ(FTransactionBuffer::Get().GetQueueLength(), Queued);
+    ASSERT_TRUE(CallScript(Actor, "set_is_temporarily_hidden_in_editor", {{"bIsHidden", false}}).bOk);
+    EXPECT_FALSE(Actor->IsHiddenEd());
+    Actor->bHiddenEd = true; // hidden in the level file still counts
+    EXPECT_TRUE(Actor->IsHiddenEd());
+    EXPECT_EQ(CallScript(Actor, "is_temporarily_hidden_in_editor", {{"bIncludeParent", true}}).Value, false);
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+// The asset registry: the assets of the content folders as asset data, read from their files (or from the
+// loaded asset, which wins), and the script classes unreal.AssetRegistry and unreal.AssetRegistryHelpers.
+// Queries read the folders each time, so a file written a moment ago is found.
+
+#include "assets/AssetData.h"
+#include "object/ObjectMacros.h"
+#include "object/SoftObjectPath.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace FAssetRegistryQueries
+{
+// The asset data of an asset path ("/Game/Meshes/SM_Cube" or its object path); invalid when there is none.
+FAssetData FindAsset(const std::string& AssetPath);
+// The assets in a folder ("/Game/Meshes"), and in its sub-folders when bRecursive, sorted by object path.
+std::vector<FAssetData> AssetsInFolder(const std::string& PackagePath, bool bRecursive);
+// The asset's metadata tags, from the loaded asset or its file.
+std::map<std::string, std::string> TagsOf(const FAssetData& AssetData);
+} // namespace FAssetRegistryQueries
+
+class UAssetRegistry : public UObject
+{
+    GENERATED_BODY()
+  public:
+    FAssetData GetAssetByObjectPath(const FSoftObjectPath& ObjectPath, bool bIncludeOnlyOnDiskAssets);
+    std::vector<FAssetData> GetAssetsByPath(FName PackagePath, bool bRecursive,
+                                            bool bIncludeOnlyOnDiskAssets);
+    std::vector<FAssetData> GetAssetsByPackageName(FName PackageName, bool bIncludeOnlyOnDiskAssets);
+    std::vector<FAssetData> GetAssetsByClass(FTopLevelAssetPath ClassPathName, bool bSearchSubClasses);
+    std::vector<FAssetData> GetAllAssets(bool bIncludeOnlyOnDiskAssets);
+    bool HasAssets(FName PackagePath, bool bRecursive);
+};
+
+class UAssetRegistryHelpers : public UObject
+{
+    GENERATED_BODY()
+  public:
+    static UAssetRegistry* GetAssetRegistry();
+    // Script methods of unreal.AssetData.
+    static UObject* GetAsset(const FAssetData& InAssetData);
+    static UClass* GetClass(const FAssetData& InAssetData);
+    static bool IsValid(const FAssetData& InAssetData);
+    static bool IsAssetLoaded(const FAssetData& InAssetData);
+    static std::string GetFullName(const FAssetData& InAssetData);
+    static std::string GetExportTextName(const FAssetData& InAssetData);
+    static FSoftObjectPath ToSoftObjectPath(const FAssetData& InAssetData);
+    static bool GetTagValue(const FAssetData& InAssetData, FName InTagName, std::string& OutTagValue);
+};

@@ -1,0 +1,61 @@
+
+
+# --- documented names this host lacks ------------------------------------------------------------------------------
+# Appended to unreal_module.py when the library is built. A script that reaches one of these names stops with an
+# AttributeError that says the gap is the host's, not the script's; any other unknown name gets Python's usual
+# message.
+
+_HOST_LACKS_TEXT = "{}: the editor's Python API documents it, but this host does not provide it yet"
+
+_HOST_LACKS_MODULE_NAMES = frozenset({
+    # Python-defined types.
+    "uclass", "ufunction", "uproperty", "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
+    # Lights, cine cameras and common placed classes.
+    "DirectionalLight", "PointLight", "SpotLight", "RectLight", "SkyLight", "LightComponent",
+    "DirectionalLightComponent", "PointLightComponent", "SpotLightComponent", "CineCameraActor",
+    "CineCameraComponent", "CameraFilmbackSettings", "CameraLensSettings", "CameraFocusSettings",
+    "CameraFocusMethod", "PlayerStart", "Pawn", "Character", "ChildActorComponent",
+    # FBX import options.
+    "FbxImportUI", "FbxStaticMeshImportData", "FbxSkeletalMeshImportData", "FbxMeshImportType",
+    # Sequencer, blueprints, materials and the editor's other script libraries.
+    "LevelSequence", "MovieSceneSequence", "LevelSequenceEditorBlueprintLibrary", "SequencerTools",
+    "BlueprintFactory", "BlueprintEditorLibrary", "MaterialEditingLibrary", "EditorLevelUtils",
+    "EditorLoadingAndSavingUtils", "EditorAssetSubsystem", "EditorUtilitySubsystem", "AssetEditorSubsystem",
+    "LayersSubsystem", "StaticMeshEditorSubsystem", "SoftObjectPath", "ARFilter",
+})
+
+# Script name of a class -> documented members this host's class lacks.
+_HOST_LACKS_MEMBERS = {
+    "UnrealEditorSubsystem": frozenset({"get_game_world"}),
+    "EditorLevelLibrary": frozenset({
+        "get_game_world", "get_pie_worlds",
+"pilot_level_actor", "eject_pilot_level_actor", "editor_play_simulate",
+        "editor_end_play", "editor_set_game_view", "editor_invalidate_viewports", "set_current_level_by_name",
+        "replace_mesh_components_materials", "replace_mesh_components_meshes", "replace_selected_actors",
+        "convert_actors", "join_static_mesh_actors", "merge_static_mesh_actors", "create_proxy_mesh_actor",
+    }),
+    "EditorAssetLibrary": frozenset({
+        "checkout_asset", "checkout_directory", "checkout_loaded_asset", "checkout_loaded_assets",
+        "find_package_referencers_for_asset", "load_blueprint_class",
+    }),
+    "EditorFilterLibrary": frozenset({"by_layer"}),
+    "EditorUtilityLibrary": frozenset({"get_selected_blueprint_classes", "get_selection_bounds",
+                                       "sync_browser_to_folders"}),
+    "AssetRegistry": frozenset({
+        "get_assets", "get_dependencies", "get_referencers", "get_sub_paths", "scan_paths_synchronous",
+        "search_all_assets", "wait_for_completion", "is_loading_assets",
+    }),
+}
+
+
+def _host_lack(owner, name):
+    """The AttributeError for a documented name this host lacks (owner is None for the module, else a class),
+    or None when the name is not one of them."""
+    if owner is None:
+        if name in _HOST_LACKS_MODULE_NAMES:
+            return AttributeError(_HOST_LACKS_TEXT.format("unreal." + name))
+        return None
+    for cls in getattr(owner, "__mro__", ()):
+        if name in _HOST_LACKS_MEMBERS.get(cls.__name__, ()):
+            return AttributeError(_HOST_LACKS_TEXT.format("unreal.{}.{}".format(cls.__name__, name)))
+    return None

@@ -1,0 +1,415 @@
+"""End to end: the editor's script libraries as published scripts call them, on a copy of the example project.
+
+Each test starts the real `editor` with a Python script; the script checks a table of calls and their answers, and
+the test reads the log for what the script cannot see (warnings and errors).
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+EXAMPLE = REPO / "examples" / "TarvixExample"
+EDITOR = os.environ.get("TARVIX_EDITOR", str(REPO / "build" / "default" / "bin" / "editor"))
+
+
+class ScriptLibrariesEndToEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not Path(EDITOR).exists():
+            raise unittest.SkipTest(f"editor program not built: {EDITOR}")
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="tarvix-libraries-")
+        self.project = Path(self._tmp.name) / "TarvixExample"
+        shutil.copytree(EXAMPLE, self.project, ignore=shutil.ignore_patterns("Saved"))
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def run_script(self, body):
+        script = Path(self._tmp.name) / "script.py"
+        script.write_text("import unreal\n" + textwrap.dedent(body) + "\nprint('SCRIPT-DONE')\n")
+        done = subprocess.run([EDITOR, "--project", str(self.project), "--python", str(script)],
+                              capture_output=True, text=True, timeout=180)
+        log = done.stdout + done.stderr
+        self.assertEqual(done.returncode, 0, log[-4000:])
+        self.assertIn("SCRIPT-DONE", log)
+        return log
+
+    def test_math_library_answers_as_documented(self):
+        self.run_script("""
+            M, V, R = unreal.MathLibrary, unreal.Vector, unreal.Rotator
+            def near(a, b):
+                if isinstance(a, float):
+                    return abs(a - b) < 1e-9
+                if isinstance(a, unreal.Rotator):
+                    return all(abs(x - y) < 1e-9 for x, y in zip(a.to_tuple(), b.to_tuple()))
+                return a.is_near_equal(b, 1e-9)
+            cases = [
+                (M.vector_distance(V(1, 1, 1), V(4, 5, 1)), 5.0),
+                (M.vector_distance_squared(V(0, 0, 0), V(3, 4, 0)), 25.0),
+                (M.find_look_at_rotation(V(0, 0, 0), V(0, 10, 0)), R(yaw=90)),
+                (M.find_look_at_rotation(V(1, 1, 0), V(1, 1, -3)), R(pitch=-90)),
+                (M.make_rotation_from_axes(V(0, 1, 0), V(-1, 0, 0), V(0, 0, 1)), R(yaw=90)),
+                (M.rotator_from_axis_and_angle(V(0, 0, 2), 30), R(yaw=30)),
+                (M.get_forward_vector(R(yaw=90)), V(0, 1, 0)),
+                (M.get_right_vector(R(yaw=90)), V(-1, 0, 0)),
+                (M.get_up_vector(R(pitch=90)), V(-1, 0, 0)),
+                (M.compose_rotators(R(yaw=30), R(yaw=60)), R(yaw=90)),
+                (M.transform_location(M.make_transform(V(10, 0, 0), R(yaw=90), V(2, 2, 2)), V(1, 0, 0)), V(10, 2, 0)),
+                (M.inverse_transform_location(M.make_transform(V(10, 0, 0), R(yaw=90)), V(10, 2, 0)), V(2, 0, 0)),
+                (M.transform_direction(M.make_transform(V(10, 0, 0), R(yaw=90)), V(1, 0, 0)), V(0, 1, 0)),
+            ]
+            for index, (got, expected) in enumerate(cases):
+                assert near(got, expected), (index, got, expected)
+            # Wrong argument types name the parameter.
+            for call, parameter in [(lambda: M.vector_distance("far", V()), "'v1'"),
+                                    (lambda: M.rotator_from_axis_and_angle(V(), "ninety"), "'angle'"),
+                                    (lambda: M.find_look_at_rotation(V(), target=R()), "'target'")]:
+                try:
+                    call()
+                except TypeError as error:
+                    assert parameter in str(error), error
+                else:
+                    raise AssertionError("no TypeError for " + parameter)
+        """)
+
+    def test_system_library_gameplay_statics_and_filters_find_the_level(self):
+        self.run_script("""
+            import os
+            S, G, F = unreal.SystemLibrary, unreal.GameplayStatics, unreal.EditorFilterLibrary
+            version = S.get_engine_version()
+            assert version.split(".")[0].isdigit() and version.count(".") >= 2, version
+            project = S.get_project_directory()
+            assert project.endswith("/") and os.path.isdir(project), project
+            assert S.get_project_content_directory() == project + "Content/"
+            assert S.get_project_saved_directory() == project + "Saved/"
+
+            world = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world()
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()
+            meshes = [a for a in actors if isinstance(a, unreal.StaticMeshActor)]
+            tagged = [a for a in actors if a.actor_has_tag("Evidence")]
+            assert tagged, "the example level tags an actor Evidence"
+            some = actors[:2]
+            unreal.get_editor_subsystem(unreal.EditorActorSubsystem).set_selected_level_actors(some)
+            Include, Exclude = unreal.EditorScriptingFilterType.INCLUDE, unreal.EditorScriptingFilterType.EXCLUDE
+            Wild = unreal.EditorScriptingStringMatchType.MATCHES_WILDCARD
+            Exact = unreal.EditorScriptingStringMatchType.EXACT_MATCH
+            cube_labels = [a for a in actors if a.get_actor_label().lower().startswith("cube")]
+            cases = [
+                ("of class", G.get_all_actors_of_class(world, unreal.StaticMeshActor), meshes),
+                ("of class, an actor as context", G.get_all_actors_of_class(actors[0], unreal.Actor), actors),
+                ("with tag", G.get_all_actors_with_tag(world, "Evidence"), tagged),
+                ("with an unknown tag", G.get_all_actors_with_tag(world, "Nothing"), []),
+                ("no world", G.get_all_actors_of_class(None, unreal.Actor), []),
+                ("label wildcard", F.by_actor_label(actors, "CUBE*", Wild), cube_labels),
+                ("label exact, case kept", F.by_actor_label(actors, "cube_opaque", Exact, Include, False), []),
+                ("label excluded", F.by_actor_label(actors, "cube", filter_type=Exclude),
+                 [a for a in actors if a not in cube_labels]),
+                ("tag", F.by_actor_tag(actors, "Evidence"), tagged),
+                ("class", F.by_class(actors, unreal.StaticMeshActor), meshes),
+                ("level", F.by_level_name(actors, "Example"), actors),
+                ("selection", F.by_selection(actors), some),
+                ("not selected", F.by_selection(actors, Exclude), actors[2:]),
+                ("selection set", unreal.EditorUtilityLibrary.get_selection_set(), some),
+            ]
+            for name, got, expected in cases:
+                assert list(got) == list(expected), (name, got, expected)
+        """)
+
+    def test_deprecated_level_library_warns_once_per_function_and_works(self):
+        log = self.run_script("""
+            L = unreal.EditorLevelLibrary
+            for _ in range(3):
+                actors = L.get_all_level_actors()
+            assert actors == unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()
+            assert L.get_editor_world() == unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world()
+            crate = L.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(0, 0, 10))
+            assert crate in L.get_all_level_actors()
+            L.set_selected_level_actors([crate])
+            assert L.get_selected_level_actors() == [crate]
+            assert L.destroy_actor(crate) and crate not in L.get_all_level_actors()
+            cube = unreal.load_asset("/Game/Meshes/SM_Cube")
+            placed = [
+                (L.spawn_actor_from_object(cube, unreal.Vector(0, 0, 0)), unreal.StaticMeshActor),
+                (unreal.get_editor_subsystem(unreal.EditorActorSubsystem).spawn_actor_from_object(
+                    unreal.load_asset("/Game/Meshes/SK_Arm"), unreal.Vector(0, 0, 0)), unreal.SkeletalMeshActor),
+            ]
+            for actor, cls in placed:
+                assert isinstance(actor, cls), (actor, cls)
+            assert placed[0][0].static_mesh_component.static_mesh == cube
+            assert L.spawn_actor_from_object(unreal.load_asset("/Game/Materials/M_Opaque"), unreal.Vector()) is None
+            for actor, _ in placed:
+                assert L.destroy_actor(actor)
+            L.set_level_viewport_camera_info(unreal.Vector(100, 200, 300), unreal.Rotator(yaw=45))
+            location, rotation = L.get_level_viewport_camera_info()
+            assert location == unreal.Vector(100, 200, 300) and abs(rotation.yaw - 45) < 1e-9, (location, rotation)
+            assert L.save_all_dirty_levels()
+            assert L.new_level_from_template("/Game/Maps/FromTemplate", "/Game/Maps/Example")
+            assert unreal.get_editor_subsystem(unreal.LevelEditorSubsystem).get_current_level().get_path_name() == \\
+                "/Game/Maps/FromTemplate.FromTemplate:PersistentLevel"
+            assert len(L.get_all_level_actors()) == len(actors)
+        """)
+        warnings = [line for line in log.splitlines() if "DeprecationWarning: EditorLevelLibrary" in line]
+        names = [line.split("Function '")[1].split("'")[0] for line in warnings]
+        self.assertEqual(len(names), len(set(names)), warnings)
+        self.assertIn("get_all_level_actors", names)
+        self.assertIn("SpawnActorFromObject: no actor is made for /Game/Materials/M_Opaque.M_Opaque", log)
+        self.assertTrue(any("Use the function in Editor Actor Utilities Subsystem" in line for line in warnings))
+        self.assertTrue(any("Use the function in Level Editor Subsystem" in line for line in warnings))
+        self.assertTrue(any("Use the function in Unreal Editor Subsystem" in line for line in warnings))
+
+    def test_level_editor_subsystem_makes_levels_from_templates_and_saves_dirty_ones(self):
+        log = self.run_script("""
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            before = len(actors.get_all_level_actors())
+            cases = [
+                ("a new level", ("/Game/Maps/Copy", "/Game/Maps/Example"), True),
+                ("the same path again", ("/Game/Maps/Copy", "/Game/Maps/Example"), False),
+                ("over an existing level", ("/Game/Maps/Capture", "/Game/Maps/Example"), False),
+                ("from a template that is no level", ("/Game/Maps/Other", "/Game/Meshes/SM_Cube"), False),
+                ("outside /Game", ("/Elsewhere/Copy", "/Game/Maps/Example"), False),
+            ]
+            for name, arguments, expected in cases:
+                assert levels.new_level_from_template(*arguments) is expected, name
+                assert levels.get_current_level().get_path_name() == "/Game/Maps/Copy.Copy:PersistentLevel", name
+            assert len(actors.get_all_level_actors()) == before
+            actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(0, 0, 0))
+            assert levels.save_all_dirty_levels()
+            assert levels.load_level("/Game/Maps/Example") and levels.load_level("/Game/Maps/Copy")
+            assert len(actors.get_all_level_actors()) == before + 1
+        """)
+        self.assertTrue((self.project / "Content" / "Maps" / "Copy.level.json").exists())
+        self.assertFalse((self.project / "Content" / "Maps" / "Other.level.json").exists())
+        self.assertIn("is not a level", log)
+
+    def test_content_browser_selection_reaches_the_utility_library(self):
+        log = self.run_script("""
+            U = unreal.EditorUtilityLibrary
+            assert U.get_selected_assets() == []
+            unreal.SystemLibrary.execute_console_command(
+                None, "ContentBrowser.SelectAssets /Game/Meshes/SM_Cube /Game/Materials/M_Opaque.M_Opaque")
+            assert [a.get_path_name() for a in U.get_selected_assets()] == [
+                "/Game/Meshes/SM_Cube.SM_Cube", "/Game/Materials/M_Opaque.M_Opaque"]
+            assert [str(d.asset_name) for d in U.get_selected_asset_data()] == ["SM_Cube", "M_Opaque"]
+            unreal.SystemLibrary.execute_console_command(None, "ContentBrowser.SelectAssets /Game/Nope")
+            assert U.get_selected_assets() == []
+        """)
+        self.assertIn("ContentBrowser.SelectAssets: no asset /Game/Nope", log)
+
+    def test_documented_names_the_host_lacks_say_so(self):
+        self.run_script("""
+            actor = unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()[0]
+            subsystem = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem)
+            lacks = "the editor's Python API documents it, but this host does not provide it yet"
+            cases = [
+                (lambda: unreal.CineCameraActor, "unreal.CineCameraActor: " + lacks),
+                (lambda: unreal.uclass, "unreal.uclass: " + lacks),
+                (lambda: unreal.EditorAssetLibrary.checkout_asset, "unreal.EditorAssetLibrary.checkout_asset: " + lacks),
+                (lambda: unreal.NoSuchName, "module 'unreal' has no attribute 'NoSuchName'"),
+                (lambda: actor.no_such_member, "'StaticMeshActor' object has no attribute 'no_such_member'"),
+                (lambda: unreal.Actor.no_such_member, "type object 'Actor' has no attribute 'no_such_member'"),
+            ]
+            for get, message in cases:
+                try:
+                    get()
+                except AttributeError as error:
+                    assert str(error) == message, (str(error), message)
+                else:
+                    raise AssertionError("no AttributeError: " + message)
+            # A name the host does provide is never reported as missing.
+            assert callable(unreal.EditorAssetLibrary.does_asset_exist)
+        """)
+
+    def test_actor_and_component_members_edit_the_level(self):
+        self.run_script("""
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            parent = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(100, 0, 0), unreal.Rotator(yaw=90))
+            child = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(0, 0, 0))
+            rule = unreal.AttachmentRule.KEEP_RELATIVE
+            assert child.attach_to_actor(parent, "None", rule, rule, rule)
+            component = child.get_editor_property("static_mesh_component")
+            component.set_editor_property("relative_location", unreal.Vector(10, 0, 0))
+            assert component.get_world_location().is_near_equal(unreal.Vector(100, 10, 0)), component.get_world_location()
+            cases = [
+                ("absolute_location", unreal.Vector(10, 0, 0), 90.0),
+                ("absolute_rotation", unreal.Vector(100, 10, 0), 0.0),
+            ]
+            for flag, location, yaw in cases:
+                component.set_editor_property(flag, True)
+                assert component.get_world_location().is_near_equal(location), (flag, component.get_world_location())
+                assert abs(component.get_world_rotation().yaw - yaw) < 1e-9, (flag, component.get_world_rotation())
+                component.set_editor_property(flag, False)
+            assert component.get_num_materials() == len(component.get_materials())
+
+            # Tags and the hidden-in-game flag are edits: undone by one undo each.
+            with unreal.ScopedEditorTransaction("Tag"):
+                child.tags = ["Crate", "Evidence"]
+            assert child.actor_has_tag("Crate") and child.get_editor_property("tags") == ["Crate", "Evidence"]
+            with unreal.ScopedEditorTransaction("Hide in game"):
+                child.set_actor_hidden_in_game(True)
+            assert child.get_editor_property("hidden")
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert not child.get_editor_property("hidden")
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert not child.actor_has_tag("Crate")
+
+            # Hidden for this session only: the level is not changed by it.
+            child.set_folder_path("Props/Crates")
+            assert str(child.get_folder_path()) == "Props/Crates"
+            child.set_is_temporarily_hidden_in_editor(True)
+            assert child.is_hidden_ed() and child.is_temporarily_hidden_in_editor()
+            assert not child.get_editor_property("hidden_ed")
+        """)
+
+
+    def test_asset_library_finds_lists_and_manages_folders(self):
+        self.run_script("""
+            A = unreal.EditorAssetLibrary
+            cases = [
+                ("exists", A.does_asset_exist("/Game/Meshes/SM_Cube"), True),
+                ("exists by object path", A.does_asset_exist("/Game/Meshes/SM_Cube.SM_Cube"), True),
+                ("missing", A.does_asset_exist("/Game/Meshes/SM_Nope"), False),
+                ("which exist", A.does_assets_exist(["/Game/Meshes/SM_Cube", "/Game/Nope"]), ["/Game/Meshes/SM_Cube"]),
+                ("folder", A.does_directory_exist("/Game/Meshes"), True),
+                ("no folder", A.does_directory_exist("/Game/Nope"), False),
+                ("folder has assets", A.does_directory_have_assets("/Game/Materials"), True),
+                ("make folder", A.make_directory("/Game/Props/Crates"), True),
+                ("made folder", A.does_directory_exist("/Game/Props/Crates/"), True),
+                ("new folder empty", A.does_directory_have_assets("/Game/Props"), False),
+                ("list with folders", A.list_assets("/Game/Props", True, True), ["/Game/Props/Crates/"]),
+                ("list without folders", A.list_assets("/Game/Props", True, False), []),
+                ("make outside content", A.make_directory("/Elsewhere/Crates"), False),
+                ("delete a top folder", A.delete_directory("/Game"), False),
+                ("delete an empty folder", A.delete_directory("/Game/Props"), True),
+                ("deleted", A.does_directory_exist("/Game/Props"), False),
+            ]
+            for name, got, expected in cases:
+                assert got == expected, (name, got, expected)
+            assert "/Game/Meshes/SM_Cube.SM_Cube" in A.list_assets("/Game/Meshes", False)
+            assert "/Game/Meshes/SM_Cube.SM_Cube" not in A.list_assets("/Game/Materials")
+
+            data = A.find_asset_data("/Game/Meshes/SM_Cube")
+            assert (str(data.package_name), str(data.package_path), str(data.asset_name)) == \
+                ("/Game/Meshes/SM_Cube", "/Game/Meshes", "SM_Cube"), data
+            assert data.asset_class_path == unreal.TopLevelAssetPath("/Script/Engine", "StaticMesh"), data
+            assert data.is_valid() and data.get_asset() == unreal.load_asset("/Game/Meshes/SM_Cube")
+            assert data.get_full_name() == "StaticMesh /Game/Meshes/SM_Cube.SM_Cube"
+            assert data.get_tag_value("Reviewed") is None
+            assert not A.find_asset_data("/Game/Meshes/SM_Nope").is_valid()
+            assert A.get_path_name_for_loaded_asset(data.get_asset()) == "/Game/Meshes/SM_Cube.SM_Cube"
+
+            registry = unreal.AssetRegistryHelpers.get_asset_registry()
+            meshes = registry.get_assets_by_class(unreal.TopLevelAssetPath("/Script/Engine", "StaticMesh"))
+            assert "SM_Cube" in [str(d.asset_name) for d in meshes], meshes
+            assert all(d.asset_class_path.asset_name == "StaticMesh" for d in meshes)
+            materials = registry.get_assets_by_path("/Game/Materials")
+            assert materials and all(str(d.package_path) == "/Game/Materials" for d in materials)
+            assert registry.get_asset_by_object_path("/Game/Meshes/SM_Cube.SM_Cube") == data
+            assert registry.has_assets("/Game/Meshes") and not registry.has_assets("/Game/Nope")
+            assert len(registry.get_all_assets()) == len(A.list_assets("/Game"))
+        """)
+
+    def test_asset_library_duplicates_renames_consolidates_and_deletes(self):
+        log = self.run_script("""
+            A = unreal.EditorAssetLibrary
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            copy = A.duplicate_asset("/Game/Meshes/SM_Cube", "/Game/Props/SM_Crate")
+            assert copy and copy.get_path_name() == "/Game/Props/SM_Crate.SM_Crate", copy
+            assert copy.get_editor_property("source_models") is not None
+            refused = [
+                ("duplicate onto an asset", A.duplicate_asset("/Game/Meshes/SM_Cube", "/Game/Props/SM_Crate")),
+                ("duplicate onto a level", A.duplicate_asset("/Game/Meshes/SM_Cube", "/Game/Maps/Example")),
+                ("duplicate a missing asset", A.duplicate_asset("/Game/Meshes/SM_Nope", "/Game/Props/SM_X")),
+                ("duplicate outside /Game", A.duplicate_asset("/Game/Meshes/SM_Cube", "/Elsewhere/SM_X")),
+                ("rename onto an asset", A.rename_asset("/Game/Props/SM_Crate", "/Game/Meshes/SM_Cube")),
+                ("rename a missing asset", A.rename_asset("/Game/Props/SM_Nope", "/Game/Props/SM_X")),
+                ("delete a missing asset", A.delete_asset("/Game/Props/SM_Nope")),
+                ("consolidate across classes", A.consolidate_assets(copy, [unreal.load_asset("/Game/Materials/M_Opaque")])),
+            ]
+            for name, answer in refused:
+                assert not answer, name
+
+            # A level that uses the copy, saved: renaming the copy rewrites the level file too.
+            crate = actors.spawn_actor_from_class(unreal.StaticMeshActor, unreal.Vector(0, 0, 0))
+            crate.set_actor_label("WoodCrate")
+            crate.static_mesh_component.set_static_mesh(copy)
+            assert levels.save_current_level()
+            assert A.rename_asset("/Game/Props/SM_Crate", "/Game/Props/Wood/SM_Crate")
+            assert copy.get_path_name() == "/Game/Props/Wood/SM_Crate.SM_Crate"
+            assert not A.does_asset_exist("/Game/Props/SM_Crate") and A.does_asset_exist("/Game/Props/Wood/SM_Crate")
+            assert levels.load_level("/Game/Maps/Capture") and levels.load_level("/Game/Maps/Example")
+            crate = [a for a in actors.get_all_level_actors() if a.get_actor_label() == "WoodCrate"][0]
+            assert crate.static_mesh_component.static_mesh.get_path_name() == "/Game/Props/Wood/SM_Crate.SM_Crate"
+
+            # Metadata tags are saved with the asset and read by the registry.
+            copy = unreal.load_asset("/Game/Props/Wood/SM_Crate")
+            A.set_metadata_tag(copy, "Reviewed", "yes")
+            A.set_metadata_tag(copy, "Owner", "props team")
+            A.remove_metadata_tag(copy, "Owner")
+            assert A.get_metadata_tag_values(copy) == {"Reviewed": "yes"}, A.get_metadata_tag_values(copy)
+            assert A.save_loaded_asset(copy)
+            assert A.list_asset_by_tag_value("Reviewed", "yes") == ["/Game/Props/Wood/SM_Crate.SM_Crate"]
+            assert A.find_asset_data("/Game/Props/Wood/SM_Crate").get_tag_value("Reviewed") == "yes"
+
+            # Consolidating points the level's references at the asset kept, then deletes the other one.
+            other = A.duplicate_loaded_asset(copy, "/Game/Props/SM_Other")
+            crate.static_mesh_component.set_static_mesh(other)
+            assert A.consolidate_assets(copy, [other])
+            assert crate.static_mesh_component.static_mesh == copy
+            assert not A.does_asset_exist("/Game/Props/SM_Other")
+
+            assert A.rename_directory("/Game/Props", "/Game/Crates")
+            assert A.does_asset_exist("/Game/Crates/Wood/SM_Crate") and not A.does_directory_exist("/Game/Props")
+            assert A.duplicate_directory("/Game/Crates", "/Game/Spare") == ["/Game/Spare/Wood/SM_Crate.SM_Crate"]
+            assert A.delete_directory("/Game/Spare") and not A.does_asset_exist("/Game/Spare/Wood/SM_Crate")
+            assert A.delete_loaded_asset(unreal.load_asset("/Game/Crates/Wood/SM_Crate"))
+            assert not A.does_asset_exist("/Game/Crates/Wood/SM_Crate")
+            A.sync_browser_to_objects(["/Game/Meshes/SM_Cube"])
+            assert [a.get_path_name() for a in unreal.EditorUtilityLibrary.get_selected_assets()] == \
+                ["/Game/Meshes/SM_Cube.SM_Cube"]
+        """)
+        self.assertIn("DuplicateAsset: an asset already exists at /Game/Props/SM_Crate", log)
+        self.assertIn("ConsolidateAssets: /Game/Materials/M_Opaque.M_Opaque cannot be merged", log)
+        document = (self.project / "Content" / "Maps" / "Example.level.json").read_text()
+        self.assertIn("/Game/Crates/Wood/SM_Crate.SM_Crate", document)
+        self.assertNotIn("/Game/Props/", document)
+
+    def test_wrong_arguments_to_the_libraries_name_the_parameter(self):
+        self.run_script("""
+            A, F, G = unreal.EditorAssetLibrary, unreal.EditorFilterLibrary, unreal.GameplayStatics
+            world = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world()
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            cases = [
+                (lambda: A.duplicate_asset(5, "/Game/X"), TypeError, "'source_asset_path'"),
+                (lambda: A.list_assets("/Game", recursive="yes"), TypeError, "'recursive'"),
+                (lambda: F.by_actor_label(actors, 5), TypeError, "'in_name'"),
+                (lambda: F.by_actor_label(actors, "x", string_match=unreal.EditorScriptingFilterType.INCLUDE),
+                 ValueError, "'string_match'"),
+                (lambda: G.get_all_actors_of_class(world, unreal.StaticMesh), ValueError, "'actor_class'"),
+                (lambda: G.get_all_actors_with_tag(world, 3), TypeError, "'tag'"),
+                (lambda: unreal.EditorLevelLibrary.spawn_actor_from_class(unreal.StaticMeshActor, "here"),
+                 TypeError, "'location'"),
+                (lambda: levels.new_level_from_template("/Game/Maps/X", None), TypeError, "'template_asset_path'"),
+                (lambda: unreal.AssetRegistryHelpers.get_asset_registry().get_assets_by_path(7), TypeError,
+                 "'package_path'"),
+            ]
+            for index, (call, error_type, parameter) in enumerate(cases):
+                try:
+                    call()
+                except error_type as error:
+                    assert parameter in str(error), (index, str(error))
+                else:
+                    raise AssertionError("case {} raised nothing".format(index))
+        """)
+
+if __name__ == "__main__":
+    unittest.main()
