@@ -12,9 +12,8 @@ _HOST_LACKS_MODULE_NAMES = frozenset({
     "uclass", "ufunction", "uproperty", "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
     # Lights, cine cameras and common placed classes.
     "DirectionalLight", "PointLight", "SpotLight", "RectLight", "SkyLight", "LightComponent",
-    "DirectionalLightComponent", "PointLightComponent", "SpotLightComponent", "CineCameraActor",
-    "CineCameraComponent", "CameraFilmbackSettings", "CameraLensSettings", "CameraFocusSettings",
-    "CameraFocusMethod", "PlayerStart", "Pawn", "Character", "ChildActorComponent",
+    "DirectionalLightComponent", "PointLightComponent", "SpotLightComponent", "PlayerStart", "Pawn",
+    "Character", "ChildActorComponent", "CameraTrackingFocusSettings",
     # FBX import options.
     "FbxImportUI", "FbxStaticMeshImportData", "FbxSkeletalMeshImportData", "FbxMeshImportType",
     # Sequencer, blueprints, materials and the editor's other script libraries.
