@@ -11,8 +11,7 @@ _HOST_LACKS_MODULE_NAMES = frozenset({
     # Python-defined types.
     "uclass", "ufunction", "uproperty", "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
     # Lights, cine cameras and common placed classes.
-    "DirectionalLight", "PointLight", "SpotLight", "RectLight", "SkyLight", "LightComponent",
-    "DirectionalLightComponent", "PointLightComponent", "SpotLightComponent", "PlayerStart", "Pawn",
+    "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "PlayerStart", "Pawn",
     "Character", "ChildActorComponent", "CameraTrackingFocusSettings",
     # FBX import options.
     "FbxImportUI", "FbxStaticMeshImportData", "FbxSkeletalMeshImportData", "FbxMeshImportType",

@@ -50,6 +50,13 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
                 (unreal.CineCameraActor, "camera_component", "focus_settings",
                  unreal.CameraFocusSettings(unreal.CameraFocusMethod.DISABLE, 250.0)),
                 (unreal.CineCameraActor, "camera_component", "current_aperture", 5.6),
+                (unreal.DirectionalLight, "light_component", "intensity", 3.5),
+                (unreal.DirectionalLight, "directional_light_component", "light_color", unreal.Color(r=255, g=128, b=0, a=255)),
+                (unreal.PointLight, "point_light_component", "attenuation_radius", 250.0),
+                (unreal.PointLight, "light_component", "intensity_units", unreal.LightUnits.CANDELAS),
+                (unreal.SpotLight, "spot_light_component", "outer_cone_angle", 30.0),
+                (unreal.SpotLight, "spot_light_component", "inner_cone_angle", 12.5),
+                (unreal.SpotLight, "light_component", "cast_shadows", False),
             ]
 
             def same(a, b):
@@ -78,6 +85,30 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
                 read = target.get_editor_property(name)
                 assert same(read, edited[index]), (cls, name, read, edited[index])
                 assert hasattr(value, "to_tuple") or same(read, value), (cls, name, read, value)
+        """)
+
+    def test_lights_answer_as_scripts_use_them(self):
+        self.run_script("""
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            sun = actors.spawn_actor_from_class(unreal.DirectionalLight, unreal.Vector(0, 0, 500), unreal.Rotator(pitch=-45))
+            spot = actors.spawn_actor_from_class(unreal.SpotLight, unreal.Vector(0, 0, 300))
+            for light, component_class in [(sun, unreal.DirectionalLightComponent), (spot, unreal.SpotLightComponent)]:
+                component = light.light_component
+                assert isinstance(component, component_class) and isinstance(component, unreal.LightComponent)
+                assert isinstance(component, unreal.LightComponentBase)
+                assert light.root_component == component and component.get_name() == "LightComponent0"
+            assert sun.get_brightness() == 10.0 and spot.get_brightness() == 5000.0
+            sun.set_brightness(4.0)
+            sun.light_component.set_light_color(unreal.LinearColor(1.0, 0.0, 0.0, 1.0))
+            assert sun.light_component.intensity == 4.0
+            assert sun.light_component.light_color.r == 255 and sun.light_component.light_color.g == 0
+            assert sun.get_light_color().r == 1.0
+            spot.spot_light_component.set_outer_cone_angle(20.0)
+            spot.spot_light_component.set_inner_cone_angle(10.0)
+            assert (spot.spot_light_component.inner_cone_angle, spot.spot_light_component.outer_cone_angle) == (10.0, 20.0)
+            spot.set_enabled(False)
+            assert not spot.is_enabled()
+            assert actors.spawn_actor_from_class(unreal.Light, unreal.Vector(0, 0, 0)) is None  # abstract
         """)
 
     def test_a_cine_cameras_calibration_follows_its_filmback_and_focal_length(self):
