@@ -11,8 +11,8 @@ _HOST_LACKS_MODULE_NAMES = frozenset({
     # Python-defined types.
     "uclass", "ufunction", "uproperty", "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
     # Lights, cine cameras and common placed classes.
-    "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "PlayerStart", "Pawn",
-    "Character", "ChildActorComponent", "CameraTrackingFocusSettings",
+    "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "ChildActorComponent",
+    "CameraTrackingFocusSettings", "PawnMovementComponent", "MovementComponent", "NavigationObjectBase",
     # FBX import options.
     "FbxImportUI", "FbxStaticMeshImportData", "FbxSkeletalMeshImportData", "FbxMeshImportType",
     # Sequencer, blueprints, materials and the editor's other script libraries.

@@ -3,6 +3,7 @@
 
 #include "object/ClassBuilder.h"
 #include "world/BoxComponent.h"
+#include "world/CapsuleComponent.h"
 #include "world/RenderState.h"
 #include "world/ScriptMetadata.h"
 #include "world/SphereComponent.h"
@@ -231,4 +232,72 @@ void USplineComponent::PostEditUndo()
 {
     UPrimitiveComponent::PostEditUndo();
     BuildPath();
+}
+
+TARVIX_IMPLEMENT_CLASS(UCapsuleComponent, "/Script/Engine")
+{
+    using namespace WorldScript;
+    Builder.Super<UShapeComponent>()
+        .Property("CapsuleHalfHeight", &UCapsuleComponent::CapsuleHalfHeight, CPF_DefaultEdit,
+                  {{"Category", "Shape"},
+                   {"ToolTip", "From the centre to the top of a cap, in cm before the component's scale."},
+                   {"ClampMin", "0"}})
+        .Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, CPF_DefaultEdit,
+                  {{"Category", "Shape"},
+                   {"ToolTip", "The capsule's radius, in cm before the component's scale."},
+                   {"ClampMin", "0"}})
+        .Function("SetCapsuleSize", &UCapsuleComponent::SetCapsuleSize,
+                  {Param("InRadius"), Param("InHalfHeight"), Param("bUpdateOverlaps", true)}, Callable,
+                  Meta("Shape", "Sets the radius and the half height (at least the radius)."))
+        .Function("SetCapsuleRadius", &UCapsuleComponent::SetCapsuleRadius,
+                  {Param("Radius"), Param("bUpdateOverlaps", true)}, Callable,
+                  Meta("Shape", "Sets the radius; the half height grows to it if shorter."))
+        .Function("SetCapsuleHalfHeight", &UCapsuleComponent::SetCapsuleHalfHeight,
+                  {Param("HalfHeight"), Param("bUpdateOverlaps", true)}, Callable,
+                  Meta("Shape", "Sets the half height (at least the radius)."))
+        .Function("GetUnscaledCapsuleRadius", &UCapsuleComponent::GetUnscaledCapsuleRadius, {}, Pure,
+                  Meta("Shape", "The radius before the component's scale."))
+        .Function("GetUnscaledCapsuleHalfHeight", &UCapsuleComponent::GetUnscaledCapsuleHalfHeight, {}, Pure,
+                  Meta("Shape", "The half height before the component's scale."))
+        .Function("GetScaledCapsuleRadius", &UCapsuleComponent::GetScaledCapsuleRadius, {}, Pure,
+                  Meta("Shape", "The radius in world units."))
+        .Function("GetScaledCapsuleHalfHeight", &UCapsuleComponent::GetScaledCapsuleHalfHeight, {}, Pure,
+                  Meta("Shape", "The half height in world units."));
+}
+
+void UCapsuleComponent::SetCapsuleSize(float InRadius, float InHalfHeight, bool bUpdateOverlaps)
+{
+    (void)bUpdateOverlaps;
+    CapsuleRadius = std::max(0.0f, InRadius);
+    CapsuleHalfHeight = std::max(CapsuleRadius, InHalfHeight);
+    FWorldRenderState::MarkDirty(this);
+}
+
+void UCapsuleComponent::SetCapsuleRadius(float Radius, bool bUpdateOverlaps)
+{
+    SetCapsuleSize(Radius, CapsuleHalfHeight, bUpdateOverlaps);
+}
+
+void UCapsuleComponent::SetCapsuleHalfHeight(float HalfHeight, bool bUpdateOverlaps)
+{
+    SetCapsuleSize(CapsuleRadius, HalfHeight, bUpdateOverlaps);
+}
+
+namespace
+{
+double SmallestScaleAxis(const USceneComponent& Component)
+{
+    const FVector Scale = Component.GetComponentScale();
+    return std::min({std::abs(Scale.X), std::abs(Scale.Y), std::abs(Scale.Z)});
+}
+} // namespace
+
+float UCapsuleComponent::GetScaledCapsuleRadius() const
+{
+    return static_cast<float>(CapsuleRadius * SmallestScaleAxis(*this));
+}
+
+float UCapsuleComponent::GetScaledCapsuleHalfHeight() const
+{
+    return static_cast<float>(CapsuleHalfHeight * SmallestScaleAxis(*this));
 }

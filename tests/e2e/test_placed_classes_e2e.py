@@ -40,7 +40,7 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
         return log
 
     def test_each_class_spawns_edits_saves_and_reloads(self):
-        # Class, the component edited (None: the root), its property and the value written.
+        # Class, the component edited (None: the actor itself), its property and the value written.
         self.run_script("""
             actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
             levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
@@ -57,11 +57,22 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
                 (unreal.SpotLight, "spot_light_component", "outer_cone_angle", 30.0),
                 (unreal.SpotLight, "spot_light_component", "inner_cone_angle", 12.5),
                 (unreal.SpotLight, "light_component", "cast_shadows", False),
+                (unreal.PlayerStart, None, "player_start_tag", "Blue"),
+                (unreal.PlayerStart, "capsule_component", "capsule_radius", 30.0),
+                (unreal.Pawn, None, "base_eye_height", 120.0),
+                (unreal.Character, "capsule_component", "capsule_half_height", 96.0),
+                (unreal.Character, "character_movement", "max_walk_speed", 350.0),
+                (unreal.Character, "mesh", "relative_location", unreal.Vector(0, 0, -90)),
+                (unreal.Actor, None, "tags", ["Marker"]),
             ]
 
             def same(a, b):
                 if isinstance(a, float):
                     return abs(a - b) < 1e-4
+                if isinstance(a, (list, tuple)):
+                    return len(a) == len(b) and all(same(x, y) for x, y in zip(a, b))
+                if isinstance(a, str) or isinstance(b, str):  # names read back as text
+                    return str(a) == str(b)
                 if hasattr(a, "to_tuple"):
                     return all(same(x, y) for x, y in zip(a.to_tuple(), b.to_tuple()))
                 return a == b
@@ -71,7 +82,7 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
                 actor = actors.spawn_actor_from_class(cls, unreal.Vector(100 * index, 0, 50))
                 assert isinstance(actor, cls), (cls, actor)
                 actor.set_actor_label(f"Placed{index}")
-                target = actor.get_editor_property(component) if component else actor.root_component
+                target = actor.get_editor_property(component) if component else actor
                 target.set_editor_property(name, value)
                 edited.append(target.get_editor_property(name))  # with what the class derives from it
             assert levels.save_current_level()
@@ -80,8 +91,9 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
             for index, (cls, component, name, value) in enumerate(cases):
                 actor = placed[f"Placed{index}"]
                 assert type(actor) is cls, (cls, actor)
-                assert actor.get_actor_location().is_near_equal(unreal.Vector(100 * index, 0, 50))
-                target = actor.get_editor_property(component) if component else actor.root_component
+                if actor.root_component:  # a pawn has no place of its own
+                    assert actor.get_actor_location().is_near_equal(unreal.Vector(100 * index, 0, 50))
+                target = actor.get_editor_property(component) if component else actor
                 read = target.get_editor_property(name)
                 assert same(read, edited[index]), (cls, name, read, edited[index])
                 assert hasattr(value, "to_tuple") or same(read, value), (cls, name, read, value)
@@ -109,6 +121,31 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
             spot.set_enabled(False)
             assert not spot.is_enabled()
             assert actors.spawn_actor_from_class(unreal.Light, unreal.Vector(0, 0, 0)) is None  # abstract
+        """)
+
+    def test_player_starts_and_characters_make_their_documented_components(self):
+        self.run_script("""
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            start = actors.spawn_actor_from_class(unreal.PlayerStart, unreal.Vector(0, 0, 92))
+            hero = actors.spawn_actor_from_class(unreal.Character, unreal.Vector(200, 0, 88))
+            pawn = actors.spawn_actor_from_class(unreal.Pawn, unreal.Vector(0, 0, 0))
+            empty = actors.spawn_actor_from_class(unreal.Actor, unreal.Vector(0, 0, 0))
+            assert isinstance(hero, unreal.Pawn) and isinstance(pawn, unreal.Pawn) and not isinstance(start, unreal.Pawn)
+            names = lambda actor: sorted(c.get_name() for c in actor.get_components_by_class(unreal.ActorComponent))
+            assert names(start) == ["Arrow", "CollisionCapsule"], names(start)
+            assert names(hero) == ["Arrow", "CharMoveComp", "CharacterMesh0", "CollisionCylinder"], names(hero)
+            assert names(pawn) == [] and names(empty) == [] and pawn.root_component is None
+            capsule = hero.capsule_component
+            assert hero.root_component == capsule and isinstance(capsule, unreal.ShapeComponent)
+            assert hero.mesh.get_attach_parent() == capsule and isinstance(hero.mesh, unreal.SkeletalMeshComponent)
+            assert isinstance(hero.character_movement, unreal.CharacterMovementComponent)
+            assert (capsule.get_unscaled_capsule_radius(), capsule.get_unscaled_capsule_half_height()) == (34.0, 88.0)
+            assert (start.capsule_component.capsule_radius, start.capsule_component.capsule_half_height) == (40.0, 92.0)
+            # The half height never falls below the radius; the scaled size follows the smallest scale axis.
+            capsule.set_capsule_size(50.0, 20.0)
+            assert capsule.get_unscaled_capsule_half_height() == 50.0
+            hero.set_actor_scale3d(unreal.Vector(2, 3, 0.5))
+            assert capsule.get_scaled_capsule_radius() == 25.0 and capsule.get_scaled_capsule_half_height() == 25.0
         """)
 
     def test_a_cine_cameras_calibration_follows_its_filmback_and_focal_length(self):
