@@ -1,6 +1,7 @@
 #include "object/ScriptDefinedClass.h"
 
 #include "object/Class.h"
+#include "object/ClassBuilder.h"
 #include "object/PropertyType.h"
 
 #include <cctype>
@@ -181,6 +182,41 @@ const FProperty* AddProperty(UClass* Class, const std::string& Name, const FProp
         return Slot->Get();
     };
     const FProperty* Added = Class->AddProperty(std::move(Property));
+    UClass::BumpRegistryVersion();
+    return Added;
+}
+
+const UFunction* AddFunction(UClass* Class, const std::string& Name,
+                             const std::vector<FScriptParameter>& Parameters, const FPropertyType* ReturnType,
+                             FMetadataMap Metadata, UFunction::FNativeThunk Native, std::string& OutError)
+{
+    if (!IsScriptDefined(Class) || !IsIdentifier(Name))
+    {
+        OutError =
+            "function '" + Name + "' needs a script-defined class and a name of letters, digits and '_'";
+        return nullptr;
+    }
+    UFunction Function;
+    Function.Name = Name;
+    Function.Flags = FUNC_Public | FUNC_BlueprintCallable;
+    Function.Metadata = std::move(Metadata);
+    for (const auto& [ParameterName, Type] : Parameters)
+    {
+        if (!Type || !IsIdentifier(ParameterName))
+        {
+            OutError = "function '" + Name + "': parameter '" + ParameterName + "' needs a name and a type";
+            return nullptr;
+        }
+        ReflectionDetail::AddParameter(Function, ParameterName, Type, CPF_Parm, std::nullopt);
+    }
+    if (ReturnType)
+    {
+        ReflectionDetail::AddParameter(Function, "ReturnValue", ReturnType,
+                                       CPF_Parm | CPF_OutParm | CPF_ReturnParm, std::nullopt);
+    }
+    ReflectionDetail::FinishParameters(Function);
+    Function.Native = std::move(Native);
+    const UFunction* Added = Class->AddFunction(std::move(Function));
     UClass::BumpRegistryVersion();
     return Added;
 }

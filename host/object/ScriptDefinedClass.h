@@ -5,10 +5,13 @@
 // them. The properties are ordinary reflected records, so the edit pipeline, undo, level files and scripts
 // reach them as they reach C++ members.
 
+#include "object/Function.h"
 #include "object/Property.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,4 +41,14 @@ std::string NotDefinedYetMessage(std::string_view ClassName);
 // the type or the name is taken.
 const FProperty* AddProperty(UClass* Class, const std::string& Name, const FPropertyType* Type,
                              const nlohmann::json& Default, FMetadataMap Metadata, std::string& OutError);
+
+// One parameter of a script-defined function: its name and type.
+using FScriptParameter = std::pair<std::string, const FPropertyType*>;
+
+// Adds a reflected, script-callable function to a script-defined class: its parameters in order and its
+// return type (null for none). Native runs the script's code on the parameter block. Null with the reason
+// when the name is taken by the class's own function or a parameter has no type.
+const UFunction* AddFunction(UClass* Class, const std::string& Name,
+                             const std::vector<FScriptParameter>& Parameters, const FPropertyType* ReturnType,
+                             FMetadataMap Metadata, UFunction::FNativeThunk Native, std::string& OutError);
 } // namespace FScriptDefinedClasses

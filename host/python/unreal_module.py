@@ -1682,16 +1682,44 @@ def ufunction(meta=None, ret=None, params=None, override=None, static=None, pure
 _PROPERTY_KINDS = {bool: "bool", int: "int", float: "float", str: "str"}
 
 
-def _property_spec(class_name, property_name, ptype):
-    """The native description of a uproperty's type; TypeError naming the property when the host cannot reflect
-    it."""
+def _property_spec(class_name, property_name, ptype, what="property"):
+    """The native description of a uproperty's (or a ufunction parameter's) type; TypeError naming it when the
+    host cannot reflect it."""
     if ptype in _PROPERTY_KINDS:
         return {"kind": _PROPERTY_KINDS[ptype], "name": ptype.__name__}
     if isinstance(ptype, type) and issubclass(ptype, StructBase) and getattr(ptype, "_tarvix_struct", None):
         return {"kind": "struct", "struct": ptype._tarvix_struct, "name": ptype.__name__}
     shown = ptype.__name__ if isinstance(ptype, type) else repr(ptype)
-    raise TypeError("{}: property '{}' has type {}, which this host cannot reflect (bool, int, float, str or a "
-                    "struct such as unreal.Vector)".format(class_name, property_name, _shown(shown)))
+    raise TypeError("{}: {} '{}' has type {}, which this host cannot reflect (bool, int, float, str or a "
+                    "struct such as unreal.Vector)".format(class_name, what, property_name, _shown(shown)))
+
+
+def _function_specs(cls):
+    """The ufunction() methods of a class body with their parameters' and return value's native types."""
+    import inspect
+    specs = []
+    for key, function in cls.__dict__.items():
+        marks = getattr(function, "_tarvix_ufunction", None)
+        if marks is None:
+            continue
+        names = list(inspect.signature(function).parameters)[1:]   # after self
+        if len(names) != len(marks["params"]):
+            raise TypeError("{}: ufunction '{}' takes {} argument(s) but params= names {} type(s)".format(
+                cls.__name__, key, len(names), len(marks["params"])))
+        where = "{}.{}".format(cls.__name__, key)
+        params = [(name, _property_spec(where, name, ptype, "parameter")) for name, ptype in zip(names, marks["params"])]
+        ret = _property_spec(where, "return value", marks["ret"], "the") if marks["ret"] is not None else None
+        specs.append((key, function, params, ret, {str(k): str(v) for k, v in marks["meta"].items()}))
+    return specs
+
+
+def _trampoline(function, params, ret):
+    """What the reflected function runs: the object and arguments from the value form, the result back to it."""
+    def run(self_native, arguments):
+        result = function(_from_native(self_native), *[_from_native(value, spec) for value, (_, spec) in
+                                                        zip(arguments, params)])
+        return _to_native(result) if ret is not None else None
+    return run
 
 
 def uclass():
@@ -1705,9 +1733,14 @@ def uclass():
         definitions = [(key, value) for key, value in cls.__dict__.items() if isinstance(value, _PropertyDefinition)]
         properties = [(key, _property_spec(cls.__name__, key, value.type), None,
                        {str(k): str(v) for k, v in value.meta.items()}) for key, value in definitions]
+        functions = _function_specs(cls)
         ok, answer = _unreal_core.define_class(cls.__name__, base_name, properties)
         if not ok:
             raise ValueError("@unreal.uclass() {}: {}".format(cls.__name__, answer))
+        for key, function, params, ret, meta in functions:
+            ok, why = _unreal_core.add_function(answer, key, params, ret, meta, _trampoline(function, params, ret))
+            if not ok:
+                raise ValueError("@unreal.uclass() {}: {}".format(cls.__name__, why))
         for key, _ in definitions:
             delattr(cls, key)
         cls._tarvix_class = answer
