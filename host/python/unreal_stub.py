@@ -18,7 +18,7 @@ STUB_FOLDER = os.path.join("Intermediate", "PythonStub")
 
 _HEADER = '''"""Type stub of the editor's unreal module, generated from its reflection registry. Do not edit."""
 # fmt: off
-from typing import Any, Callable, Generic, Iterable, Iterator, Mapping, MutableSequence, Optional, Sequence, \\
+from typing import Any, Callable, Generic, Iterable, Iterator, Literal, Mapping, MutableSequence, Optional, Sequence, \\
     TypeVar, Union, overload
 import numpy
 
@@ -39,7 +39,7 @@ def get_default_object(cls: Union[type[_ObjectT], "Class"]) -> Any: ...
 class ScopedEditorTransaction:
     def __init__(self, description: str) -> None: ...
     def __enter__(self) -> "ScopedEditorTransaction": ...
-    def __exit__(self, exc_type: object, exc: object, tb: object) -> bool: ...
+    def __exit__(self, exc_type: object, exc: object, tb: object) -> Literal[False]: ...
     def cancel(self) -> None: ...
 
 
@@ -257,6 +257,8 @@ def python_type(vtype, names, accepting=False):
                     python_type(inner, names), element)
             return "Sequence[{}]".format(element)
         element = python_type(inner, names)
+        if inner.get("kind") == "object" and element.startswith("Optional["):
+            element = element[len("Optional["):-1]  # the lists the module returns hold objects, never None
         return "Array[{}]".format(element) if inner.get("raw") else "list[{}]".format(element)
     if kind == "map":
         key = python_type(vtype.get("key"), names, accepting)
