@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <mutex>
+
+#include <condition_variable>
+
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -64,6 +70,27 @@ class UScriptSample : public UObject
     }
     static void Describe(int32_t Value, std::string& OutText) { OutText = "#" + std::to_string(Value); }
     static bool IsEven(int32_t Value) { return Value % 2 == 0; }
+    // A native call that waits for another Python thread: it can only return true when Python lets go of
+    // its interpreter lock around native calls.
+    static bool WaitForRelease(double TimeoutSeconds)
+    {
+        std::unique_lock Lock(ReleaseMutex);
+        const bool bReleased = ReleaseSignal.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds),
+                                                      [] { return bReleasedFlag; });
+        bReleasedFlag = false;
+        return bReleased;
+    }
+    static void Release()
+    {
+        {
+            std::lock_guard Lock(ReleaseMutex);
+            bReleasedFlag = true;
+        }
+        ReleaseSignal.notify_all();
+    }
+    static inline std::mutex ReleaseMutex;
+    static inline std::condition_variable ReleaseSignal;
+    static inline bool bReleasedFlag = false;
     static UScriptSample* MakeSample()
     {
         return NewObject<UScriptSample>(nullptr, NAME_None, RF_Transactional);
@@ -128,6 +155,8 @@ struct FPythonEnvironment : ::testing::Environment
                       {Param("Text"), Param("OutLength"), Param("bOutEmpty")})
             .Function("Describe", &UScriptSample::Describe, {Param("Value"), Param("OutText")})
             .Function("IsEven", &UScriptSample::IsEven, {Param("Value")})
+            .Function("WaitForRelease", &UScriptSample::WaitForRelease, {Param("TimeoutSeconds")})
+            .Function("Release", &UScriptSample::Release)
             .Function("MakeSample", &UScriptSample::MakeSample)
             .Function("HiddenFromScripts", &UScriptSample::HiddenFromScripts, {}, FUNC_None)
             .Function("Bump", &UScriptSample::Bump, {Param("Step", 1)})
@@ -271,6 +300,19 @@ TEST_F(PythonTest, CommandsFromAnotherThreadRunOnTheGameThread)
     Worker.join();
     EXPECT_TRUE(bResult);
     EXPECT_EQ(Eval("on_main"), "True");
+}
+
+// Native calls run with the interpreter lock released: another Python thread runs (and calls native code)
+// while the game thread waits inside one.
+TEST_F(PythonTest, NativeCallsLetOtherPythonThreadsRun)
+{
+    ASSERT_TRUE(
+        Exec("import threading, time, unreal\n"
+             "helper = threading.Thread(target=lambda: (time.sleep(0.05), unreal.ScriptSample.release()))\n"
+             "helper.start()\n"
+             "released = unreal.ScriptSample.wait_for_release(30.0)\n"
+             "helper.join()"));
+    EXPECT_EQ(Eval("released"), "True");
 }
 
 TEST_F(PythonTest, ReflectedClassesFollowTheNamingRules)
