@@ -24,6 +24,7 @@ import numpy
 
 _T = TypeVar("_T")
 _ObjectT = TypeVar("_ObjectT", bound="Object")
+_SubsystemT = TypeVar("_SubsystemT", bound="EditorSubsystem")
 
 
 def log(arg: object) -> None: ...
@@ -194,7 +195,7 @@ _STRUCT_CONSTRUCTORS = {
 
 # Module functions whose answer has the type of the class they are given.
 _GENERIC_MODULE_FUNCTIONS = {
-    "get_editor_subsystem": "def get_editor_subsystem(subsystem: type[_ObjectT]) -> _ObjectT: ...\n",
+    "get_editor_subsystem": "def get_editor_subsystem(class_: type[_SubsystemT], /) -> _SubsystemT: ...\n",
 }
 
 # Members of Object and Class written by hand in the header.
@@ -328,6 +329,11 @@ def function_signature(function, names, first=None):
         if default is not None and param["name"] not in required_after:
             text += " = " + default
         params.append(text)
+    # A parameter named like a Python keyword (class) cannot be passed by keyword: it and those before it are
+    # positional only.
+    renamed = [index for index, param in enumerate(ins) if _identifier(param["script_name"]) != param["script_name"]]
+    if renamed:
+        params.insert(renamed[-1] + 1 + (first is not None), "/")
     return "def {}({}) -> {}: ...".format(_identifier(function["script_name"]), ", ".join(params),
                                           return_annotation(function, names))
 

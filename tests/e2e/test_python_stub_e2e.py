@@ -49,7 +49,7 @@ class PythonStubEndToEndTest(unittest.TestCase):
         # The product's own classes are in it, with their bases, as the registry holds them.
         for line in ("class TarvixBridge(Object):", "class Mesh2PointsSubsystem(EditorSubsystem):",
                      "class TarvixInspectorCrop(Actor):", "class Vector(StructBase):",
-                     "def get_editor_subsystem(subsystem: type[_ObjectT]) -> _ObjectT: ..."):
+                     "def get_editor_subsystem(class_: type[_SubsystemT], /) -> _SubsystemT: ..."):
             self.assertIn(line, text)
 
     def test_the_stub_type_checks_the_python_layer(self):

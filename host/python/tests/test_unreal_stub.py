@@ -123,6 +123,15 @@ class StubTest(unittest.TestCase):
             "def move(self, quiet: bool, delta: Union[Vector, Sequence[Any], Mapping[str, Any]], steps: int = 4, "
             "label: str = 'a b', where: Union[Vector, Sequence[Any], Mapping[str, Any]] = ...) -> None: ...")
 
+    def test_a_parameter_named_like_a_keyword_is_positional_only(self):
+        # The module binds keywords by script name, and "class" can never be passed as one.
+        described = function("Spawn", [param("Class", {"kind": "class", "class": "Actor"}), param("Count", INT)],
+                             static=True)
+        self.assertEqual(unreal_stub.function_signature(described, self.names),
+                         "def spawn(class_: Union[type[Actor], Class, str, None], /, count: int) -> None: ...")
+        self.assertEqual(unreal_stub.function_signature(described, self.names, first="self"),
+                         "def spawn(self, class_: Union[type[Actor], Class, str, None], /, count: int) -> None: ...")
+
     def test_the_stub_holds_classes_structs_enums_and_functions(self):
         text = unreal_stub.stub_text(Registry())
         ast.parse(text)
