@@ -139,6 +139,9 @@ py::dict DescribeFunction(const UFunction& Function, const std::string& ScriptNa
         Entry["type"] = DescribeType(Param->Type);
         Entry["out"] = Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm);
         Entry["has_default"] = Param->Default.has_value();
+        // The default as JSON text, for the generated stub's signatures.
+        Entry["default"] =
+            Param->Default ? py::object(py::str(Param->Default->dump())) : py::object(py::none());
         Params.append(Entry);
     }
     const FProperty* Return = Function.GetReturnProperty();
