@@ -9,7 +9,7 @@ _HOST_LACKS_TEXT = "{}: the editor's Python API documents it, but this host does
 
 _HOST_LACKS_MODULE_NAMES = frozenset({
     # Python-defined types.
-    "uclass", "ufunction", "uproperty", "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
+    "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
     # Lights, cine cameras and common placed classes.
     "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "ChildActorComponent",
     "CameraTrackingFocusSettings", "PawnMovementComponent", "MovementComponent", "NavigationObjectBase",

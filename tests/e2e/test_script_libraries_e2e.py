@@ -210,7 +210,7 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
             lacks = "the editor's Python API documents it, but this host does not provide it yet"
             cases = [
                 (lambda: unreal.RectLight, "unreal.RectLight: " + lacks),
-                (lambda: unreal.uclass, "unreal.uclass: " + lacks),
+                (lambda: unreal.LevelSequence, "unreal.LevelSequence: " + lacks),
                 (lambda: unreal.EditorAssetLibrary.checkout_asset, "unreal.EditorAssetLibrary.checkout_asset: " + lacks),
                 (lambda: unreal.NoSuchName, "module 'unreal' has no attribute 'NoSuchName'"),
                 (lambda: actor.no_such_member, "'StaticMeshActor' object has no attribute 'no_such_member'"),
