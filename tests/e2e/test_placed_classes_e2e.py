@@ -2,6 +2,7 @@
 spawned, edited, saved and reloaded through the real `editor`, on a copy of the example project.
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -146,6 +147,27 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
             assert capsule.get_unscaled_capsule_half_height() == 50.0
             hero.set_actor_scale3d(unreal.Vector(2, 3, 0.5))
             assert capsule.get_scaled_capsule_radius() == 25.0 and capsule.get_scaled_capsule_half_height() == 25.0
+        """)
+
+    def test_the_documented_level_entries_load(self):
+        # The examples of docs/level-files.md, as a user would paste them into a level of their own.
+        docs = (REPO / "docs" / "level-files.md").read_text()
+        entries = [block.split("```", 1)[0] for block in docs.split("```json\n")[1:]]
+        placed = [e for e in entries if '"class": "CineCameraActor"' in e or '"class": "DirectionalLight"' in e]
+        self.assertEqual(len(placed), 2)
+        level = {"format": "tarvix.level", "version": 1, "actors": [json.loads(e) for e in placed]}
+        (self.project / "Content" / "Maps" / "Placed.level.json").write_text(json.dumps(level))
+        self.run_script("""
+            import json
+            levels = unreal.get_editor_subsystem(unreal.LevelEditorSubsystem)
+            assert levels.load_level("/Game/Maps/Placed")
+            placed = {a.get_name(): a for a in unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()}
+            camera = placed["ShotCamera"].get_cine_camera_component()
+            assert camera.current_focal_length == 50.0 and abs(camera.filmback.sensor_aspect_ratio - 1.5) < 1e-6
+            calibration = json.loads(unreal.TarvixBridge.get_camera_calibration(camera, 1800, 1200))
+            assert abs(calibration["fx"] - 50.0 * 1800 / 36.0) < 1e-2, calibration
+            sun = placed["Sun"].light_component
+            assert sun.intensity == 8.0 and (sun.light_color.r, sun.light_color.g, sun.light_color.b) == (255, 240, 220)
         """)
 
     def test_a_cine_cameras_calibration_follows_its_filmback_and_focal_length(self):
