@@ -16,6 +16,7 @@ constexpr const char* CinematicCameraPackage = "/Script/CinematicCamera";
 constexpr const char* Category = "Cine Camera";
 // Sensors and focal lengths are kept at least this large (mm), so that a view always has a field of view.
 constexpr float SmallestLength = 0.001f;
+constexpr float MillimetresPerCentimetre = 10.0f;
 
 bool RegisterCineCameraTypes()
 {
@@ -32,7 +33,10 @@ bool RegisterCineCameraTypes()
         .Property("SensorAspectRatio", &FCameraFilmbackSettings::SensorAspectRatio,
                   CPF_Edit | CPF_EditConst | CPF_BlueprintVisible | CPF_BlueprintReadOnly |
                       CPF_SkipSerialization,
-                  {{"ToolTip", "Width / height of the sensor; computed from its size."}});
+                  {{"ToolTip", "Width / height of the sensor; computed from its size."}})
+        // The derived ratio is keyword-only, so that a script's third positional argument is refused rather
+        // than taken for it.
+        .ScriptConstructor({"SensorWidth", "SensorHeight"});
     RegisterStruct<FCameraLensSettings>("FCameraLensSettings", CinematicCameraPackage)
         .Property("MinFocalLength", &FCameraLensSettings::MinFocalLength, CPF_DefaultEdit,
                   {{"ToolTip", "Shortest focal length of the lens, in mm."}, {"ClampMin", "0.001"}})
@@ -43,11 +47,13 @@ bool RegisterCineCameraTypes()
         .Property("MaxFStop", &FCameraLensSettings::MaxFStop, CPF_DefaultEdit,
                   {{"ToolTip", "Narrowest aperture of the lens."}})
         .Property("MinimumFocusDistance", &FCameraLensSettings::MinimumFocusDistance, CPF_DefaultEdit,
-                  {{"ToolTip", "Shortest distance the lens focuses at, in cm."}})
+                  {{"ToolTip", "Shortest distance the lens focuses at, in mm."}})
         .Property("SqueezeFactor", &FCameraLensSettings::SqueezeFactor, CPF_DefaultEdit,
-                  {{"ToolTip", "Squeeze of an anamorphic lens (1 for a spherical lens)."}})
+                  {{"ToolTip", "Squeeze of an anamorphic lens (1 for a spherical lens)."},
+                   {"ClampMin", "1"},
+                   {"ClampMax", "2"}})
         .Property("DiaphragmBladeCount", &FCameraLensSettings::DiaphragmBladeCount, CPF_DefaultEdit,
-                  {{"ToolTip", "Number of blades of the diaphragm."}});
+                  {{"ToolTip", "Number of blades of the diaphragm."}, {"ClampMin", "4"}, {"ClampMax", "16"}});
     RegisterStruct<FCameraFocusSettings>("FCameraFocusSettings", CinematicCameraPackage)
         .Property("FocusMethod", &FCameraFocusSettings::FocusMethod, CPF_DefaultEdit,
                   {{"ToolTip", "How the camera chooses its focus distance."}})
@@ -62,7 +68,10 @@ bool RegisterCineCameraTypes()
         .Property("bDrawDebugFocusPlane", &FCameraFocusSettings::bDrawDebugFocusPlane, CPF_DefaultEdit,
                   {{"ToolTip", "Draws a plane at the focus distance."}})
         .Property("DebugFocusPlaneColor", &FCameraFocusSettings::DebugFocusPlaneColor, CPF_DefaultEdit,
-                  {{"ToolTip", "Colour of the focus plane."}});
+                  {{"ToolTip", "Colour of the focus plane."}})
+        // The documented constructor's third argument is the tracking settings, which this host lacks: the
+        // fields after the distance are keyword-only, so that no positional argument lands in the wrong one.
+        .ScriptConstructor({"FocusMethod", "ManualFocusDistance"});
     return true;
 }
 [[maybe_unused]] const bool GCineCameraTypesRegistered = RegisterCineCameraTypes();
@@ -126,9 +135,11 @@ void UCineCameraComponent::RecalcDerivedData()
     CurrentFocalLength =
         std::clamp(CurrentFocalLength, LensSettings.MinFocalLength, LensSettings.MaxFocalLength);
     CurrentAperture = std::clamp(CurrentAperture, LensSettings.MinFStop, LensSettings.MaxFStop);
+    // Manual focus never comes nearer than the lens allows (its minimum is in mm, focus distances in cm); the
+    // host does not track objects, so the other methods leave no distance in focus.
     CurrentFocusDistance = FocusSettings.FocusMethod == ECameraFocusMethod::Manual
                                ? std::max(FocusSettings.ManualFocusDistance + FocusSettings.FocusOffset,
-                                          LensSettings.MinimumFocusDistance)
+                                          LensSettings.MinimumFocusDistance / MillimetresPerCentimetre)
                                : 0.0f;
     FieldOfView = GetHorizontalFieldOfView();
     AspectRatio = Filmback.SensorAspectRatio;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The settings of a cinematic camera: its filmback (the sensor), its lens (the focal lengths and apertures
-// it allows) and how it focuses. Sizes and distances as the editor gives them: sensors and focal lengths in
-// mm, focus distances in cm.
+// it allows) and how it focuses. Sizes and distances as the editor gives them: sensors, focal lengths and
+// the lens's minimum focus distance in mm, focus distances in cm.
 
 #include "core/Math/Color.h"
 
@@ -39,7 +39,7 @@ struct FCameraLensSettings
     // The widest aperture (smallest f-number) and the narrowest.
     float MinFStop = 1.2f;
     float MaxFStop = 22.0f;
-    // Shortest distance the lens focuses at, in cm.
+    // Shortest distance the lens focuses at, in mm.
     float MinimumFocusDistance = 15.0f;
     // Horizontal squeeze of an anamorphic lens (1 for a spherical lens).
     float SqueezeFactor = 1.0f;

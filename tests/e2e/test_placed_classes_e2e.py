@@ -199,6 +199,18 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
             # An image of another shape than the sensor is refused, as for any constrained camera.
             refused = json.loads(unreal.TarvixBridge.get_camera_calibration(component, 1000, 1000))
             assert "error" in refused, refused
+            # Fields after the documented positional ones are keyword-only, never taken for another field.
+            for make in [lambda: unreal.CameraFocusSettings(unreal.CameraFocusMethod.MANUAL, 300.0, True),
+                         lambda: unreal.CameraFilmbackSettings(36.0, 24.0, 1.5)]:
+                try:
+                    make()
+                except TypeError:
+                    pass
+                else:
+                    raise AssertionError("a third positional argument was taken")
+            focus = unreal.CameraFocusSettings(unreal.CameraFocusMethod.MANUAL, 300.0, focus_offset=-50.0)
+            component.set_editor_property("focus_settings", focus)
+            assert component.get_editor_property("current_focus_distance") == 250.0
             # The lens bounds the focal length.
             component.set_current_focal_length(0.5)
             assert component.current_focal_length == component.lens_settings.min_focal_length == 4.0
