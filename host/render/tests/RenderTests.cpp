@@ -285,6 +285,38 @@ TEST_F(RenderTest, LightingAndShadowsFollowTheirShowFlagsAndTheColourScale)
     EXPECT_GT(Sky, 20);
 }
 
+TEST(SurfaceShadingTest, ADirectionalLightsSunComesFromWhereItPointsAwayFromAsBrightAsItsIlluminance)
+{
+    struct FCase
+    {
+        const char* What;
+        FVector Forward;
+        float Intensity;
+        FVector3f Towards;
+        float Scale; // of the sun's colour, relative to the fixed sun
+    };
+    const FCase Cases[] = {
+        {"straight down at the reference", FVector(0, 0, -1), SurfaceShading::ReferenceSunIlluminance,
+         FVector3f(0, 0, 1), 1.0f},
+        {"a long forward vector is normalised", FVector(0, -200, 0), 5.0f, FVector3f(0, 1, 0), 0.5f},
+        {"no intensity: a black sun", FVector(1, 0, 0), 0.0f, FVector3f(-1, 0, 0), 0.0f},
+        {"a negative intensity lights nothing", FVector(1, 0, 0), -3.0f, FVector3f(-1, 0, 0), 0.0f},
+        {"no direction keeps the fixed sun's", FVector(0, 0, 0), 10.0f,
+         SurfaceShading::DefaultSun().Direction, 1.0f},
+    };
+    const FLinearColor Colour(1.0f, 0.5f, 0.25f);
+    for (const FCase& Case : Cases)
+    {
+        const SurfaceShading::FSun Sun =
+            SurfaceShading::SunFromDirectionalLight(Case.Forward, Colour, Case.Intensity);
+        EXPECT_NEAR(Sun.Direction.X, Case.Towards.X, 1e-6f) << Case.What;
+        EXPECT_NEAR(Sun.Direction.Y, Case.Towards.Y, 1e-6f) << Case.What;
+        EXPECT_NEAR(Sun.Direction.Z, Case.Towards.Z, 1e-6f) << Case.What;
+        EXPECT_NEAR(Sun.Color.R, SurfaceShading::SunIntensity * Case.Scale * Colour.R, 1e-6f) << Case.What;
+        EXPECT_NEAR(Sun.Color.B, SurfaceShading::SunIntensity * Case.Scale * Colour.B, 1e-6f) << Case.What;
+    }
+}
+
 TEST_F(RenderTest, TheWorldsDirectionalLightGivesTheSunItsDirectionAndColour)
 {
     // A ground facing straight up, seen from above: its centre pixel is lit by the cosine of the sun's
