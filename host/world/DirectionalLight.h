@@ -5,6 +5,7 @@
 
 #include "world/Light.h"
 
+class UArrowComponent;
 class UDirectionalLightComponent;
 
 class ADirectionalLight : public ALight
@@ -14,6 +15,11 @@ class ADirectionalLight : public ALight
   public:
     ADirectionalLight();
     UDirectionalLightComponent* GetDirectionalLightComponent() const;
+    UArrowComponent* GetArrowComponent() const { return ArrowComponent; }
+    // Keeps the arrow in the light's colour.
+    void OnConstruction(const FTransform& Transform) override;
 
     UDirectionalLightComponent* DirectionalLightComponent = nullptr;
+    // The editor's arrow along the light's direction, ArrowComponent0, in the light's colour.
+    UArrowComponent* ArrowComponent = nullptr;
 };

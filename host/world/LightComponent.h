@@ -10,11 +10,9 @@ class ULightComponent : public ULightComponentBase
 
   public:
     void SetIntensity(float NewIntensity) { Intensity = NewIntensity; }
-    // NewLightColor is stored as 8-bit colour, sRGB-encoded when bSRGB (as the editor does).
-    void SetLightColor(FLinearColor NewLightColor, bool bSRGB = true)
-    {
-        LightColor = NewLightColor.ToFColor(bSRGB);
-    }
+    // NewLightColor is stored as 8-bit colour, sRGB-encoded when bSRGB (as the editor does); the owner is
+    // constructed again, so that what shows the light's colour follows.
+    void SetLightColor(FLinearColor NewLightColor, bool bSRGB = true);
     void SetAffectWorld(bool bNewAffectsWorld) { bAffectsWorld = bNewAffectsWorld; }
     void SetTemperature(float NewTemperature) { Temperature = NewTemperature; }
     void SetUseTemperature(bool bNewUseTemperature) { bUseTemperature = bNewUseTemperature; }

@@ -12,6 +12,9 @@ class ULightComponentBase : public USceneComponent
 
   public:
     void SetCastShadows(bool bNewValue) { CastShadows = bNewValue; }
+    // An edit of the light constructs its owner again, so that what shows the light (the directional light's
+    // arrow) follows it.
+    void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
     // The light's colour, decoded from its sRGB bytes.
     FLinearColor GetLightColor() const { return FLinearColor(LightColor); }
 

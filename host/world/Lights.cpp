@@ -1,6 +1,7 @@
 // The light components and the light actors that place them.
 
 #include "object/ClassBuilder.h"
+#include "world/ArrowComponent.h"
 #include "world/DirectionalLight.h"
 #include "world/DirectionalLightComponent.h"
 #include "world/PointLight.h"
@@ -108,6 +109,24 @@ TARVIX_IMPLEMENT_CLASS(ULocalLightComponent, "/Script/Engine")
                   WorldScript::Meta(Category, "Sets how far the light reaches, in cm."))
         .Function("SetIntensityUnits", &ULocalLightComponent::SetIntensityUnits, {Param("NewIntensityUnits")},
                   WorldScript::Callable, WorldScript::Meta(Category, "Sets the units of Intensity."));
+}
+
+void ULightComponentBase::PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent)
+{
+    USceneComponent::PostEditChangeProperty(PropertyChangedEvent);
+    if (AActor* Owner = GetOwner())
+    {
+        Owner->RerunConstructionScripts();
+    }
+}
+
+void ULightComponent::SetLightColor(FLinearColor NewLightColor, bool bSRGB)
+{
+    LightColor = NewLightColor.ToFColor(bSRGB);
+    if (AActor* Owner = GetOwner())
+    {
+        Owner->RerunConstructionScripts();
+    }
 }
 
 ULocalLightComponent::ULocalLightComponent()
@@ -228,6 +247,9 @@ void ALight::SetCastShadows(bool bNewValue)
 TARVIX_IMPLEMENT_CLASS(ADirectionalLight, "/Script/Engine")
 {
     Builder.Super<ALight>()
+        .Property("ArrowComponent", &ADirectionalLight::ArrowComponent,
+                  CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
+                  {{"Category", "Light"}, {"ToolTip", "The editor's arrow along the light's direction."}})
         .Property("DirectionalLightComponent", &ADirectionalLight::DirectionalLightComponent,
                   CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_SkipSerialization,
                   {{"Category", "Light"}, {"ToolTip", "The actor's light, as its own class."}})
@@ -240,6 +262,18 @@ ADirectionalLight::ADirectionalLight()
     DirectionalLightComponent = CreateDefaultSubobject<UDirectionalLightComponent>("LightComponent0");
     LightComponent = DirectionalLightComponent;
     RootComponent = DirectionalLightComponent;
+    ArrowComponent = CreateDefaultSubobject<UArrowComponent>("ArrowComponent0");
+    ArrowComponent->SetupAttachment(DirectionalLightComponent);
+    ArrowComponent->ArrowColor = DirectionalLightComponent->LightColor;
+}
+
+void ADirectionalLight::OnConstruction(const FTransform& Transform)
+{
+    ALight::OnConstruction(Transform);
+    if (ArrowComponent && DirectionalLightComponent)
+    {
+        ArrowComponent->SetArrowFColor(DirectionalLightComponent->LightColor);
+    }
 }
 
 UDirectionalLightComponent* ADirectionalLight::GetDirectionalLightComponent() const

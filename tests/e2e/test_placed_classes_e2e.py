@@ -116,6 +116,11 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
             assert sun.light_component.intensity == 4.0
             assert sun.light_component.light_color.r == 255 and sun.light_component.light_color.g == 0
             assert sun.get_light_color().r == 1.0
+            arrow = sun.arrow_component  # the editor's arrow follows the light, in its colour
+            assert arrow.get_name() == "ArrowComponent0" and arrow.get_attach_parent() == sun.light_component
+            assert (arrow.arrow_color.r, arrow.arrow_color.g) == (255, 0), arrow.arrow_color
+            sun.light_component.set_editor_property("light_color", unreal.Color(r=0, g=255, b=0, a=255))
+            assert (arrow.arrow_color.r, arrow.arrow_color.g) == (0, 255), arrow.arrow_color
             spot.spot_light_component.set_outer_cone_angle(20.0)
             spot.spot_light_component.set_inner_cone_angle(10.0)
             assert (spot.spot_light_component.inner_cone_angle, spot.spot_light_component.outer_cone_angle) == (10.0, 20.0)
