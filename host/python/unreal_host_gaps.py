@@ -13,6 +13,7 @@ _HOST_LACKS_MODULE_NAMES = frozenset({
     # Lights, cine cameras and common placed classes.
     "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "ChildActorComponent",
     "CameraTrackingFocusSettings", "PawnMovementComponent", "MovementComponent", "NavigationObjectBase",
+    "CineCameraSettings", "NamedFilmbackPreset", "NamedLensPreset",
     # FBX import options.
     "FbxImportUI", "FbxStaticMeshImportData", "FbxSkeletalMeshImportData", "FbxMeshImportType",
     # Sequencer, blueprints, materials and the editor's other script libraries.
@@ -24,6 +25,10 @@ _HOST_LACKS_MODULE_NAMES = frozenset({
 
 # Script name of a class -> documented members this host's class lacks.
 _HOST_LACKS_MEMBERS = {
+    "CineCameraComponent": frozenset({
+        "set_filmback_preset_by_name", "get_filmback_preset_name", "get_default_filmback_preset_name",
+        "set_lens_preset_by_name", "get_lens_preset_name", "get_filmback_presets_copy", "get_lens_presets_copy",
+    }),
     "UnrealEditorSubsystem": frozenset({"get_game_world"}),
     "EditorLevelLibrary": frozenset({
         "get_game_world", "get_pie_worlds",

@@ -216,6 +216,13 @@ class PlacedClassesEndToEndTest(unittest.TestCase):
             focus = unreal.CameraFocusSettings(unreal.CameraFocusMethod.MANUAL, 300.0, focus_offset=-50.0)
             component.set_editor_property("focus_settings", focus)
             assert component.get_editor_property("current_focus_distance") == 250.0
+            # Named presets are documented but not in this host: the error says the gap is the host's.
+            try:
+                component.set_filmback_preset_by_name("16:9 DSLR")
+            except AttributeError as error:
+                assert "this host does not provide it yet" in str(error), str(error)
+            else:
+                raise AssertionError("filmback presets are not in this host")
             # The lens bounds the focal length.
             component.set_current_focal_length(0.5)
             assert component.current_focal_length == component.lens_settings.min_focal_length == 4.0
