@@ -157,6 +157,18 @@ class StubTest(unittest.TestCase):
                       "# type: ignore[override]", text)
         self.assertLess(text.index("class Object:"), text.index("class Actor(Object):"))
 
+    def test_value_types_get_the_operators_and_constants_the_module_gives_them(self):
+        module = type("Module", (), {"_COMPONENTS": {"Vector": "xyz"}, "_CONSTANTS": {"Vector": {"ZERO": (0, 0, 0)}}})
+        text = unreal_stub.stub_text(Registry(), module)
+        vector = text[text.index("class Vector(StructBase):"):text.index("class", text.index("class Vector(") + 5)]
+        for line in ("    ZERO: Vector", "    def __add__(self, other: Union[Vector, float]) -> Vector: ...",
+                     "    def __rmul__(self, other: Union[Vector, float]) -> Vector: ...",
+                     "    def is_near_equal(self, other: Vector, tolerance: float = 1e-4) -> bool: ...",
+                     "    def cross(self, other: Vector) -> Vector: ..."):
+            self.assertIn(line + "\n", vector)
+        pair = text[text.index("class Pair(StructBase):"):text.index("class", text.index("class Pair(") + 5)]
+        self.assertNotIn("__add__", pair)
+
     def test_write_stub_writes_the_file_or_says_why_not(self):
         with tempfile.TemporaryDirectory() as project:
             ok, path = unreal_stub.write_stub(project, Registry())
