@@ -6,6 +6,7 @@
 #include "python/PythonScriptPlugin.h"
 #include "python/PythonValues.h"
 #include "python/RawLayout.h"
+#include "python/ScriptDefinedTypes.h"
 
 #include "object/Class.h"
 #include "object/Enum.h"
@@ -304,6 +305,8 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                });
 
     Module.def("registry_version", [] { return UClass::GetRegistryVersion(); });
+
+    AddScriptDefinedTypeBindings(Module);
 
     Module.def("class_names",
                []

@@ -52,6 +52,15 @@ class PythonStubEndToEndTest(unittest.TestCase):
                      "def get_editor_subsystem(class_: type[_SubsystemT], /) -> _SubsystemT: ..."):
             self.assertIn(line, text)
 
+    def test_a_stub_that_cannot_be_written_fails_the_command(self):
+        project = Path(self._tmp.name) / "Blocked"
+        shutil.copytree(EXAMPLE, project, ignore=shutil.ignore_patterns("Saved"))
+        (project / "Intermediate").write_text("a file where the folder should be", encoding="utf-8")
+        done = subprocess.run([EDITOR, "--project", str(project), "--exec", "Editor.GeneratePythonStub"],
+                              capture_output=True, text=True, timeout=180)
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("The Python stub could not be written to " + str(project / STUB), done.stdout + done.stderr)
+
     def test_the_stub_type_checks_the_python_layer(self):
         if shutil.which("mypy") is None:
             self.skipTest("mypy is not installed (scripts/install-deps.sh installs it)")

@@ -933,3 +933,52 @@ TEST_F(PythonTest, WrongArraysAndNonFiniteNumbersAreRefusedNamingWhere)
     // A refused edit changes nothing.
     EXPECT_EQ(Eval("len(s.samples), s.offset.y, s.box_size_meters"), "(0, 0.0, 1.5)");
 }
+
+TEST_F(PythonTest, AClassDefinedInPythonIsReflectedAndItsFunctionsCallableFromNative)
+{
+    ASSERT_TRUE(Exec("import unreal\n"
+                     "@unreal.uclass()\n"
+                     "class Tally(unreal.ScriptSample):\n"
+                     "    total = unreal.uproperty(int)\n"
+                     "    @unreal.ufunction(ret=int, params=[int, unreal.Vector])\n"
+                     "    def add_to(self, amount, where):\n"
+                     "        return self.total + amount + int(where.x)\n"
+                     "    @unreal.ufunction(params=[str])\n"
+                     "    def fail(self, why):\n"
+                     "        raise RuntimeError(why)\n"));
+    UClass* Class = UClass::Find("/Engine/PythonTypes.Tally");
+    ASSERT_NE(Class, nullptr);
+    EXPECT_TRUE(Class->IsChildOf(UClass::Find("ScriptSample")));
+    const FProperty* Total = Class->FindProperty("total");
+    ASSERT_NE(Total, nullptr);
+    EXPECT_EQ(Total->Type->Kind, EPropertyKind::Int32);
+
+    UObject* Tally = NewObject(nullptr, Class);
+    ASSERT_NE(Tally, nullptr);
+    EXPECT_EQ(Tally->GetClass(), Class);
+    *static_cast<int32_t*>(Total->ContainerPtrToValuePtr(Tally)) = 10;
+
+    const UFunction* AddTo = Class->FindFunctionByName("add_to");
+    ASSERT_NE(AddTo, nullptr);
+    const FInvokeResult Sum =
+        AddTo->Call(Tally, nlohmann::json::array({5, {{"X", 100.0}, {"Y", 0.0}, {"Z", 0.0}}}));
+    ASSERT_TRUE(Sum.bOk) << Sum.Error;
+    EXPECT_EQ(Sum.Value, 115);
+    // An exception in the Python code is logged with the function's name; the call itself returns.
+    Lines.clear();
+    const UFunction* Fail = Class->FindFunctionByName("fail");
+    ASSERT_NE(Fail, nullptr);
+    EXPECT_TRUE(Fail->Call(Tally, nlohmann::json::array({"no luck"})).bOk);
+    EXPECT_NE(Joined().find("E: fail: RuntimeError: no luck"), std::string::npos) << Joined();
+
+    // Parameters of types the host cannot reflect are refused before anything is registered.
+    Lines.clear();
+    EXPECT_FALSE(Exec("@unreal.uclass()\n"
+                      "class Broken(unreal.ScriptSample):\n"
+                      "    @unreal.ufunction(params=[dict])\n"
+                      "    def take(self, mapping):\n"
+                      "        pass\n"));
+    EXPECT_NE(Joined().find("Broken.take: parameter 'mapping' has type \"dict\""), std::string::npos)
+        << Joined();
+    EXPECT_EQ(UClass::Find("/Engine/PythonTypes.Broken"), nullptr);
+}
