@@ -25,6 +25,8 @@ import numpy
 _T = TypeVar("_T")
 _ObjectT = TypeVar("_ObjectT", bound="Object")
 _SubsystemT = TypeVar("_SubsystemT", bound="EditorSubsystem")
+_ClassT = TypeVar("_ClassT", bound=type)
+_FunctionT = TypeVar("_FunctionT", bound=Callable[..., Any])
 
 
 def log(arg: object) -> None: ...
@@ -35,6 +37,16 @@ def register_slate_post_tick_callback(callback: Callable[[float], object]) -> ob
 def unregister_slate_pre_tick_callback(handle: object) -> None: ...
 def unregister_slate_post_tick_callback(handle: object) -> None: ...
 def get_default_object(cls: Union[type[_ObjectT], "Class"]) -> Any: ...
+
+
+# Python-defined types: a uproperty() in a class body stands for the property's value.
+def uclass() -> Callable[[_ClassT], _ClassT]: ...
+def uproperty(type: type, meta: Optional[Mapping[str, Any]] = None, getter: Optional[str] = None,
+              setter: Optional[str] = None) -> Any: ...
+def ufunction(meta: Optional[Mapping[str, Any]] = None, ret: Optional[type] = None,
+              params: Optional[Sequence[type]] = None, override: Optional[bool] = None, static: Optional[bool] = None,
+              pure: Optional[bool] = None, getter: Any = None,
+              setter: Any = None) -> Callable[[_FunctionT], _FunctionT]: ...
 
 
 class ScopedEditorTransaction:
