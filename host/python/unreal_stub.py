@@ -360,7 +360,8 @@ def class_text(description, names):
         # A library's static function may share its name with a member every object has, as in the editor.
         clash = "  # type: ignore[override]" if function["script_name"] in _OBJECT_MEMBERS else ""
         if function["static"]:
-            body.append("    @staticmethod\n    {}{}\n".format(function_signature(function, names), clash))
+            # Called on the class (unreal.TarvixBridge.get_camera_calibration(...)), as the editor's stub shows them.
+            body.append("    @classmethod\n    {}{}\n".format(function_signature(function, names, first="cls"), clash))
         else:
             body.append("    {}{}\n".format(function_signature(function, names, first="self"), clash))
     return "".join(lines + (body or ["    ...\n"]))

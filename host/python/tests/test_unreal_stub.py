@@ -137,7 +137,8 @@ class StubTest(unittest.TestCase):
         ast.parse(text)
         for line in [
             "class ProbeLibrary(Object):",
-            "    def trace(start: Union[Vector, Sequence[Any], Mapping[str, Any]]) -> Optional[Vector]: ...",
+            "    @classmethod",
+            "    def trace(cls, start: Union[Vector, Sequence[Any], Mapping[str, Any]]) -> Optional[Vector]: ...",
             "class Actor(Object):",
             "    owner: Optional[Actor]",
             "    tags: list[str]",
@@ -153,7 +154,7 @@ class StubTest(unittest.TestCase):
         ]:
             self.assertIn(line + "\n", text)
         # A library's static function named like a member every object has is marked as the override it is.
-        self.assertIn("def is_valid(pair: Union[Pair, Sequence[Any], Mapping[str, Any]]) -> bool: ...  "
+        self.assertIn("def is_valid(cls, pair: Union[Pair, Sequence[Any], Mapping[str, Any]]) -> bool: ...  "
                       "# type: ignore[override]", text)
         self.assertLess(text.index("class Object:"), text.index("class Actor(Object):"))
 
