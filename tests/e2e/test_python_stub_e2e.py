@@ -53,6 +53,25 @@ class PythonStubEndToEndTest(unittest.TestCase):
                      "def get_editor_subsystem(class_: type[_SubsystemT], /) -> _SubsystemT: ..."):
             self.assertIn(line, text)
 
+    def test_every_public_name_of_the_module_is_in_the_stub(self):
+        # The module's Python-side helpers are written by hand in the stub's header: one added to the module and
+        # not to the stub shows up here.
+        names = Path(self._tmp.name) / "names.txt"
+        script = Path(self._tmp.name) / "names.py"
+        script.write_text("import unreal, types\n"
+                          "public = [n for n, v in vars(unreal).items() if not n.startswith('_') and\n"
+                          "          not isinstance(v, types.ModuleType) and getattr(v, '__module__', 'unreal') == 'unreal']\n"
+                          f"open({str(names)!r}, 'w').write('\\n'.join(sorted(public)))\n", encoding="utf-8")
+        done = subprocess.run([EDITOR, "--project", str(self.project), "--python", str(script)],
+                              capture_output=True, text=True, timeout=180)
+        self.assertEqual(done.returncode, 0, (done.stdout + done.stderr)[-4000:])
+        text = self.stub.read_text(encoding="utf-8")
+        defined = {line.split("(")[0].split(":")[0].split()[1] for line in text.splitlines()
+                   if line.startswith(("def ", "class "))}
+        public = set(names.read_text(encoding="utf-8").split())
+        self.assertIn("ScopedEditorTransaction", public)
+        self.assertEqual(sorted(public - defined), [])
+
     def test_a_stub_that_cannot_be_written_fails_the_command(self):
         project = Path(self._tmp.name) / "Blocked"
         shutil.copytree(EXAMPLE, project, ignore=shutil.ignore_patterns("Saved"))
