@@ -1,5 +1,6 @@
 #include "core/Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -64,6 +65,21 @@ std::string FPaths::ProjectContentDir()
 std::string FPaths::ProjectConfigDir()
 {
     return ProjectDir() + "Config/";
+}
+
+std::string FPaths::GetProjectFilePath()
+{
+    std::vector<std::string> Descriptors;
+    std::error_code Error;
+    for (std::filesystem::directory_iterator It(ProjectDir(), Error), End; !Error && It != End;
+         It.increment(Error))
+    {
+        if (It->path().extension() == ".uproject")
+        {
+            Descriptors.push_back(It->path().generic_string());
+        }
+    }
+    return Descriptors.empty() ? std::string() : *std::min_element(Descriptors.begin(), Descriptors.end());
 }
 
 std::string FPaths::Combine(std::string_view First, std::string_view Second)

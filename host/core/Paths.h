@@ -15,6 +15,8 @@ class FPaths
     static std::string ProjectPluginsDir(); // <Project>/Plugins/
     static std::string ProjectContentDir(); // <Project>/Content/
     static std::string ProjectConfigDir();  // <Project>/Config/
+    // The project's descriptor (<Project>/<Name>.uproject, the first by name), or empty when it has none.
+    static std::string GetProjectFilePath();
 
     // Joins parts with one "/" between them, unless the left part already ends with "/" or "\" or the right
     // part starts with "/". Empty parts are skipped.

@@ -166,7 +166,9 @@ TARVIX_IMPLEMENT_CLASS(UPaths, "/Script/Core")
         .Function("ProjectSavedDir", &UPaths::ProjectSavedDir, {}, FUNC_BlueprintCallable,
                   Meta("Paths", "The project's Saved folder, with its trailing slash."))
         .Function("ProjectContentDir", &UPaths::ProjectContentDir, {}, FUNC_BlueprintCallable,
-                  Meta("Paths", "The project's Content folder, with its trailing slash."));
+                  Meta("Paths", "The project's Content folder, with its trailing slash."))
+        .Function("GetProjectFilePath", &UPaths::GetProjectFilePath, {}, FUNC_BlueprintCallable,
+                  Meta("Paths", "The project's descriptor file, or empty when the project has none."));
 }
 
 std::string UPaths::ProjectDir()
@@ -180,6 +182,10 @@ std::string UPaths::ProjectSavedDir()
 std::string UPaths::ProjectContentDir()
 {
     return FPaths::ProjectContentDir();
+}
+std::string UPaths::GetProjectFilePath()
+{
+    return FPaths::GetProjectFilePath();
 }
 
 namespace

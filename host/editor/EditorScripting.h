@@ -50,6 +50,7 @@ class UPaths : public UObject
     static std::string ProjectDir();
     static std::string ProjectSavedDir();
     static std::string ProjectContentDir();
+    static std::string GetProjectFilePath();
 };
 
 class UKismetSystemLibrary : public UObject

@@ -86,6 +86,16 @@ TEST(PathsTest, CombineAndProjectFolders)
     EXPECT_EQ(FPaths::GetPath("/a/b/c.txt"), "/a/b");
 }
 
+TEST_F(FileTest, ProjectFilePathIsTheFolderDescriptorFirstByName)
+{
+    FPaths::SetProjectDir(Root.string());
+    EXPECT_EQ(FPaths::GetProjectFilePath(), ""); // a folder without a descriptor
+    WriteRaw("Zeta.uproject", "{}");
+    WriteRaw("Alpha.uproject", "{}");
+    WriteRaw("Alpha.uproject.bak", "{}");
+    EXPECT_EQ(FPaths::GetProjectFilePath(), FPaths::ProjectDir() + "Alpha.uproject");
+}
+
 TEST_F(FileTest, LoadFileToStringDecodesByteOrderMarks)
 {
     const std::string Text = "caf\xC3\xA9 \xE2\x82\xAC"; // "café €"
