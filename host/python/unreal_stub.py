@@ -352,7 +352,12 @@ def class_text(description, names):
         # Properties are reached through get_editor_property and set_editor_property; the stub names them so an
         # IDE shows them, as the editor's own stub does.
         body.append(_doc_comment(prop.get("metadata"), "    "))
-        body.append("    {}: {}\n".format(_identifier(prop["script_name"]), python_type(prop["type"], names)))
+        if prop.get("read_only"):
+            # Writing one raises, so a type checker refuses the assignment.
+            body.append("    @property\n    def {}(self) -> {}: ...\n".format(_identifier(prop["script_name"]),
+                                                                       python_type(prop["type"], names)))
+        else:
+            body.append("    {}: {}\n".format(_identifier(prop["script_name"]), python_type(prop["type"], names)))
     for function in description["functions"]:
         if not function.get("callable", True):
             continue

@@ -35,7 +35,9 @@ class Registry:
         "Actor": {"name": "Actor", "script_name": "Actor", "super": "Object", "metadata": {},
                   "properties": [{"name": "Owner", "script_name": "owner", "type": ACTOR, "metadata": {}},
                                  {"name": "Tags", "script_name": "tags", "metadata": {},
-                                  "type": {"kind": "array", "inner": {"kind": "name"}}}],
+                                  "type": {"kind": "array", "inner": {"kind": "name"}}},
+                                 {"name": "Serial", "script_name": "serial", "type": INT, "metadata": {},
+                                  "read_only": True}],
                   "functions": [function("GetActorLocation", return_type=VECTOR)]},
         "KismetProbeLibrary": {"name": "KismetProbeLibrary", "script_name": "ProbeLibrary", "super": "Object",
                                "properties": [], "metadata": {}, "functions": [
@@ -142,6 +144,7 @@ class StubTest(unittest.TestCase):
             "class Actor(Object):",
             "    owner: Optional[Actor]",
             "    tags: list[str]",
+            "    @property\n    def serial(self) -> int: ...",
             "    def get_actor_location(self) -> Vector: ...",
             # the registered positional order, not the order of the fields
             "    def __init__(self, second: str = ..., first: int = ...) -> None: ...",
