@@ -336,10 +336,12 @@ def function_signature(function, names, first=None):
 
 
 def _doc_comment(metadata, indent):
-    tooltip = (metadata or {}).get("ToolTip", "").strip()
-    if not tooltip:
-        return ""
-    return "".join("{}# {}\n".format(indent, line) for line in tooltip.splitlines())
+    """The tooltip as comment lines, and for a deprecated function its deprecation message."""
+    metadata = metadata or {}
+    lines = metadata.get("ToolTip", "").strip().splitlines()
+    if "DeprecatedFunction" in metadata:
+        lines.append("Deprecated: " + metadata.get("DeprecationMessage", "").strip())
+    return "".join("{}# {}\n".format(indent, line) for line in lines)
 
 
 def class_text(description, names):
@@ -417,10 +419,8 @@ def struct_text(description, names, methods=(), componentwise=False, constants=(
         rest = [name for name in script_names.values() if name not in order]
         keywords = "".join(", {}: {} = ...".format(_identifier(name), python_type(types[name], names, accepting=True))
                            for name in rest)
-        if rest and not order:
-            keywords = ", *" + keywords
-        elif rest:
-            keywords = ", *" + keywords
+        if rest:
+            keywords = ", *" + keywords  # fields outside the positional order are keyword only
         lines.append("    def __init__(self{}{}) -> None: ...\n".format(", " + params if params else "", keywords))
     lines.extend("    {}: {}\n".format(constant, description["script_name"]) for constant in constants)
     lines.append(_STRUCT_EXTRAS.get(description["script_name"], ""))
