@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev libpng-dev libjpeg62-turbo-dev libassimp-dev libassimp5
   libembree-dev libtbb-dev libopenexr-dev
   libcairo2-dev fonts-dejavu-core
-  python3-jsonschema python3-pil
+  python3-jsonschema python3-pil mypy
   chromium
   xvfb xauth
   nodejs

@@ -4,6 +4,7 @@
 
 #include "object/Class.h"
 #include "object/ObjectSerializer.h"
+#include "object/ScriptDefinedClass.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
 #include "world/Level.h"
@@ -40,6 +41,12 @@ bool ReadName(const FJson& Entry, const std::string& Path, std::string& Out, std
     return true;
 }
 
+// Engine classes by name; classes a script defined by their path, which says where they come from.
+std::string ClassNameForFile(const UClass* Class)
+{
+    return FScriptDefinedClasses::IsScriptDefined(Class) ? Class->GetPathName() : Class->GetName();
+}
+
 UClass* ReadClass(const FJson& Entry, const std::string& Path, const UClass* Base, std::string& Error)
 {
     const auto It = Entry.find("class");
@@ -51,7 +58,10 @@ UClass* ReadClass(const FJson& Entry, const std::string& Path, const UClass* Bas
     UClass* Class = UClass::Find(It->get<std::string>());
     if (!Class)
     {
-        Error = Path + "/class: unknown class \"" + It->get<std::string>() + "\"";
+        Error = Path + "/class: " +
+                (FScriptDefinedClasses::IsScriptClassPath(It->get<std::string>())
+                     ? FScriptDefinedClasses::NotDefinedYetMessage(It->get<std::string>())
+                     : "unknown class \"" + It->get<std::string>() + "\"");
         return nullptr;
     }
     if (!Class->IsChildOf(Base) || !Class->CanCreateObject())
@@ -520,7 +530,7 @@ nlohmann::ordered_json SaveActor(const AActor* Actor, const FHeldObjects* Held)
     auto Plain = [](const FJson& Value) { return FJsonFile::Ordered(Value); };
     nlohmann::ordered_json Entry;
     Entry["name"] = Actor->GetName();
-    Entry["class"] = Actor->GetClass()->GetName();
+    Entry["class"] = ClassNameForFile(Actor->GetClass());
     if (USceneComponent* Root = Actor->GetRootComponent())
     {
         Entry["root"] = Root->GetName();
@@ -532,7 +542,7 @@ nlohmann::ordered_json SaveActor(const AActor* Actor, const FHeldObjects* Held)
     {
         nlohmann::ordered_json Item;
         Item["name"] = Component->GetName();
-        Item["class"] = Component->GetClass()->GetName();
+        Item["class"] = ClassNameForFile(Component->GetClass());
         const USceneComponent* Scene = dynamic_cast<USceneComponent*>(Component);
         const USceneComponent* Parent = Scene ? Scene->GetAttachParent() : nullptr;
         if (Parent)
@@ -558,7 +568,7 @@ nlohmann::ordered_json SaveActor(const AActor* Actor, const FHeldObjects* Held)
             {
                 nlohmann::ordered_json Sub;
                 Sub["name"] = Object->GetName();
-                Sub["class"] = Object->GetClass()->GetName();
+                Sub["class"] = ClassNameForFile(Object->GetClass());
                 Sub["properties"] = Plain(FObjectSerializer::SaveProperties(Object));
                 Subobjects.push_back(std::move(Sub));
             }

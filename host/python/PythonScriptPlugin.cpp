@@ -3,6 +3,7 @@
 #include "core/GameThread.h"
 #include "core/Paths.h"
 #include "core/Ticker.h"
+#include "python/PythonStubCommand.h"
 #include "python/UnrealModuleSource.h"
 
 #include <thread>
@@ -140,6 +141,10 @@ class FPythonScriptPlugin final : public IPythonScriptPlugin
             py::module_ Builtins = py::module_::import("builtins");
             Builtins.attr("exec")(Builtins.attr("compile")(UnrealModuleSource, "<unreal>", "exec"), Globals);
             Sys.attr("modules")["unreal"] = Unreal;
+            py::object Stub = Types.attr("ModuleType")("_unreal_stub");
+            Builtins.attr("exec")(Builtins.attr("compile")(UnrealStubSource, "<_unreal_stub>", "exec"),
+                                  Stub.attr("__dict__"));
+            Sys.attr("modules")["_unreal_stub"] = Stub;
             py::module_::import("__main__").attr("unreal") = Unreal; // ready at the console prompt
             Sys.attr("stdout") = Unreal.attr("_LogStream")(2);
             Sys.attr("stderr") = Unreal.attr("_LogStream")(0);
@@ -159,6 +164,7 @@ class FPythonScriptPlugin final : public IPythonScriptPlugin
         }
         SavedThread = PyEval_SaveThread(); // other threads may take the GIL between commands
         bAvailable = true;
+        StubCommand.Register();
         // The engine's frame runs the scripts' tick callbacks through the core ticker.
         TickHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateLambda(
             [this](float DeltaSeconds)
@@ -170,6 +176,7 @@ class FPythonScriptPlugin final : public IPythonScriptPlugin
 
     void ShutdownModule() override
     {
+        StubCommand.Unregister();
         if (TickHandle.IsValid())
         {
             FTSTicker::RemoveTicker(TickHandle);
@@ -419,6 +426,7 @@ class FPythonScriptPlugin final : public IPythonScriptPlugin
 
     PyThreadState* SavedThread = nullptr;
     FTSTicker::FDelegateHandle TickHandle;
+    FPythonStubCommand StubCommand;
     bool bAvailable = false;
     std::vector<std::string> PendingSysPaths;
 };

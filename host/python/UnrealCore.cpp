@@ -6,6 +6,7 @@
 #include "python/PythonScriptPlugin.h"
 #include "python/PythonValues.h"
 #include "python/RawLayout.h"
+#include "python/ScriptDefinedTypes.h"
 
 #include "object/Class.h"
 #include "object/Enum.h"
@@ -138,6 +139,9 @@ py::dict DescribeFunction(const UFunction& Function, const std::string& ScriptNa
         Entry["type"] = DescribeType(Param->Type);
         Entry["out"] = Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm);
         Entry["has_default"] = Param->Default.has_value();
+        // The default as JSON text, for the generated stub's signatures.
+        Entry["default"] =
+            Param->Default ? py::object(py::str(Param->Default->dump())) : py::object(py::none());
         Params.append(Entry);
     }
     const FProperty* Return = Function.GetReturnProperty();
@@ -301,6 +305,8 @@ PYBIND11_EMBEDDED_MODULE(_unreal_core, Module)
                });
 
     Module.def("registry_version", [] { return UClass::GetRegistryVersion(); });
+
+    AddScriptDefinedTypeBindings(Module);
 
     Module.def("class_names",
                []

@@ -9,12 +9,10 @@ _HOST_LACKS_TEXT = "{}: the editor's Python API documents it, but this host does
 
 _HOST_LACKS_MODULE_NAMES = frozenset({
     # Python-defined types.
-    "uclass", "ufunction", "uproperty", "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
+    "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
     # Lights, cine cameras and common placed classes.
-    "DirectionalLight", "PointLight", "SpotLight", "RectLight", "SkyLight", "LightComponent",
-    "DirectionalLightComponent", "PointLightComponent", "SpotLightComponent", "CineCameraActor",
-    "CineCameraComponent", "CameraFilmbackSettings", "CameraLensSettings", "CameraFocusSettings",
-    "CameraFocusMethod", "PlayerStart", "Pawn", "Character", "ChildActorComponent",
+    "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "PlayerStart", "Pawn",
+    "Character", "ChildActorComponent", "CameraTrackingFocusSettings",
     # FBX import options.
     "FbxImportUI", "FbxStaticMeshImportData", "FbxSkeletalMeshImportData", "FbxMeshImportType",
     # Sequencer, blueprints, materials and the editor's other script libraries.

@@ -1511,6 +1511,8 @@ def _make_function(class_name, function):
 
 
 _classes = {}
+_previous_classes = {}          # classes made before the registry last changed, reused when rebuilt
+_python_classes = {}            # class name -> the Python type a script defined with @uclass()
 _registry_version = None
 _property_types = {}            # (Python type, property name) -> type description
 _property_types_version = None
@@ -1522,12 +1524,17 @@ def _class_named(name):
     global _registry_version
     version = _unreal_core.registry_version()
     if version != _registry_version:
-        _classes.clear()   # value types stay: their instances must keep comparing equal
+        # Value types stay: their instances must keep comparing equal. Classes are rebuilt in place, so that a
+        # type scripts hold (and subclass) stays the type their objects have.
+        _previous_classes.update(_classes)
+        _classes.clear()
         _registry_version = version
     if name == "Object":
         return Object
     if name in _classes:
         return _classes[name]
+    if name in _python_classes:
+        return _python_classes[name]
     description = _unreal_core.describe_class(name)
     if description is None:
         return None
@@ -1543,7 +1550,14 @@ def _class_named(name):
     for function in description["functions"]:
         if function["callable"]:
             members[function["script_name"]] = _make_function(description["name"], function)
-    cls = type(description["script_name"], (base or Object,), members)
+    previous = _previous_classes.pop(description["name"], None)
+    _previous_classes.pop(description["script_name"], None)
+    if previous is not None and previous.__bases__ == (base or Object,):
+        for key, value in members.items():
+            setattr(previous, key, value)
+        cls = previous
+    else:
+        cls = type(description["script_name"], (base or Object,), members)
     _classes[name] = cls
     _classes[description["script_name"]] = cls
     return cls
@@ -1637,3 +1651,101 @@ class ScopedEditorTransaction:
         if self._open:
             self._open = False
             _unreal_core.cancel_transaction()
+
+
+# --- Python-defined types ------------------------------------------------------------------------------------------
+
+class _PropertyDefinition:
+    """What @uclass() reads from a class body: `health = unreal.uproperty(int, meta={"Category": "Stats"})`."""
+
+    def __init__(self, type, meta=None, getter=None, setter=None):
+        self.type = type
+        self.meta = dict(meta or {})
+        self.getter = getter
+        self.setter = setter
+
+
+def uproperty(type, meta=None, getter=None, setter=None):
+    """Declares a reflected property of a class decorated with @unreal.uclass()."""
+    return _PropertyDefinition(type, meta, getter, setter)
+
+
+def ufunction(meta=None, ret=None, params=None, override=None, static=None, pure=None, getter=None, setter=None):
+    """Marks a method of a class decorated with @unreal.uclass() as a reflected function."""
+    def mark(function):
+        function._tarvix_ufunction = {"meta": dict(meta or {}), "ret": ret, "params": list(params or []),
+                                      "override": override, "static": static, "pure": pure}
+        return function
+    return mark
+
+
+_PROPERTY_KINDS = {bool: "bool", int: "int", float: "float", str: "str"}
+
+
+def _property_spec(class_name, property_name, ptype, what="property"):
+    """The native description of a uproperty's (or a ufunction parameter's) type; TypeError naming it when the
+    host cannot reflect it."""
+    if ptype in _PROPERTY_KINDS:
+        return {"kind": _PROPERTY_KINDS[ptype], "name": ptype.__name__}
+    if isinstance(ptype, type) and issubclass(ptype, StructBase) and getattr(ptype, "_tarvix_struct", None):
+        return {"kind": "struct", "struct": ptype._tarvix_struct, "name": ptype.__name__}
+    shown = ptype.__name__ if isinstance(ptype, type) else repr(ptype)
+    raise TypeError("{}: {} '{}' has type {}, which this host cannot reflect (bool, int, float, str or a "
+                    "struct such as unreal.Vector)".format(class_name, what, property_name, _shown(shown)))
+
+
+def _function_specs(cls):
+    """The ufunction() methods of a class body with their parameters' and return value's native types."""
+    import inspect
+    specs = []
+    for key, function in cls.__dict__.items():
+        marks = getattr(function, "_tarvix_ufunction", None)
+        if marks is None:
+            continue
+        names = list(inspect.signature(function).parameters)[1:]   # after self
+        if len(names) != len(marks["params"]):
+            raise TypeError("{}: ufunction '{}' takes {} argument(s) but params= names {} type(s)".format(
+                cls.__name__, key, len(names), len(marks["params"])))
+        where = "{}.{}".format(cls.__name__, key)
+        params = [(name, _property_spec(where, name, ptype, "parameter")) for name, ptype in zip(names, marks["params"])]
+        ret = _property_spec(where, "return value", marks["ret"], "the") if marks["ret"] is not None else None
+        specs.append((key, function, params, ret, {str(k): str(v) for k, v in marks["meta"].items()}))
+    return specs
+
+
+def _trampoline(function, params, ret):
+    """What the reflected function runs: the object and arguments from the value form, the result back to it."""
+    def run(self_native, arguments):
+        result = function(_from_native(self_native), *[_from_native(value, spec) for value, (_, spec) in
+                                                        zip(arguments, params)])
+        return _to_native(result) if ret is not None else None
+    return run
+
+
+def uclass():
+    """Registers a Python subclass of a reflected class (unreal.Actor, unreal.ActorComponent, ...) as a class of
+    its own, with its uproperty() members reflected: editable with get/set_editor_property through the edit
+    pipeline (undoable), saved in levels, and spawned like any class."""
+    def register(cls):
+        if not isinstance(cls, type) or not issubclass(cls, Object) or cls is Object:
+            raise TypeError("@unreal.uclass() decorates a subclass of a reflected class, such as unreal.Actor")
+        base_name = cls.__mro__[1]._tarvix_class if issubclass(cls.__mro__[1], Object) else "Object"
+        definitions = [(key, value) for key, value in cls.__dict__.items() if isinstance(value, _PropertyDefinition)]
+        properties = [(key, _property_spec(cls.__name__, key, value.type), None,
+                       {str(k): str(v) for k, v in value.meta.items()}) for key, value in definitions]
+        functions = _function_specs(cls)
+        ok, answer = _unreal_core.define_class(cls.__name__, base_name, properties)
+        if not ok:
+            raise ValueError("@unreal.uclass() {}: {}".format(cls.__name__, answer))
+        for key, function, params, ret, meta in functions:
+            ok, why = _unreal_core.add_function(answer, key, params, ret, meta, _trampoline(function, params, ret))
+            if not ok:
+                raise ValueError("@unreal.uclass() {}: {}".format(cls.__name__, why))
+        for key, _ in definitions:
+            delattr(cls, key)
+        cls._tarvix_class = answer
+        cls._tarvix_properties = dict(getattr(cls.__mro__[1], "_tarvix_properties", {}))
+        cls._tarvix_properties.update({key: key for key, _ in definitions})
+        _python_classes[answer] = cls
+        return cls
+    return register

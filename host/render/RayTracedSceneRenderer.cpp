@@ -101,7 +101,7 @@ struct FRenderJob
     const FViewRays& Rays;
     const FRayScene& Scene;
     const FViewFilter& Filter;
-    FVector3f Sun;
+    SurfaceShading::FSun Sun;
     // Per primitive, its slots' surfaces (resolved before the threads start).
     const std::vector<std::vector<SurfaceShading::FSurface>>& Surfaces;
     FSceneRenderImage& Out;
@@ -209,7 +209,7 @@ struct FRenderJob
                     Scene.TextureCoordinate(Hit));
             }
             Work.Shadowed[Index] = 0;
-            if (bShadowRays && Dot(Normal, Sun) > 0.0f)
+            if (bShadowRays && Dot(Normal, Sun.Direction) > 0.0f)
             {
                 const FVector3f P(Ray.Origin.X + Ray.Direction.X * Hit.Distance,
                                   Ray.Origin.Y + Ray.Direction.Y * Hit.Distance,
@@ -222,7 +222,7 @@ struct FRenderJob
                 FRay& Shadow = Work.ShadowRays[ShadowCount];
                 Shadow.Origin =
                     FVector3f(P.X + Side.X * Offset, P.Y + Side.Y * Offset, P.Z + Side.Z * Offset);
-                Shadow.Direction = Sun;
+                Shadow.Direction = Sun.Direction;
                 Shadow.TNear = 0.0f;
                 Shadow.TFar = std::numeric_limits<float>::infinity();
                 Shadow.Mask = Filter.ShadowMask;
@@ -269,9 +269,10 @@ struct FRenderJob
                 break;
             default:
             {
-                const FLinearColor Lit = bLit ? SurfaceShading::Light(Work.BaseColors[Index], Dot(N, Sun),
-                                                                      Work.Shadowed[Index] != 0)
-                                              : Work.BaseColors[Index];
+                const FLinearColor Lit =
+                    bLit ? SurfaceShading::Light(Work.BaseColors[Index], Sun.Color, Dot(N, Sun.Direction),
+                                                 Work.Shadowed[Index] != 0)
+                         : Work.BaseColors[Index];
                 Pixel = FLinearColor(Lit.R * Scale.R, Lit.G * Scale.G, Lit.B * Scale.B, 1.0f);
                 break;
             }
@@ -353,8 +354,7 @@ bool FRayTracedSceneRenderer::Render(const FSceneRenderView& View, ESceneRenderP
             }
         }
     }
-    const FRenderJob Job{View,     Pass, Rays, *Scene, Filter, SurfaceShading::GetSunDirection(View.World),
-                         Surfaces, Out};
+    const FRenderJob Job{View, Pass, Rays, *Scene, Filter, SurfaceShading::GetSun(View.World), Surfaces, Out};
     const int32_t TilesX = (View.Width + TileSize - 1) / TileSize;
     const int32_t TilesY = (View.Height + TileSize - 1) / TileSize;
     tbb::parallel_for(tbb::blocked_range<int32_t>(0, TilesX * TilesY),

@@ -1,5 +1,7 @@
 #include "render/SurfaceShading.h"
 
+#include "world/ActorIterator.h"
+#include "world/DirectionalLightComponent.h"
 #include "world/MaterialInterface.h"
 #include "world/PrimitiveComponent.h"
 #include "world/Texture.h"
@@ -50,10 +52,42 @@ FLinearColor SurfaceShading::GetBaseColor(const UPrimitiveComponent* Component, 
     return SampleBaseColor(ResolveSurface(Component, Slot), UV);
 }
 
-FVector3f SurfaceShading::GetSunDirection(const UWorld* World)
+SurfaceShading::FSun SurfaceShading::DefaultSun()
 {
-    (void)World;
     const float X = 0.4f, Y = 0.3f, Z = 0.866f;
     const float Length = std::sqrt(X * X + Y * Y + Z * Z);
-    return FVector3f(X / Length, Y / Length, Z / Length);
+    return {FVector3f(X / Length, Y / Length, Z / Length),
+            FLinearColor(SunIntensity, SunIntensity, SunIntensity)};
+}
+
+SurfaceShading::FSun SurfaceShading::SunFromDirectionalLight(const FVector& LightForward,
+                                                             const FLinearColor& LinearColor, float Intensity)
+{
+    const double Length = LightForward.Size();
+    const FVector3f Towards = Length > 0.0 ? FVector3f(static_cast<float>(-LightForward.X / Length),
+                                                       static_cast<float>(-LightForward.Y / Length),
+                                                       static_cast<float>(-LightForward.Z / Length))
+                                           : DefaultSun().Direction;
+    const float Scale = Intensity > 0.0f ? SunIntensity * Intensity / ReferenceSunIlluminance : 0.0f;
+    return {Towards, FLinearColor(LinearColor.R * Scale, LinearColor.G * Scale, LinearColor.B * Scale)};
+}
+
+SurfaceShading::FSun SurfaceShading::GetSun(const UWorld* World)
+{
+    if (World)
+    {
+        for (TActorIterator<AActor> It(World); It; ++It)
+        {
+            for (UActorComponent* Component : It->GetComponents())
+            {
+                const auto* Light = dynamic_cast<const UDirectionalLightComponent*>(Component);
+                if (Light && Light->IsRegistered() && Light->IsVisible() && Light->bAffectsWorld)
+                {
+                    return SunFromDirectionalLight(Light->GetForwardVector(), Light->GetLightColor(),
+                                                   Light->Intensity);
+                }
+            }
+        }
+    }
+    return DefaultSun();
 }

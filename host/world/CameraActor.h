@@ -15,4 +15,11 @@ class ACameraActor : public AActor
     UCameraComponent* GetCameraComponent() const { return CameraComponent; }
 
     UCameraComponent* CameraComponent = nullptr;
+
+  protected:
+    // For a camera actor whose camera is a derived component class: it makes CameraComponent itself.
+    struct FNoCameraComponent
+    {
+    };
+    explicit ACameraActor(FNoCameraComponent) {}
 };

@@ -209,8 +209,8 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
             subsystem = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem)
             lacks = "the editor's Python API documents it, but this host does not provide it yet"
             cases = [
-                (lambda: unreal.CineCameraActor, "unreal.CineCameraActor: " + lacks),
-                (lambda: unreal.uclass, "unreal.uclass: " + lacks),
+                (lambda: unreal.RectLight, "unreal.RectLight: " + lacks),
+                (lambda: unreal.LevelSequence, "unreal.LevelSequence: " + lacks),
                 (lambda: unreal.EditorAssetLibrary.checkout_asset, "unreal.EditorAssetLibrary.checkout_asset: " + lacks),
                 (lambda: unreal.NoSuchName, "module 'unreal' has no attribute 'NoSuchName'"),
                 (lambda: actor.no_such_member, "'StaticMeshActor' object has no attribute 'no_such_member'"),

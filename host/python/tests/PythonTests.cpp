@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <mutex>
+
+#include <condition_variable>
+
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -64,6 +70,27 @@ class UScriptSample : public UObject
     }
     static void Describe(int32_t Value, std::string& OutText) { OutText = "#" + std::to_string(Value); }
     static bool IsEven(int32_t Value) { return Value % 2 == 0; }
+    // A native call that waits for another Python thread: it can only return true when Python lets go of
+    // its interpreter lock around native calls.
+    static bool WaitForRelease(double TimeoutSeconds)
+    {
+        std::unique_lock Lock(ReleaseMutex);
+        const bool bReleased = ReleaseSignal.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds),
+                                                      [] { return bReleasedFlag; });
+        bReleasedFlag = false;
+        return bReleased;
+    }
+    static void Release()
+    {
+        {
+            std::lock_guard Lock(ReleaseMutex);
+            bReleasedFlag = true;
+        }
+        ReleaseSignal.notify_all();
+    }
+    static inline std::mutex ReleaseMutex;
+    static inline std::condition_variable ReleaseSignal;
+    static inline bool bReleasedFlag = false;
     static UScriptSample* MakeSample()
     {
         return NewObject<UScriptSample>(nullptr, NAME_None, RF_Transactional);
@@ -128,6 +155,8 @@ struct FPythonEnvironment : ::testing::Environment
                       {Param("Text"), Param("OutLength"), Param("bOutEmpty")})
             .Function("Describe", &UScriptSample::Describe, {Param("Value"), Param("OutText")})
             .Function("IsEven", &UScriptSample::IsEven, {Param("Value")})
+            .Function("WaitForRelease", &UScriptSample::WaitForRelease, {Param("TimeoutSeconds")})
+            .Function("Release", &UScriptSample::Release)
             .Function("MakeSample", &UScriptSample::MakeSample)
             .Function("HiddenFromScripts", &UScriptSample::HiddenFromScripts, {}, FUNC_None)
             .Function("Bump", &UScriptSample::Bump, {Param("Step", 1)})
@@ -271,6 +300,19 @@ TEST_F(PythonTest, CommandsFromAnotherThreadRunOnTheGameThread)
     Worker.join();
     EXPECT_TRUE(bResult);
     EXPECT_EQ(Eval("on_main"), "True");
+}
+
+// Native calls run with the interpreter lock released: another Python thread runs (and calls native code)
+// while the game thread waits inside one.
+TEST_F(PythonTest, NativeCallsLetOtherPythonThreadsRun)
+{
+    ASSERT_TRUE(
+        Exec("import threading, time, unreal\n"
+             "helper = threading.Thread(target=lambda: (time.sleep(0.05), unreal.ScriptSample.release()))\n"
+             "helper.start()\n"
+             "released = unreal.ScriptSample.wait_for_release(30.0)\n"
+             "helper.join()"));
+    EXPECT_EQ(Eval("released"), "True");
 }
 
 TEST_F(PythonTest, ReflectedClassesFollowTheNamingRules)
@@ -890,4 +932,53 @@ TEST_F(PythonTest, WrongArraysAndNonFiniteNumbersAreRefusedNamingWhere)
     }
     // A refused edit changes nothing.
     EXPECT_EQ(Eval("len(s.samples), s.offset.y, s.box_size_meters"), "(0, 0.0, 1.5)");
+}
+
+TEST_F(PythonTest, AClassDefinedInPythonIsReflectedAndItsFunctionsCallableFromNative)
+{
+    ASSERT_TRUE(Exec("import unreal\n"
+                     "@unreal.uclass()\n"
+                     "class Tally(unreal.ScriptSample):\n"
+                     "    total = unreal.uproperty(int)\n"
+                     "    @unreal.ufunction(ret=int, params=[int, unreal.Vector])\n"
+                     "    def add_to(self, amount, where):\n"
+                     "        return self.total + amount + int(where.x)\n"
+                     "    @unreal.ufunction(params=[str])\n"
+                     "    def fail(self, why):\n"
+                     "        raise RuntimeError(why)\n"));
+    UClass* Class = UClass::Find("/Engine/PythonTypes.Tally");
+    ASSERT_NE(Class, nullptr);
+    EXPECT_TRUE(Class->IsChildOf(UClass::Find("ScriptSample")));
+    const FProperty* Total = Class->FindProperty("total");
+    ASSERT_NE(Total, nullptr);
+    EXPECT_EQ(Total->Type->Kind, EPropertyKind::Int32);
+
+    UObject* Tally = NewObject(nullptr, Class);
+    ASSERT_NE(Tally, nullptr);
+    EXPECT_EQ(Tally->GetClass(), Class);
+    *static_cast<int32_t*>(Total->ContainerPtrToValuePtr(Tally)) = 10;
+
+    const UFunction* AddTo = Class->FindFunctionByName("add_to");
+    ASSERT_NE(AddTo, nullptr);
+    const FInvokeResult Sum =
+        AddTo->Call(Tally, nlohmann::json::array({5, {{"X", 100.0}, {"Y", 0.0}, {"Z", 0.0}}}));
+    ASSERT_TRUE(Sum.bOk) << Sum.Error;
+    EXPECT_EQ(Sum.Value, 115);
+    // An exception in the Python code is logged with the function's name; the call itself returns.
+    Lines.clear();
+    const UFunction* Fail = Class->FindFunctionByName("fail");
+    ASSERT_NE(Fail, nullptr);
+    EXPECT_TRUE(Fail->Call(Tally, nlohmann::json::array({"no luck"})).bOk);
+    EXPECT_NE(Joined().find("E: fail: RuntimeError: no luck"), std::string::npos) << Joined();
+
+    // Parameters of types the host cannot reflect are refused before anything is registered.
+    Lines.clear();
+    EXPECT_FALSE(Exec("@unreal.uclass()\n"
+                      "class Broken(unreal.ScriptSample):\n"
+                      "    @unreal.ufunction(params=[dict])\n"
+                      "    def take(self, mapping):\n"
+                      "        pass\n"));
+    EXPECT_NE(Joined().find("Broken.take: parameter 'mapping' has type \"dict\""), std::string::npos)
+        << Joined();
+    EXPECT_EQ(UClass::Find("/Engine/PythonTypes.Broken"), nullptr);
 }

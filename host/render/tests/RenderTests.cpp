@@ -4,6 +4,8 @@
 #include "render/RenderSceneCache.h"
 #include "render/SurfaceShading.h"
 #include "world/CameraActor.h"
+#include "world/DirectionalLight.h"
+#include "world/DirectionalLightComponent.h"
 #include "world/InstancedStaticMeshComponent.h"
 #include "world/Landscape.h"
 #include "world/LandscapeComponent.h"
@@ -252,7 +254,7 @@ TEST_F(RenderTest, LightingAndShadowsFollowTheirShowFlagsAndTheColourScale)
     View.DisabledShowFlags = {"Lighting"};
     const FSceneRenderImage Unlit = Render(View, ESceneRenderPass::FinalColor);
 
-    const float SunCosine = SurfaceShading::GetSunDirection(World).Z; // the ground faces straight up
+    const float SunCosine = SurfaceShading::GetSun(World).Direction.Z; // the ground faces straight up
     const float LitScale = SurfaceShading::Ambient + SurfaceShading::SunIntensity * SunCosine;
     int InShadow = 0, Sky = 0;
     for (size_t Index = 0; Index < Ids.Ids.size(); ++Index)
@@ -281,6 +283,43 @@ TEST_F(RenderTest, LightingAndShadowsFollowTheirShowFlagsAndTheColourScale)
     }
     EXPECT_GT(InShadow, 20);
     EXPECT_GT(Sky, 20);
+}
+
+TEST_F(RenderTest, TheWorldsDirectionalLightGivesTheSunItsDirectionAndColour)
+{
+    // A ground facing straight up, seen from above: its centre pixel is lit by the cosine of the sun's
+    // height.
+    const FLinearColor Ground(0.2f, 0.6f, 0.4f);
+    Place(Square(), FTransform(FQuat::Identity, FVector::ZeroVector, FVector(4000, 4000, 1)), Paint(Ground));
+    const FSceneRenderView View = MakeView(FVector(0, 0, 500), FRotator(-90, 0, 0), 9, 9);
+    const auto Centre = [&] { return Render(View, ESceneRenderPass::FinalColor).Pixels[4 * 9 + 4]; };
+    const auto Lit = [&](float Base, float Sun, float Cosine)
+    { return Base * (SurfaceShading::Ambient + Sun * Cosine); };
+    const float DefaultCosine = SurfaceShading::DefaultSun().Direction.Z;
+    EXPECT_NEAR(Centre().G, Lit(Ground.G, SurfaceShading::SunIntensity, DefaultCosine), 1e-5f);
+
+    // Straight down, twice the reference illuminance, in orange: brighter, and tinted by the light's colour.
+    ADirectionalLight* Sun = World->SpawnActor<ADirectionalLight>(FVector(0, 0, 1000), FRotator(-90, 0, 0));
+    ASSERT_NE(Sun, nullptr);
+    UDirectionalLightComponent* Light = Sun->GetDirectionalLightComponent();
+    Light->SetIntensity(2.0f * SurfaceShading::ReferenceSunIlluminance);
+    Light->SetLightColor(FLinearColor(1.0f, 0.5f, 0.0f));
+    const FLinearColor Colour = Light->GetLightColor();
+    const FLinearColor Pixel = Centre();
+    EXPECT_NEAR(Pixel.R, Lit(Ground.R, 2.0f * SurfaceShading::SunIntensity * Colour.R, 1.0f), 1e-4f);
+    EXPECT_NEAR(Pixel.G, Lit(Ground.G, 2.0f * SurfaceShading::SunIntensity * Colour.G, 1.0f), 1e-4f);
+    EXPECT_NEAR(Pixel.B, Lit(Ground.B, 0.0f, 1.0f), 1e-4f);
+    EXPECT_GT(Pixel.R, Lit(Ground.R, SurfaceShading::SunIntensity, DefaultCosine));
+
+    // Lighting from below the ground leaves only the ambient light; a light switched off, or gone, gives the
+    // fixed sun back.
+    Sun->SetActorRotation(FRotator(90, 0, 0));
+    EXPECT_NEAR(Centre().G, Ground.G * SurfaceShading::Ambient, 1e-5f);
+    Sun->SetEnabled(false);
+    EXPECT_NEAR(Centre().G, Lit(Ground.G, SurfaceShading::SunIntensity, DefaultCosine), 1e-5f);
+    Sun->SetEnabled(true);
+    World->DestroyActor(Sun);
+    EXPECT_NEAR(Centre().G, Lit(Ground.G, SurfaceShading::SunIntensity, DefaultCosine), 1e-5f);
 }
 
 TEST_F(RenderTest, BaseColourTexturesMultiplyTheMaterialColourAtTheHitsTextureCoordinate)

@@ -25,9 +25,9 @@ import tarvix_ue
 from tarvix_ue import Context, action, error, ok
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 CAPTURE_DIR_NAME = "captures"
 """The work directory's folder that holds calibrations, rendered passes and panoramas."""
@@ -338,6 +338,8 @@ def _render_view_image(component: Any, calibration: Dict[str, Any], path: str) -
         # A camera renders through a temporary capture placed on it, matched to its intrinsics.
         helper = actors.spawn_actor_from_class(unreal.SceneCapture2D, component.get_world_location(),
                                                component.get_world_rotation(), True)
+        if helper is None:
+            raise CaptureError(f"No capture could be placed on {component.get_path_name()} to render it")
         helper.set_actor_label("__Tarvix_ExportCapture")
         capture = helper.get_editor_property("capture_component2d")
         capture.set_editor_property("fov_angle", component.get_editor_property("field_of_view"))
@@ -410,7 +412,8 @@ def export_colmap(folder: str, width: int, height: int) -> Dict[str, Any]:
         model.write(os.path.join(staging, "sparse", "0"))
         with open(os.path.join(staging, tarvix_colmap.MATCH_IDS_SCRIPT_NAME), "w", encoding="utf-8") as script:
             script.write(tarvix_colmap.MATCH_IDS_SCRIPT)
-        level = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world().get_path_name()
+        world = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world()
+        level = world.get_path_name() if world is not None else ""
         with open(os.path.join(staging, "README.md"), "w", encoding="utf-8") as readme:
             readme.write(tarvix_colmap.readme(level, model.ordered(), skipped))
         # Everything rendered: move it into place, replacing an earlier export's files.

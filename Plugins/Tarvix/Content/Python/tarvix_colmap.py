@@ -41,14 +41,14 @@ class View:
         location_cm); one answer may carry both."""
         return View(name=name, width=int(camera["width"]), height=int(camera["height"]),
                     fx=float(camera["fx"]), fy=float(camera["fy"]), cx=float(camera["cx"]), cy=float(camera["cy"]),
-                    r_w2c=tuple(tuple(float(v) for v in row) for row in pose["r_w2c"]),
-                    location_cm=tuple(float(v) for v in pose["location_cm"]))
+                    r_w2c=tuple(_triple(row) for row in pose["r_w2c"]),
+                    location_cm=_triple(pose["location_cm"]))
 
     def translation(self) -> Tuple[float, float, float]:
         """t = -R C, with C the location in the mirrored frame."""
         c = mirror(self.location_cm)
         r = self.r_w2c
-        return tuple(-(r[i][0] * c[0] + r[i][1] * c[1] + r[i][2] * c[2]) for i in range(3))
+        return _triple(-(r[i][0] * c[0] + r[i][1] * c[1] + r[i][2] * c[2]) for i in range(3))
 
     def project(self, point_cm: Sequence[float]) -> Tuple[float, float, float]:
         """Where the model puts an editor-frame point: (u, v) in pixels from the top-left corner, and the depth."""
@@ -56,6 +56,12 @@ class View:
         t = self.translation()
         x, y, z = (sum(self.r_w2c[i][k] * p[k] for k in range(3)) + t[i] for i in range(3))
         return self.fx * x / z + self.cx, self.fy * y / z + self.cy, z
+
+
+def _triple(values: Iterable[float]) -> Tuple[float, float, float]:
+    """Three numbers as floats; any other count is an error."""
+    x, y, z = (float(v) for v in values)
+    return x, y, z
 
 
 def mirror(point: Sequence[float]) -> Tuple[float, float, float]:
@@ -80,7 +86,7 @@ def quaternion_from_rotation(r: Sequence[Sequence[float]]) -> Tuple[float, float
         w, x, y, z = (r[1][0] - r[0][1]) / s, (r[0][2] + r[2][0]) / s, (r[1][2] + r[2][1]) / s, 0.25 * s
     norm = math.sqrt(w * w + x * x + y * y + z * z)
     sign = -1.0 if w < 0 else 1.0
-    return tuple(sign * value / norm for value in (w, x, y, z))
+    return sign * w / norm, sign * x / norm, sign * y / norm, sign * z / norm
 
 
 def file_safe_name(label: str) -> str:

@@ -21,9 +21,9 @@ import tarvix_ue
 from tarvix_ue import Context, action, error, ok
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 SNAPSHOT_DIR_NAME = "snapshots"
 """The work directory's folder that holds the snapshot files."""

@@ -27,15 +27,15 @@ from typing import Any, Dict, List, Optional, Sequence, Tuple
 try:  # The layer answers the page without numpy too; only these actions need it.
     import numpy as np
 except ImportError:  # pragma: no cover - depends on the interpreter
-    np = None
+    np = None  # type: ignore[assignment]  # numpy is absent here
 
 import tarvix_ue
 from tarvix_ue import Context, action, error, ok
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 DEFAULT_POINT_COUNT = 2000
 DEFAULT_SEED = 7
@@ -252,8 +252,9 @@ def verify_level(count: int = DEFAULT_POINT_COUNT, seed: int = DEFAULT_SEED,
         clear = np.asarray(_subsystem().batch_verify_line_of_sight(origins, targets, tolerance_cm), dtype=bool)
         clear = clear.reshape(len(cameras), len(points))
         for camera, row in zip(cameras, clear):
-            inside = in_view(points, *(np.array(camera[k]) for k in ("location_cm", "forward", "right", "up")),
-                             camera["horizontal_fov_degrees"], camera["aspect_ratio"])
+            location, forward, right, up = (np.array(camera[k]) for k in ("location_cm", "forward", "right", "up"))
+            inside = in_view(points, location, forward, right, up, camera["horizontal_fov_degrees"],
+                             camera["aspect_ratio"])
             seen = inside & row
             camera.update(line_of_sight=int(row.sum()), in_view=int(inside.sum()), sees=int(seen.sum()))
             seen_by += seen

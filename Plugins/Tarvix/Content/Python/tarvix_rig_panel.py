@@ -26,9 +26,9 @@ import tarvix_spawn_machine as machine
 from tarvix_ue import Context, action, answering, error, ok
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 RIG_DIR_NAME = "rig"
 """The work directory's folder that holds the viewport picture."""

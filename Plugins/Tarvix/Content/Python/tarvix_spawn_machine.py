@@ -23,9 +23,9 @@ from dataclasses import dataclass
 from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple
 
 try:
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 SHORTCUT_WORDS: Tuple[str, ...] = (
     "select", "spawn", "edit", "apply", "cancel",
@@ -212,7 +212,7 @@ def _edit(parsed: Shortcut) -> str:
 def _apply(parsed: Shortcut) -> str:
     marker = find_marker()
     proxy = marker.get_editor_property("proxy_carrier_id") if marker is not None else ""
-    if not proxy:
+    if marker is None or not proxy:
         raise CannotAct(NO_PROXY_TO_APPLY)
     carrier = find_carrier(proxy)
     if carrier is None:
@@ -230,7 +230,7 @@ def _apply(parsed: Shortcut) -> str:
 def _cancel(parsed: Shortcut) -> str:
     marker = find_marker()
     proxy = marker.get_editor_property("proxy_carrier_id") if marker is not None else ""
-    if not proxy:
+    if marker is None or not proxy:
         raise CannotAct(NO_PROXY_TO_CANCEL)
     carrier = find_carrier(proxy)
     marker.set_editor_property("proxy_carrier_id", "")
@@ -244,6 +244,7 @@ def _move(parsed: Shortcut) -> str:
     marker = find_marker()
     if marker is None or marker not in _selected():
         raise CannotAct(MARKER_NOT_SELECTED.format(word=parsed.word))
+    assert parsed.axis is not None  # parse() gives every move word its axis
     rotation = marker.get_actor_rotation()
     axis = {"X": rotation.get_forward_vector, "Y": rotation.get_right_vector, "Z": rotation.get_up_vector}
     step = STEP_CM[parsed.axis]

@@ -21,12 +21,12 @@ import sys
 import traceback
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Any, Callable, Dict
+from typing import Any, Callable, Dict, Type
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 PLUGIN_DIR = Path(__file__).resolve().parents[2]
 """The plug-in folder (Content/Python lives two levels below it)."""
@@ -68,7 +68,7 @@ def error(message: str) -> Dict[str, Any]:
     return {"status": "error", "message": message}
 
 
-def answering(refusal: type) -> Callable[[Handler], Handler]:
+def answering(refusal: Type[Exception]) -> Callable[[Handler], Handler]:
     """Wraps a handler so that a refusal it raises (an exception of that type) becomes an error answer."""
 
     def wrap(run: Handler) -> Handler:

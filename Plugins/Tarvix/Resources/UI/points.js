@@ -75,8 +75,9 @@
     const seenBy = geometry.seen_by || [];
     const last = state.palette.length - 1;
     const colors = seenBy.map((n) => state.palette[Math.min(n, last)] || [255, 255, 255]);
-    say(`${answer.point_count} points on ${answer.meshes} meshes, seed ${answer.seed}; ` +
-        `${(answer.cameras || []).length} cameras`);
+    const count = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+    say(`${count(answer.point_count, "point", "points")} on ${count(answer.meshes, "mesh", "meshes")}, ` +
+        `seed ${answer.seed}; ${count((answer.cameras || []).length, "camera", "cameras")}`);
     showCounts(answer);
     showLegend(state.palette, seenBy);
     await view.showPoints(geometry.points, colors);

@@ -15,7 +15,7 @@ import ctypes
 import os
 import threading
 from pathlib import Path
-from typing import Union
+from typing import Dict, Union
 
 import numpy as np
 
@@ -108,7 +108,7 @@ def aligned_empty(shape, dtype) -> np.ndarray:
     return raw[offset:offset + size].view(dtype).reshape(shape)
 
 
-_loaded = {}
+_loaded: Dict[str, "NativeBuilder"] = {}  # by resolved file path
 _loaded_lock = threading.Lock()
 
 

@@ -15,7 +15,7 @@ import ctypes
 import os
 import threading
 from pathlib import Path
-from typing import Optional, Union
+from typing import Dict, Optional, Union
 
 import numpy as np
 
@@ -97,7 +97,7 @@ def _pointer(array: Optional[np.ndarray], pointer_type):
     return array.ctypes.data_as(pointer_type)
 
 
-_loaded = {}
+_loaded: Dict[str, "NativeLibrary"] = {}  # by resolved file path
 _loaded_lock = threading.Lock()
 
 

@@ -17,9 +17,9 @@ from .generate import volume_positions
 from .settings import VOLUME_SAMPLES_MAX, clamp, read_carrier
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 HANDLE_LIMIT = 128
 """The most handles one carrier shows at a time."""

@@ -8,7 +8,7 @@ at the centre of its cell, so the layout depends on the count alone, never on th
 
 from __future__ import annotations
 
-from typing import Tuple
+from typing import Tuple, Union
 
 import numpy as np
 
@@ -40,7 +40,7 @@ def plane_grid(n: int) -> np.ndarray:
     return np.stack([_centred(column, counts[row]), _centred(row, np.int64(rows))], axis=1)
 
 
-def _centred(index: np.ndarray, count: np.ndarray) -> np.ndarray:
+def _centred(index: np.ndarray, count: Union[np.ndarray, np.integer]) -> np.ndarray:
     """The cell centre of index among count equal cells of [-0.5, 0.5]."""
     return (index + 0.5) / np.maximum(count, 1) - 0.5
 

@@ -10,9 +10,9 @@ from .generate import RigCameras, generate
 from .settings import CarrierSettings, read_carrier
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 
 @dataclass(frozen=True)

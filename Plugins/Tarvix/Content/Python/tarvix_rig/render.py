@@ -22,16 +22,16 @@ from .generate import generate
 from .settings import CarrierSettings, read_carrier
 
 try:  # Present inside the editor; absent when the layer is imported by plain Python (tests, tools).
-    import unreal  # type: ignore
+    import unreal
 except ImportError:  # pragma: no cover - depends on the interpreter
-    unreal = None
+    unreal = None  # type: ignore[assignment]  # the editor's module is absent here
 
 HELPER_LABEL = "__Tarvix_RigCapture"
 DEFAULT_WIDTH = 1920
 
 
 def pinhole_intrinsics(fov_deg: float, fy_ratio: float, sensor_width_mm: float, sensor_height_mm: float,
-                       width: int) -> Dict[str, float]:
+                       width: int) -> Dict[str, Any]:
     """The image size and pinhole intrinsics of the carrier's lens at `width` pixels."""
     aspect = sensor_height_mm / sensor_width_mm if sensor_width_mm > 0 and sensor_height_mm > 0 else 9.0 / 16.0
     height = max(1, int(round(width * aspect)))
@@ -61,13 +61,15 @@ def render_rig(carrier: Any, folder: str, width: int = DEFAULT_WIDTH) -> Dict[st
     if len(cameras) == 0:
         return {"status": "error", "message": cameras.reason}
     carrier_id = settings.carrier_id
-    if cameras.panoramic and cameras.panorama_width % 2:
+    if cameras.panorama_width is not None and cameras.panorama_width % 2:
         return {"status": "error",
                 "message": texts.RENDER_ODD_WIDTH.format(carrier=carrier_id, width=cameras.panorama_width)}
     folder = os.path.abspath(folder)
     os.makedirs(folder, exist_ok=True)
     actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
     helper = actors.spawn_actor_from_class(unreal.SceneCapture2D, unreal.Vector(), unreal.Rotator(), True)
+    if helper is None:
+        return {"status": "error", "message": texts.RENDER_NO_CAPTURE.format(carrier=carrier_id)}
     helper.set_actor_label(HELPER_LABEL)
     capture = helper.get_editor_property("capture_component2d")
     try:
@@ -138,7 +140,8 @@ def _pinholes(settings: CarrierSettings, cameras, helper, capture, folder: str, 
         unreal.RenderingLibrary.release_render_target2d(target)
     model = tarvix_colmap.Model(views)
     model.write(os.path.join(folder, "sparse", "0"))
-    level = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world().get_path_name()
+    world = unreal.get_editor_subsystem(unreal.UnrealEditorSubsystem).get_editor_world()
+    level = world.get_path_name() if world is not None else ""
     with open(os.path.join(folder, "README.md"), "w", encoding="utf-8") as readme:
         readme.write(tarvix_colmap.readme(level, model.ordered(), []))
     return {"status": "ok", "folder": folder, "images": [view.name for view in model.ordered()],

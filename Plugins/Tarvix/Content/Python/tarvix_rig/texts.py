@@ -18,4 +18,5 @@ HANDLES_CATEGORY = "Carrier {carrier} keeps no camera handles: only category 11 
 HANDLES_DONE = "Carrier {carrier}: {spawned} camera handles from camera {first} to {last}, {removed} stale ones removed."
 
 RENDER_ODD_WIDTH = "Carrier {carrier}: the panorama width {width} is odd; panoramas need an even width."
+RENDER_NO_CAPTURE = "Carrier {carrier}: no scene capture could be placed to render it."
 RENDER_PANORAMA_FAILED = "Carrier {carrier}: panorama {index} could not be captured into {path}."

@@ -2,6 +2,7 @@
 
 #include "TarvixBridgeRules.h"
 #include "TarvixCalibrationTexts.h"
+#include "TarvixEditorTexts.h"
 #include "TarvixInspectorTexts.h"
 #include "TarvixScriptPackage.h"
 
@@ -28,7 +29,6 @@ namespace
 {
 namespace Texts = TarvixInspectorTexts;
 namespace CalibrationTexts = TarvixCalibrationTexts;
-constexpr const char* PythonModuleName = "PythonScriptPlugin";
 constexpr const char* FallbackAnswer = R"({"status":"error","message":"No response from Python bridge"})";
 
 constexpr const char* RigSetupFilter = "Tarvix setup (*.tarvix)|*.tarvix";
@@ -38,7 +38,8 @@ constexpr const char* RigSetupLoadTitle = "Load Tarvix setup";
 // Runs a statement through the Python plug-in when it is loaded; its success is not read.
 void ExecPython(const std::string& Statement)
 {
-    if (IPythonScriptPlugin* Python = FModuleManager::GetModulePtr<IPythonScriptPlugin>(PythonModuleName))
+    if (IPythonScriptPlugin* Python =
+            FModuleManager::GetModulePtr<IPythonScriptPlugin>(TarvixEditorTexts::PythonPluginModuleName))
     {
         Python->ExecPythonCommand(Statement);
     }

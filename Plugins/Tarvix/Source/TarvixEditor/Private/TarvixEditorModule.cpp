@@ -218,7 +218,7 @@ std::shared_ptr<SDockTab> FTarvixEditorModule::SpawnStudioTab(const FSpawnTabArg
     }
     Bridge.Reset();
 
-    // 3. Forget the visualizer.
+    // 3.
     UTarvixBridge* NewBridge = NewObject<UTarvixBridge>(GetTransientPackage());
     NewBridge->AddToRoot();
     Bridge = NewBridge;

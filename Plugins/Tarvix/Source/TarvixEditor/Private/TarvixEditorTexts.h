@@ -28,6 +28,8 @@ inline constexpr FLocText OpenTarvixStudioTooltip{"OpenTarvixStudioTooltip",
 
 inline constexpr const char* StudioTabName = "TarvixStudioTab";
 inline constexpr const char* PluginName = "Tarvix";
+// The editor's Python plug-in module, which runs every statement the module sends.
+inline constexpr const char* PythonPluginModuleName = "PythonScriptPlugin";
 inline constexpr const char* StudioPageRelativePath = "Resources/UI/index.html";
 inline constexpr const char* BridgeBindingName = "tarvix";
 

@@ -22,7 +22,7 @@ inline constexpr std::string_view DescriptionKeySuffix = "_ToolTip";
 
 // The Python module the module imports and the statement that hands it a shortcut word (the words are fixed
 // strings and go in unescaped).
-inline constexpr const char* PythonPluginModuleName = "PythonScriptPlugin";
+inline constexpr const char* PythonPluginModuleName = TarvixEditorTexts::PythonPluginModuleName;
 inline constexpr const char* ShortcutStatement =
     "import tarvix_spawn_machine; tarvix_spawn_machine.shortcut('%s')";
 

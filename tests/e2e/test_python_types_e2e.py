@@ -1,0 +1,158 @@
+"""End to end: classes defined in Python with @unreal.uclass() and @unreal.uproperty(), on a copy of the example
+project: spawned, edited through the edit pipeline with undo, saved in the level, and loaded back by a later run.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+EXAMPLE = REPO / "examples" / "TarvixExample"
+EDITOR = os.environ.get("TARVIX_EDITOR", str(REPO / "build" / "default" / "bin" / "editor"))
+
+# The classes a script defines; each run that reads the saved level defines them again first.
+DEFINITIONS = """
+@unreal.uclass()
+class Beacon(unreal.StaticMeshActor):
+    brightness = unreal.uproperty(float, meta={"Category": "Beacon"})
+    caption = unreal.uproperty(str)
+    blinking = unreal.uproperty(bool)
+    count = unreal.uproperty(int)
+    offset = unreal.uproperty(unreal.Vector)
+
+    @unreal.ufunction(ret=float, params=[float])
+    def scaled_brightness(self, factor):
+        return self.brightness * factor
+
+@unreal.uclass()
+class Pulse(unreal.ActorComponent):
+    rate = unreal.uproperty(float)
+"""
+
+
+class PythonTypesEndToEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not Path(EDITOR).exists():
+            raise unittest.SkipTest(f"editor program not built: {EDITOR}")
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="tarvix-pytypes-")
+        self.project = Path(self._tmp.name) / "TarvixExample"
+        shutil.copytree(EXAMPLE, self.project, ignore=shutil.ignore_patterns("Saved"))
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def run_script(self, body, define=True):
+        script = Path(self._tmp.name) / "script.py"
+        script.write_text("import unreal\n" + (DEFINITIONS if define else "") + textwrap.dedent(body) +
+                          "\nprint('SCRIPT-DONE')\n")
+        done = subprocess.run([EDITOR, "--project", str(self.project), "--python", str(script)],
+                              capture_output=True, text=True, timeout=180)
+        log = done.stdout + done.stderr
+        self.assertEqual(done.returncode, 0, log[-4000:])
+        self.assertIn("SCRIPT-DONE", log, log[-4000:])
+        return log
+
+    def test_an_actor_class_is_spawned_edited_undone_saved_and_reloaded(self):
+        self.run_script("""
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            beacon = actors.spawn_actor_from_class(Beacon, unreal.Vector(1, 2, 3), unreal.Rotator())
+            assert type(beacon) is Beacon and isinstance(beacon, unreal.StaticMeshActor), type(beacon)
+            assert beacon.get_class().get_path_name() == "/Engine/PythonTypes.Beacon"
+            assert beacon.get_class().is_child_of(unreal.Actor)
+            # The type's defaults first, then edits by property and by attribute.
+            assert (beacon.brightness, beacon.caption, beacon.blinking, beacon.count) == (0.0, "", False, 0)
+            assert beacon.offset == unreal.Vector()
+            with unreal.ScopedEditorTransaction("Tune the beacon"):
+                beacon.set_editor_property("brightness", 2.5)
+                beacon.offset = unreal.Vector(1, 1, 1)
+            assert beacon.get_editor_property("brightness") == 2.5
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert beacon.brightness == 0.0 and beacon.offset == unreal.Vector(), (beacon.brightness, beacon.offset)
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION REDO")
+            assert beacon.brightness == 2.5 and beacon.offset == unreal.Vector(1, 1, 1)
+            # Values of the wrong type are refused by the same rules as C++ members.
+            for name, value, error in [("brightness", "bright", TypeError), ("count", 1.5, TypeError),
+                                       ("brightness", float("nan"), ValueError), ("missing", 1, AttributeError)]:
+                try:
+                    beacon.set_editor_property(name, value)
+                except error as refused:
+                    assert "'" + name + "'" in str(refused), refused
+                else:
+                    raise AssertionError("no {} for {}={!r}".format(error.__name__, name, value))
+            # A reflected function is callable by name.
+            assert beacon.call_method("scaled_brightness", (2.0,)) == 5.0
+            beacon.set_editor_properties({"caption": "north", "blinking": True, "count": 3})
+            beacon.set_actor_label("NorthBeacon")
+            pulse = Pulse(outer=beacon)
+            pulse.set_editor_property("rate", 4.0)
+            assert pulse in beacon.get_components_by_class(Pulse), beacon.get_components_by_class(Pulse)
+            assert unreal.get_editor_subsystem(unreal.LevelEditorSubsystem).save_current_level()
+        """)
+        level = (self.project / "Content" / "Maps" / "Example.level.json").read_text()
+        self.assertIn('"class": "/Engine/PythonTypes.Beacon"', level)
+        self.assertIn('"class": "/Engine/PythonTypes.Pulse"', level)
+
+        # Before a script defines the class, the level says what is missing instead of loading half of it.
+        log = self.run_script("""
+            assert not unreal.get_editor_subsystem(unreal.LevelEditorSubsystem).load_level("/Game/Maps/Example")
+        """, define=False)
+        self.assertIn('the Python class "/Engine/PythonTypes.Beacon" is not defined yet', log)
+
+        self.run_script("""
+            assert unreal.get_editor_subsystem(unreal.LevelEditorSubsystem).load_level("/Game/Maps/Example")
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem).get_all_level_actors()
+            beacon = next(a for a in actors if a.get_actor_label() == "NorthBeacon")
+            assert type(beacon) is Beacon
+            got = (beacon.brightness, beacon.caption, beacon.blinking, beacon.count, beacon.offset)
+            assert got == (2.5, "north", True, 3, unreal.Vector(1, 1, 1)), got
+            assert beacon.get_actor_location() == unreal.Vector(1, 2, 3)
+            (pulse,) = beacon.get_components_by_class(Pulse)
+            assert type(pulse) is Pulse and pulse.rate == 4.0
+        """)
+
+    def test_definitions_the_host_cannot_reflect_are_refused_at_definition(self):
+        self.run_script("""
+            def refused(define, error, *words):
+                try:
+                    define()
+                except error as why:
+                    assert all(word in str(why) for word in words), why
+                else:
+                    raise AssertionError("accepted: " + " ".join(words))
+
+            def unknown_type():
+                @unreal.uclass()
+                class Shelf(unreal.Actor):
+                    contents = unreal.uproperty(dict)
+            refused(unknown_type, TypeError, "Shelf", "'contents'", "dict", "cannot reflect")
+
+            def engine_name():
+                @unreal.uclass()
+                class StaticMeshActor(unreal.Actor):
+                    pass
+            refused(engine_name, ValueError, "StaticMeshActor", "engine's class")
+
+            def plain_python():
+                @unreal.uclass()
+                class Plain:
+                    pass
+            refused(plain_python, TypeError, "subclass of a reflected class")
+
+            def clashing_property():
+                @unreal.uclass()
+                class Relabel(unreal.Actor):
+                    ActorLabel = unreal.uproperty(str)
+            refused(clashing_property, ValueError, "'ActorLabel'", "already defined")
+
+        """)
+
+
+if __name__ == "__main__":
+    unittest.main()
