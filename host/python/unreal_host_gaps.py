@@ -9,7 +9,7 @@ _HOST_LACKS_TEXT = "{}: the editor's Python API documents it, but this host does
 
 _HOST_LACKS_MODULE_NAMES = frozenset({
     # Python-defined types.
-    "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
+    "ustruct", "uenum", "uvalue",
     # Lights, cine cameras and common placed classes.
     "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "PlayerStart", "Pawn",
     "Character", "ChildActorComponent", "CameraTrackingFocusSettings",

@@ -411,5 +411,26 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
                     raise AssertionError("case {} raised nothing".format(index))
         """)
 
+    def test_slow_task_keeps_progress_and_refuses_amounts_that_are_not_numbers(self):
+        self.run_script("""
+            with unreal.ScopedSlowTask(3, "Placing props") as task:
+                task.make_dialog(True)
+                for step in range(3):
+                    assert not task.should_cancel()
+                    task.enter_progress_frame(1, "prop {}".format(step))
+                assert (task.completed_work, task.frame_message) == (2.0, "prop 2"), task.completed_work
+            assert (task.completed_work, task.total_work) == (3.0, 3.0), task.completed_work
+            for call, parameter in [(lambda: unreal.ScopedSlowTask("many"), "'work'"),
+                                    (lambda: task.enter_progress_frame(True), "'work'"),
+                                    (lambda: task.make_dialog_delayed(None), "'delay'")]:
+                try:
+                    call()
+                except TypeError as error:
+                    assert parameter in str(error), error
+                else:
+                    raise AssertionError("no TypeError for " + parameter)
+        """)
+
+
 if __name__ == "__main__":
     unittest.main()
