@@ -411,6 +411,20 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
                     raise AssertionError("case {} raised nothing".format(index))
         """)
 
+    def test_static_mesh_set_material_is_an_undoable_edit_and_refuses_a_missing_slot(self):
+        log = self.run_script("""
+            mesh = unreal.load_asset("/Game/Meshes/SM_Cube")
+            tinted, original = unreal.load_asset("/Game/Materials/MI_Tinted"), mesh.get_material(0)
+            with unreal.ScopedEditorTransaction("Tint the cube"):
+                mesh.set_material(0, tinted)
+            assert mesh.get_material(0) == tinted
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert mesh.get_material(0) == original, mesh.get_material(0)
+            mesh.set_material(7, tinted)
+            assert mesh.get_material(7) is None
+        """)
+        self.assertIn("SetMaterial: SM_Cube has no material slot 7", log)
+
     def test_slow_task_keeps_progress_and_refuses_amounts_that_are_not_numbers(self):
         self.run_script("""
             with unreal.ScopedSlowTask(3, "Placing props") as task:
