@@ -20,7 +20,8 @@ bool WritePythonStub(std::string& OutPathOrError)
     try
     {
         const py::tuple Result = py::module_::import("_unreal_stub")
-                                     .attr("write_stub")(ProjectDir, py::module_::import("_unreal_core"));
+                                     .attr("write_stub")(ProjectDir, py::module_::import("_unreal_core"),
+                                                         py::module_::import("unreal"));
         OutPathOrError = Result[1].cast<std::string>();
         return Result[0].cast<bool>();
     }

@@ -25,6 +25,8 @@ import numpy
 _T = TypeVar("_T")
 _ObjectT = TypeVar("_ObjectT", bound="Object")
 _SubsystemT = TypeVar("_SubsystemT", bound="EditorSubsystem")
+_ClassT = TypeVar("_ClassT", bound=type)
+_FunctionT = TypeVar("_FunctionT", bound=Callable[..., Any])
 
 
 def log(arg: object) -> None: ...
@@ -35,6 +37,16 @@ def register_slate_post_tick_callback(callback: Callable[[float], object]) -> ob
 def unregister_slate_pre_tick_callback(handle: object) -> None: ...
 def unregister_slate_post_tick_callback(handle: object) -> None: ...
 def get_default_object(cls: Union[type[_ObjectT], "Class"]) -> Any: ...
+
+
+# Python-defined types: a uproperty() in a class body stands for the property's value.
+def uclass() -> Callable[[_ClassT], _ClassT]: ...
+def uproperty(type: type, meta: Optional[Mapping[str, Any]] = None, getter: Optional[str] = None,
+              setter: Optional[str] = None) -> Any: ...
+def ufunction(meta: Optional[Mapping[str, Any]] = None, ret: Optional[type] = None,
+              params: Optional[Sequence[type]] = None, override: Optional[bool] = None, static: Optional[bool] = None,
+              pure: Optional[bool] = None, getter: Any = None,
+              setter: Any = None) -> Callable[[_FunctionT], _FunctionT]: ...
 
 
 class ScopedEditorTransaction:
@@ -119,14 +131,6 @@ class Class(Object):
 # Methods the module adds to its math value types in Python, beside their reflected fields.
 _STRUCT_EXTRAS = {
     "Vector": '''
-    ZERO: Vector
-    ONE: Vector
-    UP: Vector
-    DOWN: Vector
-    FORWARD: Vector
-    BACKWARD: Vector
-    RIGHT: Vector
-    LEFT: Vector
     def length(self) -> float: ...
     def dot(self, other: Vector) -> float: ...
     def cross(self, other: Vector) -> Vector: ...
@@ -134,22 +138,10 @@ _STRUCT_EXTRAS = {
     def distance(self, other: Vector) -> float: ...
     def rotation(self) -> Rotator: ...
     def quaternion(self) -> Quat: ...
-    def __add__(self, other: Union[Vector, float]) -> Vector: ...
-    def __sub__(self, other: Union[Vector, float]) -> Vector: ...
-    def __mul__(self, other: Union[Vector, float]) -> Vector: ...
-    def __truediv__(self, other: Union[Vector, float]) -> Vector: ...
-    def __neg__(self) -> Vector: ...
 ''',
     "Vector2D": '''
-    ZERO: Vector2D
-    ONE: Vector2D
     def length(self) -> float: ...
     def dot(self, other: Vector2D) -> float: ...
-    def __add__(self, other: Union[Vector2D, float]) -> Vector2D: ...
-    def __sub__(self, other: Union[Vector2D, float]) -> Vector2D: ...
-    def __mul__(self, other: Union[Vector2D, float]) -> Vector2D: ...
-    def __truediv__(self, other: Union[Vector2D, float]) -> Vector2D: ...
-    def __neg__(self) -> Vector2D: ...
 ''',
     "Rotator": '''
     def quaternion(self) -> Quat: ...
@@ -160,13 +152,8 @@ _STRUCT_EXTRAS = {
     def get_axes(self) -> tuple[Vector, Vector, Vector]: ...
     def combine(self, b: Rotator) -> Rotator: ...
     def transform(self) -> Transform: ...
-    def __add__(self, other: Union[Rotator, float]) -> Rotator: ...
-    def __sub__(self, other: Union[Rotator, float]) -> Rotator: ...
-    def __mul__(self, other: Union[Rotator, float]) -> Rotator: ...
-    def __neg__(self) -> Rotator: ...
 ''',
     "Quat": '''
-    IDENTITY: Quat
     def rotator(self) -> Rotator: ...
     def __mul__(self, other: Quat) -> Quat: ...
     def inverse(self) -> Quat: ...
@@ -186,6 +173,16 @@ _STRUCT_EXTRAS = {
     def __mul__(self, other: Transform) -> Transform: ...
 ''',
 }
+
+
+def _componentwise_text(name):
+    """The operators the module adds to a vector-like type: +, -, *, / by the same type or a number."""
+    operand = "Union[{}, float]".format(name)
+    return "".join("    def __{}__(self, other: {}) -> {}: ...\n".format(op, operand, name)
+                   for op in ("add", "sub", "mul", "rmul", "truediv")) + \
+        "    def __neg__(self) -> {0}: ...\n    def is_near_equal(self, other: {0}, tolerance: float = 1e-4) -> bool: ...\n" \
+        .format(name)
+
 
 # Constructors the module writes by hand in place of the fields in order.
 _STRUCT_CONSTRUCTORS = {
@@ -339,10 +336,12 @@ def function_signature(function, names, first=None):
 
 
 def _doc_comment(metadata, indent):
-    tooltip = (metadata or {}).get("ToolTip", "").strip()
-    if not tooltip:
-        return ""
-    return "".join("{}# {}\n".format(indent, line) for line in tooltip.splitlines())
+    """The tooltip as comment lines, and for a deprecated function its deprecation message."""
+    metadata = metadata or {}
+    lines = metadata.get("ToolTip", "").strip().splitlines()
+    if "DeprecatedFunction" in metadata:
+        lines.append("Deprecated: " + metadata.get("DeprecationMessage", "").strip())
+    return "".join("{}# {}\n".format(indent, line) for line in lines)
 
 
 def class_text(description, names):
@@ -355,7 +354,12 @@ def class_text(description, names):
         # Properties are reached through get_editor_property and set_editor_property; the stub names them so an
         # IDE shows them, as the editor's own stub does.
         body.append(_doc_comment(prop.get("metadata"), "    "))
-        body.append("    {}: {}\n".format(_identifier(prop["script_name"]), python_type(prop["type"], names)))
+        if prop.get("read_only"):
+            # Writing one raises, so a type checker refuses the assignment.
+            body.append("    @property\n    def {}(self) -> {}: ...\n".format(_identifier(prop["script_name"]),
+                                                                       python_type(prop["type"], names)))
+        else:
+            body.append("    {}: {}\n".format(_identifier(prop["script_name"]), python_type(prop["type"], names)))
     for function in description["functions"]:
         if not function.get("callable", True):
             continue
@@ -363,7 +367,8 @@ def class_text(description, names):
         # A library's static function may share its name with a member every object has, as in the editor.
         clash = "  # type: ignore[override]" if function["script_name"] in _OBJECT_MEMBERS else ""
         if function["static"]:
-            body.append("    @staticmethod\n    {}{}\n".format(function_signature(function, names), clash))
+            # Called on the class (unreal.TarvixBridge.get_camera_calibration(...)), as the editor's stub shows them.
+            body.append("    @classmethod\n    {}{}\n".format(function_signature(function, names, first="cls"), clash))
         else:
             body.append("    {}{}\n".format(function_signature(function, names, first="self"), clash))
     return "".join(lines + (body or ["    ...\n"]))
@@ -398,7 +403,7 @@ def _script_method_text(method, function, names):
     return "    {}\n".format(function_signature(bound, names, first="self"))
 
 
-def struct_text(description, names, methods=()):
+def struct_text(description, names, methods=(), componentwise=False, constants=()):
     script_names = {field["name"]: field["script_name"] for field in description["fields"]}
     order = [script_names[name] for name in description.get("constructor") or [] if name in script_names]
     order = order or [field["script_name"] for field in description["fields"]]
@@ -414,12 +419,13 @@ def struct_text(description, names, methods=()):
         rest = [name for name in script_names.values() if name not in order]
         keywords = "".join(", {}: {} = ...".format(_identifier(name), python_type(types[name], names, accepting=True))
                            for name in rest)
-        if rest and not order:
-            keywords = ", *" + keywords
-        elif rest:
-            keywords = ", *" + keywords
+        if rest:
+            keywords = ", *" + keywords  # fields outside the positional order are keyword only
         lines.append("    def __init__(self{}{}) -> None: ...\n".format(", " + params if params else "", keywords))
+    lines.extend("    {}: {}\n".format(constant, description["script_name"]) for constant in constants)
     lines.append(_STRUCT_EXTRAS.get(description["script_name"], ""))
+    if componentwise:
+        lines.append(_componentwise_text(description["script_name"]))
     lines.extend(_script_method_text(method, function, names) for method, function in methods)
     return "".join(lines)
 
@@ -463,8 +469,11 @@ def _class_order(descriptions, names):
     return ordered
 
 
-def stub_text(registry):
-    """The whole stub for the registry's classes, structs, enums and module functions."""
+def stub_text(registry, module=None):
+    """The whole stub for the registry's classes, structs, enums and module functions; module (the unreal module)
+    says which value types have operators and constants."""
+    componentwise = getattr(module, "_COMPONENTS", {})
+    constants = getattr(module, "_CONSTANTS", {})
     names = _Names(registry)
     classes, structs, enums = [], [], []
     for name in registry.class_names():
@@ -489,7 +498,8 @@ def stub_text(registry):
     parts.extend(enum_text(d) + "\n\n" for d in sorted(enums, key=lambda d: d["name"]))
     parts.append("# --- structs ---\n\n")
     methods = script_methods(classes)
-    parts.extend(struct_text(d, names, methods.get(d["name"], ())) + "\n\n"
+    parts.extend(struct_text(d, names, methods.get(d["name"], ()), d["name"] in componentwise,
+                             tuple(constants.get(d["name"], ()))) + "\n\n"
                  for d in sorted(structs, key=lambda d: d["script_name"]))
     parts.append("# --- classes ---\n\n")
     for description in _class_order(sorted(classes, key=lambda d: d["script_name"]), names):
@@ -499,12 +509,12 @@ def stub_text(registry):
     return "".join(parts).rstrip() + "\n"
 
 
-def write_stub(project_dir, registry):
+def write_stub(project_dir, registry, module=None):
     """Writes <project>/Intermediate/PythonStub/unreal.pyi; (True, path) or (False, message)."""
     folder = os.path.join(project_dir, STUB_FOLDER)
     path = os.path.join(folder, STUB_FILE_NAME)
     try:
-        text = stub_text(registry)
+        text = stub_text(registry, module)
         os.makedirs(folder, exist_ok=True)
         with open(path + ".tmp", "w", encoding="utf-8") as stream:
             stream.write(text)

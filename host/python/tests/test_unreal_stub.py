@@ -35,7 +35,9 @@ class Registry:
         "Actor": {"name": "Actor", "script_name": "Actor", "super": "Object", "metadata": {},
                   "properties": [{"name": "Owner", "script_name": "owner", "type": ACTOR, "metadata": {}},
                                  {"name": "Tags", "script_name": "tags", "metadata": {},
-                                  "type": {"kind": "array", "inner": {"kind": "name"}}}],
+                                  "type": {"kind": "array", "inner": {"kind": "name"}}},
+                                 {"name": "Serial", "script_name": "serial", "type": INT, "metadata": {},
+                                  "read_only": True}],
                   "functions": [function("GetActorLocation", return_type=VECTOR)]},
         "KismetProbeLibrary": {"name": "KismetProbeLibrary", "script_name": "ProbeLibrary", "super": "Object",
                                "properties": [], "metadata": {}, "functions": [
@@ -137,10 +139,12 @@ class StubTest(unittest.TestCase):
         ast.parse(text)
         for line in [
             "class ProbeLibrary(Object):",
-            "    def trace(start: Union[Vector, Sequence[Any], Mapping[str, Any]]) -> Optional[Vector]: ...",
+            "    @classmethod",
+            "    def trace(cls, start: Union[Vector, Sequence[Any], Mapping[str, Any]]) -> Optional[Vector]: ...",
             "class Actor(Object):",
             "    owner: Optional[Actor]",
             "    tags: list[str]",
+            "    @property\n    def serial(self) -> int: ...",
             "    def get_actor_location(self) -> Vector: ...",
             # the registered positional order, not the order of the fields
             "    def __init__(self, second: str = ..., first: int = ...) -> None: ...",
@@ -153,9 +157,21 @@ class StubTest(unittest.TestCase):
         ]:
             self.assertIn(line + "\n", text)
         # A library's static function named like a member every object has is marked as the override it is.
-        self.assertIn("def is_valid(pair: Union[Pair, Sequence[Any], Mapping[str, Any]]) -> bool: ...  "
+        self.assertIn("def is_valid(cls, pair: Union[Pair, Sequence[Any], Mapping[str, Any]]) -> bool: ...  "
                       "# type: ignore[override]", text)
         self.assertLess(text.index("class Object:"), text.index("class Actor(Object):"))
+
+    def test_value_types_get_the_operators_and_constants_the_module_gives_them(self):
+        module = type("Module", (), {"_COMPONENTS": {"Vector": "xyz"}, "_CONSTANTS": {"Vector": {"ZERO": (0, 0, 0)}}})
+        text = unreal_stub.stub_text(Registry(), module)
+        vector = text[text.index("class Vector(StructBase):"):text.index("class", text.index("class Vector(") + 5)]
+        for line in ("    ZERO: Vector", "    def __add__(self, other: Union[Vector, float]) -> Vector: ...",
+                     "    def __rmul__(self, other: Union[Vector, float]) -> Vector: ...",
+                     "    def is_near_equal(self, other: Vector, tolerance: float = 1e-4) -> bool: ...",
+                     "    def cross(self, other: Vector) -> Vector: ..."):
+            self.assertIn(line + "\n", vector)
+        pair = text[text.index("class Pair(StructBase):"):text.index("class", text.index("class Pair(") + 5)]
+        self.assertNotIn("__add__", pair)
 
     def test_write_stub_writes_the_file_or_says_why_not(self):
         with tempfile.TemporaryDirectory() as project:
