@@ -180,7 +180,11 @@ TARVIX_IMPLEMENT_CLASS(UAssetRegistry, RegistryPackage)
         .Function("GetAllAssets", &R::GetAllAssets, {Param("bIncludeOnlyOnDiskAssets", false)}, Callable,
                   Meta("Every asset of every content folder."))
         .Function("HasAssets", &R::HasAssets, {Param("PackagePath"), Param("bRecursive", false)}, Callable,
-                  Meta("Whether a folder (or, when recursive, one below it) holds an asset."));
+                  Meta("Whether a folder (or, when recursive, one below it) holds an asset."))
+        .Function("IsLoadingAssets", &R::IsLoadingAssets, {}, Callable,
+                  Meta("Whether the registry is still searching for assets; never, here."))
+        .Function("WaitForCompletion", &R::WaitForCompletion, {}, Callable,
+                  Meta("Waits for the search for assets to finish; it is always finished here."));
 }
 
 TARVIX_IMPLEMENT_CLASS(UAssetRegistryHelpers, RegistryPackage)
@@ -248,6 +252,13 @@ bool UAssetRegistry::HasAssets(FName PackagePath, bool bRecursive)
 {
     return !FAssetRegistryQueries::AssetsInFolder(PackagePath.ToString(), bRecursive).empty();
 }
+
+bool UAssetRegistry::IsLoadingAssets() const
+{
+    return false;
+}
+
+void UAssetRegistry::WaitForCompletion() {}
 
 UAssetRegistry* UAssetRegistryHelpers::GetAssetRegistry()
 {

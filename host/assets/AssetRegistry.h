@@ -33,6 +33,10 @@ class UAssetRegistry : public UObject
     std::vector<FAssetData> GetAssetsByClass(FTopLevelAssetPath ClassPathName, bool bSearchSubClasses);
     std::vector<FAssetData> GetAllAssets(bool bIncludeOnlyOnDiskAssets);
     bool HasAssets(FName PackagePath, bool bRecursive);
+    // The registry reads the content folders on every query, so no search is ever in flight: scripts that
+    // wait for the initial search find it done.
+    bool IsLoadingAssets() const;
+    void WaitForCompletion();
 };
 
 class UAssetRegistryHelpers : public UObject

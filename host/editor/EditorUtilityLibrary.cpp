@@ -70,3 +70,44 @@ AActor* UEditorUtilityLibrary::GetActorReference(const std::string& PathToActor)
     AActor* Actor = Cast<AActor>(FindObjectByPath(PathToActor));
     return IsValid(Actor) ? Actor : nullptr;
 }
+
+TARVIX_IMPLEMENT_CLASS(UGlobalEditorUtilityBase, "/Script/Blutility")
+{
+    using U = UGlobalEditorUtilityBase;
+    constexpr uint32_t Callable = FUNC_BlueprintCallable;
+    auto Meta = [](const char* ToolTip) {
+        return FMetadataMap{{"Category", "Development|Editor"}, {"ToolTip", ToolTip}};
+    };
+    Builder.Super<UObject>()
+        .Function("GetSelectedAssets", &U::GetSelectedAssets, {}, Callable,
+                  Meta("The assets selected in the content browser, loaded."))
+        .Function("GetSelectionSet", &U::GetSelectionSet, {}, Callable,
+                  Meta("The actors selected in the level editor."))
+        .Function("ClearActorSelectionSet", &U::ClearActorSelectionSet, {}, Callable,
+                  Meta("Removes every actor from the selection."))
+        .Function("GetActorReference", &U::GetActorReference, {Param("PathToActor")}, Callable,
+                  Meta("The actor of the editor world at a path such as PersistentLevel.Cube, or None."));
+}
+
+std::vector<UObject*> UGlobalEditorUtilityBase::GetSelectedAssets()
+{
+    return UEditorUtilityLibrary::GetSelectedAssets();
+}
+
+std::vector<AActor*> UGlobalEditorUtilityBase::GetSelectionSet()
+{
+    return UEditorUtilityLibrary::GetSelectionSet();
+}
+
+void UGlobalEditorUtilityBase::ClearActorSelectionSet()
+{
+    if (GEditor)
+    {
+        GEditor->SelectNone();
+    }
+}
+
+AActor* UGlobalEditorUtilityBase::GetActorReference(const std::string& PathToActor)
+{
+    return UEditorUtilityLibrary::GetActorReference(PathToActor);
+}

@@ -1,7 +1,8 @@
 #pragma once
 
 // unreal.EditorUtilityLibrary: what the user has selected in the editor, assets in the content browser and
-// actors in the level.
+// actors in the level; unreal.GlobalEditorUtilityBase, the older base class of editor utilities that scripts
+// still subclass to reach the same selection.
 
 #include "assets/AssetData.h"
 #include "object/ObjectMacros.h"
@@ -22,4 +23,16 @@ class UEditorUtilityLibrary : public UObject
     // The actors selected in the level editor.
     static std::vector<AActor*> GetSelectionSet();
     static AActor* GetActorReference(const std::string& PathToActor);
+};
+
+// Deprecated in the editor yet still subclassed by published scripts (`@unreal.uclass() class
+// Utility(unreal.GlobalEditorUtilityBase)`); its functions answer what UEditorUtilityLibrary answers.
+class UGlobalEditorUtilityBase : public UObject
+{
+    GENERATED_BODY()
+  public:
+    std::vector<UObject*> GetSelectedAssets();
+    std::vector<AActor*> GetSelectionSet();
+    void ClearActorSelectionSet();
+    AActor* GetActorReference(const std::string& PathToActor);
 };

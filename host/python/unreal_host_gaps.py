@@ -9,7 +9,7 @@ _HOST_LACKS_TEXT = "{}: the editor's Python API documents it, but this host does
 
 _HOST_LACKS_MODULE_NAMES = frozenset({
     # Python-defined types.
-    "ustruct", "uenum", "uvalue", "GlobalEditorUtilityBase",
+    "ustruct", "uenum", "uvalue",
     # Lights, cine cameras and common placed classes.
     "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "ChildActorComponent",
     "CameraTrackingFocusSettings", "PawnMovementComponent", "MovementComponent", "NavigationObjectBase",
@@ -21,6 +21,8 @@ _HOST_LACKS_MODULE_NAMES = frozenset({
     "BlueprintFactory", "BlueprintEditorLibrary", "MaterialEditingLibrary", "EditorLevelUtils",
     "EditorLoadingAndSavingUtils", "EditorAssetSubsystem", "EditorUtilitySubsystem", "AssetEditorSubsystem",
     "LayersSubsystem", "StaticMeshEditorSubsystem", "SoftObjectPath", "ARFilter",
+    # Traces for objects by type, and their debug drawing.
+    "ObjectTypeQuery", "DrawDebugTrace",
 })
 
 # Script name of a class -> documented members this host's class lacks.
@@ -42,11 +44,12 @@ _HOST_LACKS_MEMBERS = {
         "find_package_referencers_for_asset", "load_blueprint_class",
     }),
     "EditorFilterLibrary": frozenset({"by_layer"}),
+    "SystemLibrary": frozenset({"line_trace_single_for_objects", "line_trace_multi_for_objects"}),
     "EditorUtilityLibrary": frozenset({"get_selected_blueprint_classes", "get_selection_bounds",
                                        "sync_browser_to_folders"}),
     "AssetRegistry": frozenset({
         "get_assets", "get_dependencies", "get_referencers", "get_sub_paths", "scan_paths_synchronous",
-        "search_all_assets", "wait_for_completion", "is_loading_assets",
+        "search_all_assets",
     }),
 }
 

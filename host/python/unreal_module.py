@@ -1653,6 +1653,62 @@ class ScopedEditorTransaction:
             _unreal_core.cancel_transaction()
 
 
+def _slow_task_amount(function, parameter, value):
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        raise TypeError("{}() argument '{}': expected a number, got {}".format(function, parameter,
+                                                                             type(value).__name__))
+    return float(value)
+
+
+class ScopedSlowTask:
+    """Reports the progress of a long piece of work, split into frames.
+
+    with unreal.ScopedSlowTask(len(items), "Placing props") as task:
+        task.make_dialog(True)
+        for item in items:
+            if task.should_cancel():
+                break
+            task.enter_progress_frame(1)
+
+    This host has no progress dialog to show: progress is kept (completed_work, total_work, the current
+    frame's text) and nobody can press cancel, so should_cancel() is always False.
+    """
+
+    def __init__(self, work, desc="", enabled=True):
+        self.total_work = _slow_task_amount("ScopedSlowTask", "work", work)
+        self.default_message = str(desc)
+        self.enabled = bool(enabled)
+        self.completed_work = 0.0
+        self.frame_message = ""
+        self._frame_work = 0.0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        self.completed_work += self._frame_work
+        self._frame_work = 0.0
+        return False
+
+    def enter_progress_frame(self, work=1.0, desc=""):
+        amount = _slow_task_amount("enter_progress_frame", "work", work)
+        self.completed_work += self._frame_work
+        self._frame_work = amount
+        self.frame_message = str(desc)
+
+    def make_dialog(self, can_cancel=False, allow_in_pie=False):
+        pass
+
+    def make_dialog_delayed(self, delay, can_cancel=False, allow_in_pie=False):
+        _slow_task_amount("make_dialog_delayed", "delay", delay)
+
+    def should_cancel(self):
+        return False
+
+    def tick_progress(self):
+        pass
+
+
 # --- Python-defined types ------------------------------------------------------------------------------------------
 
 class _PropertyDefinition:

@@ -1,8 +1,12 @@
 #include "world/StaticMesh.h"
 
+#include "core/Log.h"
 #include "object/ClassBuilder.h"
+#include "object/PropertyEdit.h"
 #include "world/MaterialInterface.h"
 #include "world/ScriptMetadata.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogStaticMesh, Log, All);
 
 TARVIX_IMPLEMENT_CLASS(UStaticMesh, "/Script/Engine")
 {
@@ -26,7 +30,9 @@ TARVIX_IMPLEMENT_CLASS(UStaticMesh, "/Script/Engine")
         .Function("GetMaterial", &UStaticMesh::GetMaterial, {Param("MaterialIndex")}, Pure,
                   Meta("Materials", "The material of a slot; None out of range."))
         .Function("GetMaterialIndex", &UStaticMesh::GetMaterialIndex, {Param("MaterialSlotName")}, Pure,
-                  Meta("Materials", "The index of the slot with this name, or -1."));
+                  Meta("Materials", "The index of the slot with this name, or -1."))
+        .Function("SetMaterial", &UStaticMesh::SetMaterial, {Param("MaterialIndex"), Param("NewMaterial")},
+                  FUNC_BlueprintCallable, Meta("Materials", "Sets the material of a slot."));
 }
 
 FMeshDescription& FStaticMeshSourceModel::CreateMeshDescription()
@@ -74,6 +80,19 @@ UMaterialInterface* UStaticMesh::GetMaterial(int32_t MaterialIndex) const
     }
     UMaterialInterface* Material = StaticMaterials[static_cast<size_t>(MaterialIndex)].MaterialInterface;
     return IsValid(Material) ? Material : nullptr;
+}
+
+void UStaticMesh::SetMaterial(int32_t MaterialIndex, UMaterialInterface* NewMaterial)
+{
+    if (MaterialIndex < 0 || MaterialIndex >= GetNumMaterials())
+    {
+        UE_LOG(LogStaticMesh, Warning, "SetMaterial: %s has no material slot %d (it has %d)",
+               GetName().c_str(), MaterialIndex, GetNumMaterials());
+        return;
+    }
+    FPropertyEdit::NotifyAround(
+        this, GetClass()->FindProperty("StaticMaterials"),
+        [&] { StaticMaterials[static_cast<size_t>(MaterialIndex)].MaterialInterface = NewMaterial; });
 }
 
 int32_t UStaticMesh::GetMaterialIndex(FName SlotName) const

@@ -84,6 +84,9 @@ class UStaticMesh : public UObject
     UMaterialInterface* GetMaterial(int32_t MaterialIndex) const;
     // The index of the slot named SlotName, or -1.
     int32_t GetMaterialIndex(FName SlotName) const;
+    // Gives a slot another material as an edit (undoable, the package dirty); an index out of range is
+    // logged and changes nothing.
+    void SetMaterial(int32_t MaterialIndex, UMaterialInterface* NewMaterial);
 
     // LOD 0's positions scaled by its build scale (invalid without geometry).
     FBox GetBoundingBox() const;

@@ -411,5 +411,40 @@ class ScriptLibrariesEndToEndTest(unittest.TestCase):
                     raise AssertionError("case {} raised nothing".format(index))
         """)
 
+    def test_static_mesh_set_material_is_an_undoable_edit_and_refuses_a_missing_slot(self):
+        log = self.run_script("""
+            mesh = unreal.load_asset("/Game/Meshes/SM_Cube")
+            tinted, original = unreal.load_asset("/Game/Materials/MI_Tinted"), mesh.get_material(0)
+            with unreal.ScopedEditorTransaction("Tint the cube"):
+                mesh.set_material(0, tinted)
+            assert mesh.get_material(0) == tinted
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert mesh.get_material(0) == original, mesh.get_material(0)
+            mesh.set_material(7, tinted)
+            assert mesh.get_material(7) is None
+        """)
+        self.assertIn("SetMaterial: SM_Cube has no material slot 7", log)
+
+    def test_slow_task_keeps_progress_and_refuses_amounts_that_are_not_numbers(self):
+        self.run_script("""
+            with unreal.ScopedSlowTask(3, "Placing props") as task:
+                task.make_dialog(True)
+                for step in range(3):
+                    assert not task.should_cancel()
+                    task.enter_progress_frame(1, "prop {}".format(step))
+                assert (task.completed_work, task.frame_message) == (2.0, "prop 2"), task.completed_work
+            assert (task.completed_work, task.total_work) == (3.0, 3.0), task.completed_work
+            for call, parameter in [(lambda: unreal.ScopedSlowTask("many"), "'work'"),
+                                    (lambda: task.enter_progress_frame(True), "'work'"),
+                                    (lambda: task.make_dialog_delayed(None), "'delay'")]:
+                try:
+                    call()
+                except TypeError as error:
+                    assert parameter in str(error), error
+                else:
+                    raise AssertionError("no TypeError for " + parameter)
+        """)
+
+
 if __name__ == "__main__":
     unittest.main()
