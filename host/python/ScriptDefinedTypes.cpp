@@ -21,9 +21,9 @@ namespace
 {
 // The descriptor of a property type as the unreal module names it: {"kind": "bool"|"int"|"float"|"str"|
 // "name"} or {"kind": "struct", "struct": "Vector"}. Null when the host has no such type.
-const FPropertyType* PropertyTypeOf(const py::dict& Spec)
+const FPropertyType* PropertyTypeOf(const py::dict& Described)
 {
-    const std::string Kind = py::str(Spec["kind"]);
+    const std::string Kind = py::str(Described["kind"]);
     if (Kind == "bool")
     {
         return TypeOf<bool>();
@@ -44,9 +44,9 @@ const FPropertyType* PropertyTypeOf(const py::dict& Spec)
     {
         return TypeOf<FName>();
     }
-    if (Kind == "struct" && Spec.contains("struct"))
+    if (Kind == "struct" && Described.contains("struct"))
     {
-        const UScriptStruct* Struct = UScriptStruct::Find(py::str(Spec["struct"]).cast<std::string>());
+        const UScriptStruct* Struct = UScriptStruct::Find(py::str(Described["struct"]).cast<std::string>());
         return Struct ? Struct->GetValueType() : nullptr;
     }
     return nullptr;
@@ -97,7 +97,7 @@ UFunction::FNativeThunk MakeThunk(PyObject* Trampoline, std::shared_ptr<const UF
 
 void AddScriptDefinedTypeBindings(py::module_& Module)
 {
-    // define_class(name, super, [(property, type spec, default in the value form, metadata), ...]):
+    // define_class(name, super, [(property, type description, default in the value form, metadata), ...]):
     // (True, class name) or (False, the reason). Nothing is registered when a property is refused.
     Module.def(
         "define_class",
@@ -143,8 +143,8 @@ void AddScriptDefinedTypeBindings(py::module_& Module)
             return py::make_tuple(true, Class->GetName());
         });
 
-    // add_function(class, name, [(parameter, type spec), ...], return type spec or None, metadata,
-    // trampoline): (True, name) or (False, the reason).
+    // add_function(class, name, [(parameter, type description), ...], return type description or None,
+    // metadata, trampoline): (True, name) or (False, the reason).
     Module.def("add_function",
                [](const std::string& ClassName, const std::string& Name, const py::list& Parameters,
                   const py::object& ReturnSpec, const py::dict& Meta,

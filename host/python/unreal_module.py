@@ -1772,7 +1772,7 @@ def _function_specs(cls):
 def _trampoline(function, params, ret):
     """What the reflected function runs: the object and arguments from the value form, the result back to it."""
     def run(self_native, arguments):
-        result = function(_from_native(self_native), *[_from_native(value, spec) for value, (_, spec) in
+        result = function(_from_native(self_native), *[_from_native(value, vtype) for value, (_, vtype) in
                                                         zip(arguments, params)])
         return _to_native(result) if ret is not None else None
     return run
