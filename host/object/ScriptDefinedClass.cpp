@@ -43,11 +43,15 @@ struct FValueStore
     std::mutex Mutex;
     std::map<std::pair<FObjectKey, uint64_t>, std::unique_ptr<FValueSlot>> Values;
     uint64_t NextPropertyId = 1;
+    // A class defined again (its script ran again) keeps its objects' values of properties whose name and
+    // type stayed the same.
+    std::map<std::pair<std::string, const FPropertyType*>, uint64_t> PropertyIds;
 
+    // Kept through the process's exit: the last garbage collection at exit still reads the values.
     static FValueStore& Get()
     {
-        static FValueStore Store;
-        return Store;
+        static auto* const Store = new FValueStore();
+        return *Store;
     }
 };
 
@@ -156,7 +160,12 @@ const FProperty* AddProperty(UClass* Class, const std::string& Name, const FProp
     uint64_t PropertyId = 0;
     {
         std::lock_guard Lock(Store.Mutex);
-        PropertyId = Store.NextPropertyId++;
+        uint64_t& Id = Store.PropertyIds[{Class->GetPathName() + ":" + Name, Type}];
+        if (Id == 0)
+        {
+            Id = Store.NextPropertyId++;
+        }
+        PropertyId = Id;
     }
     FProperty Property;
     Property.Name = Name;

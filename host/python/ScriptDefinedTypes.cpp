@@ -4,7 +4,11 @@
 #include "python/PythonValues.h"
 
 #include "object/Class.h"
+#include "object/Enum.h"
+#include "object/ObjectReferenceType.h"
 #include "object/ScriptDefinedClass.h"
+#include "object/ScriptDefinedEnum.h"
+#include "object/ScriptDefinedStruct.h"
 #include "object/Struct.h"
 #include "object/TypeOf.h"
 
@@ -20,7 +24,8 @@ namespace py = pybind11;
 namespace
 {
 // The descriptor of a property type as the unreal module names it: {"kind": "bool"|"int"|"float"|"str"|
-// "name"} or {"kind": "struct", "struct": "Vector"}. Null when the host has no such type.
+// "name"}, {"kind": "object", "class": "StaticMesh"}, {"kind": "struct", "struct": "Vector"} or {"kind":
+// "enum", "enum": "Mood"} (script-defined enums). Null when the host has no such type.
 const FPropertyType* PropertyTypeOf(const py::dict& Described)
 {
     const std::string Kind = py::str(Described["kind"]);
@@ -43,6 +48,14 @@ const FPropertyType* PropertyTypeOf(const py::dict& Described)
     if (Kind == "name")
     {
         return TypeOf<FName>();
+    }
+    if (Kind == "object" && Described.contains("class"))
+    {
+        return ObjectReferenceTypeOf(UClass::Find(py::str(Described["class"]).cast<std::string>()));
+    }
+    if (Kind == "enum" && Described.contains("enum"))
+    {
+        return FScriptDefinedEnums::ValueTypeOf(UEnum::Find(py::str(Described["enum"]).cast<std::string>()));
     }
     if (Kind == "struct" && Described.contains("struct"))
     {
@@ -147,7 +160,7 @@ void AddScriptDefinedTypeBindings(py::module_& Module)
     // metadata, trampoline): (True, name) or (False, the reason).
     Module.def("add_function",
                [](const std::string& ClassName, const std::string& Name, const py::list& Parameters,
-                  const py::object& ReturnSpec, const py::dict& Meta,
+                  const py::object& ReturnDescribed, const py::dict& Meta,
                   const py::object& Trampoline) -> py::tuple
                {
                    UClass* Class = UClass::Find(ClassName);
@@ -165,7 +178,8 @@ void AddScriptDefinedTypeBindings(py::module_& Module)
                        Typed.emplace_back(Entry[0].cast<std::string>(), Type);
                    }
                    const FPropertyType* ReturnType = nullptr;
-                   if (!ReturnSpec.is_none() && !(ReturnType = PropertyTypeOf(ReturnSpec.cast<py::dict>())))
+                   if (!ReturnDescribed.is_none() &&
+                       !(ReturnType = PropertyTypeOf(ReturnDescribed.cast<py::dict>())))
                    {
                        return py::make_tuple(false, "function '" + Name +
                                                         "' returns a type this host cannot reflect");
@@ -187,5 +201,48 @@ void AddScriptDefinedTypeBindings(py::module_& Module)
                    }
                    *Record = Added;
                    return py::make_tuple(true, Name);
+               });
+
+    // define_struct(name, [(field, type description), ...]): (True, struct name) or (False, the reason).
+    Module.def("define_struct",
+               [](const std::string& Name, const py::list& Fields) -> py::tuple
+               {
+                   std::vector<FScriptDefinedStructs::FScriptField> Typed;
+                   for (const py::handle Each : Fields)
+                   {
+                       const py::tuple Entry = py::reinterpret_borrow<py::tuple>(Each);
+                       const FPropertyType* Type = PropertyTypeOf(Entry[1].cast<py::dict>());
+                       if (!Type)
+                       {
+                           return py::make_tuple(false, "field '" + Entry[0].cast<std::string>() +
+                                                            "' has a type this host cannot reflect");
+                       }
+                       Typed.emplace_back(Entry[0].cast<std::string>(), Type);
+                   }
+                   std::string Error;
+                   const UScriptStruct* Struct = FScriptDefinedStructs::DefineStruct(Name, Typed, Error);
+                   return Struct ? py::make_tuple(true, Struct->GetName()) : py::make_tuple(false, Error);
+               });
+
+    // define_enum(name, [(entry, value, metadata), ...]): (True, enum name) or (False, the reason).
+    Module.def("define_enum",
+               [](const std::string& Name, const py::list& Entries) -> py::tuple
+               {
+                   std::vector<FScriptDefinedEnums::FScriptEntry> Typed;
+                   for (const py::handle Each : Entries)
+                   {
+                       const py::tuple Entry = py::reinterpret_borrow<py::tuple>(Each);
+                       FScriptDefinedEnums::FScriptEntry Made;
+                       Made.Name = Entry[0].cast<std::string>();
+                       Made.Value = Entry[1].cast<int64_t>();
+                       for (const auto& [Key, Value] : Entry[2].cast<py::dict>())
+                       {
+                           Made.Metadata.emplace_back(py::str(Key), py::str(Value));
+                       }
+                       Typed.push_back(std::move(Made));
+                   }
+                   std::string Error;
+                   const UEnum* Enum = FScriptDefinedEnums::DefineEnum(Name, Typed, Error);
+                   return Enum ? py::make_tuple(true, Enum->GetName()) : py::make_tuple(false, Error);
                });
 }

@@ -8,8 +8,6 @@
 _HOST_LACKS_TEXT = "{}: the editor's Python API documents it, but this host does not provide it yet"
 
 _HOST_LACKS_MODULE_NAMES = frozenset({
-    # Python-defined types.
-    "ustruct", "uenum", "uvalue",
     # Lights, cine cameras and common placed classes.
     "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "ChildActorComponent",
     "CameraTrackingFocusSettings", "PawnMovementComponent", "MovementComponent", "NavigationObjectBase",

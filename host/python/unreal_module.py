@@ -1738,19 +1738,23 @@ def ufunction(meta=None, ret=None, params=None, override=None, static=None, pure
 _PROPERTY_KINDS = {bool: "bool", int: "int", float: "float", str: "str"}
 
 
-def _property_spec(class_name, property_name, ptype, what="property"):
+def _described_type(class_name, property_name, ptype, what="property"):
     """The native description of a uproperty's (or a ufunction parameter's) type; TypeError naming it when the
     host cannot reflect it."""
     if ptype in _PROPERTY_KINDS:
         return {"kind": _PROPERTY_KINDS[ptype], "name": ptype.__name__}
+    if isinstance(ptype, type) and issubclass(ptype, Object) and ptype is not Class:
+        return {"kind": "object", "class": ptype._tarvix_class, "name": ptype.__name__}
+    if isinstance(ptype, type) and issubclass(ptype, EnumBase) and getattr(ptype, "_tarvix_enum", None):
+        return {"kind": "enum", "enum": ptype._tarvix_enum, "name": ptype.__name__}
     if isinstance(ptype, type) and issubclass(ptype, StructBase) and getattr(ptype, "_tarvix_struct", None):
         return {"kind": "struct", "struct": ptype._tarvix_struct, "name": ptype.__name__}
     shown = ptype.__name__ if isinstance(ptype, type) else repr(ptype)
-    raise TypeError("{}: {} '{}' has type {}, which this host cannot reflect (bool, int, float, str or a "
-                    "struct such as unreal.Vector)".format(class_name, what, property_name, _shown(shown)))
+    raise TypeError("{}: {} '{}' has type {}, which this host cannot reflect (bool, int, float, str, a class such "
+                    "as unreal.StaticMesh, a struct such as unreal.Vector or a Python-defined enum)".format(class_name, what, property_name, _shown(shown)))
 
 
-def _function_specs(cls):
+def _function_signatures(cls):
     """The ufunction() methods of a class body with their parameters' and return value's native types."""
     import inspect
     specs = []
@@ -1763,8 +1767,8 @@ def _function_specs(cls):
             raise TypeError("{}: ufunction '{}' takes {} argument(s) but params= names {} type(s)".format(
                 cls.__name__, key, len(names), len(marks["params"])))
         where = "{}.{}".format(cls.__name__, key)
-        params = [(name, _property_spec(where, name, ptype, "parameter")) for name, ptype in zip(names, marks["params"])]
-        ret = _property_spec(where, "return value", marks["ret"], "the") if marks["ret"] is not None else None
+        params = [(name, _described_type(where, name, ptype, "parameter")) for name, ptype in zip(names, marks["params"])]
+        ret = _described_type(where, "return value", marks["ret"], "the") if marks["ret"] is not None else None
         specs.append((key, function, params, ret, {str(k): str(v) for k, v in marks["meta"].items()}))
     return specs
 
@@ -1787,9 +1791,9 @@ def uclass():
             raise TypeError("@unreal.uclass() decorates a subclass of a reflected class, such as unreal.Actor")
         base_name = cls.__mro__[1]._tarvix_class if issubclass(cls.__mro__[1], Object) else "Object"
         definitions = [(key, value) for key, value in cls.__dict__.items() if isinstance(value, _PropertyDefinition)]
-        properties = [(key, _property_spec(cls.__name__, key, value.type), None,
+        properties = [(key, _described_type(cls.__name__, key, value.type), None,
                        {str(k): str(v) for k, v in value.meta.items()}) for key, value in definitions]
-        functions = _function_specs(cls)
+        functions = _function_signatures(cls)
         ok, answer = _unreal_core.define_class(cls.__name__, base_name, properties)
         if not ok:
             raise ValueError("@unreal.uclass() {}: {}".format(cls.__name__, answer))
@@ -1804,4 +1808,60 @@ def uclass():
         cls._tarvix_properties.update({key: key for key, _ in definitions})
         _python_classes[answer] = cls
         return cls
+    return register
+
+
+def ustruct():
+    """Registers a Python subclass of unreal.StructBase as a struct of its own, its uproperty() members as fields in
+    order: a value type like unreal.Vector, usable as the type of a uproperty and saved in levels by value."""
+    def register(cls):
+        if not isinstance(cls, type) or not issubclass(cls, StructBase) or cls is StructBase:
+            raise TypeError("@unreal.ustruct() decorates a subclass of unreal.StructBase")
+        definitions = [(key, value) for key, value in cls.__dict__.items() if isinstance(value, _PropertyDefinition)]
+        fields = [(key, _described_type(cls.__name__, key, value.type, "field")) for key, value in definitions]
+        ok, answer = _unreal_core.define_struct(cls.__name__, fields)
+        if not ok:
+            raise ValueError("@unreal.ustruct() {}: {}".format(cls.__name__, answer))
+        for key, _ in definitions:
+            delattr(cls, key)
+        _structs.pop(answer, None)
+        generated = _struct_class(answer)
+        for key, value in generated.__dict__.items():
+            if key.startswith("_tarvix_"):
+                setattr(cls, key, value)
+        _structs[answer] = cls
+        return cls
+    return register
+
+
+class _EnumValue:
+    """What @uenum() reads from a class body: `CALM = unreal.uvalue(0, meta={"DisplayName": "Calm"})`."""
+
+    def __init__(self, val, meta=None):
+        self.val = val
+        self.meta = dict(meta or {})
+
+
+def uvalue(val, meta=None):
+    """Declares a value of an enum decorated with @unreal.uenum()."""
+    return _EnumValue(val, meta)
+
+
+def uenum():
+    """Registers a Python subclass of unreal.EnumBase as an enum of its own, its uvalue() members as its entries:
+    an enum type like the engine's, usable as the type of a uproperty."""
+    def register(cls):
+        if not isinstance(cls, type) or not issubclass(cls, EnumBase) or cls is EnumBase:
+            raise TypeError("@unreal.uenum() decorates a subclass of unreal.EnumBase")
+        entries = []
+        for key, value in cls.__dict__.items():
+            if isinstance(value, _EnumValue):
+                if not isinstance(value.val, int) or isinstance(value.val, bool):
+                    raise TypeError("{}: value '{}' must be an int, not {}".format(cls.__name__, key, type(value.val).__name__))
+                entries.append((key, value.val, {str(k): str(v) for k, v in value.meta.items()}))
+        ok, answer = _unreal_core.define_enum(cls.__name__, entries)
+        if not ok:
+            raise ValueError("@unreal.uenum() {}: {}".format(cls.__name__, answer))
+        _enums.pop(answer, None)
+        return _enum_class(answer)
     return register

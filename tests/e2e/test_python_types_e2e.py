@@ -16,6 +16,21 @@ EDITOR = os.environ.get("TARVIX_EDITOR", str(REPO / "build" / "default" / "bin" 
 
 # The classes a script defines; each run that reads the saved level defines them again first.
 DEFINITIONS = """
+@unreal.uenum()
+class Mood(unreal.EnumBase):
+    CALM = unreal.uvalue(0, meta={"DisplayName": "Calm"})
+    ALERT = unreal.uvalue(1)
+    ALARM = unreal.uvalue(5)
+
+@unreal.ustruct()
+class Range(unreal.StructBase):
+    low = unreal.uproperty(float)
+    high = unreal.uproperty(float)
+    unit = unreal.uproperty(str)
+
+    def width(self):
+        return self.high - self.low
+
 @unreal.uclass()
 class Beacon(unreal.StaticMeshActor):
     brightness = unreal.uproperty(float, meta={"Category": "Beacon"})
@@ -23,6 +38,10 @@ class Beacon(unreal.StaticMeshActor):
     blinking = unreal.uproperty(bool)
     count = unreal.uproperty(int)
     offset = unreal.uproperty(unreal.Vector)
+    span = unreal.uproperty(Range)
+    mood = unreal.uproperty(Mood)
+    watched = unreal.uproperty(unreal.Actor)
+    spare_mesh = unreal.uproperty(unreal.StaticMesh)
 
     @unreal.ufunction(ret=float, params=[float])
     def scaled_brightness(self, factor):
@@ -88,7 +107,30 @@ class PythonTypesEndToEndTest(unittest.TestCase):
                     raise AssertionError("no {} for {}={!r}".format(error.__name__, name, value))
             # A reflected function is callable by name.
             assert beacon.call_method("scaled_brightness", (2.0,)) == 5.0
-            beacon.set_editor_properties({"caption": "north", "blinking": True, "count": 3})
+            # A Python struct is a value type like the engine's.
+            assert beacon.span == Range() and Range(1.0, 3.5, "m").width() == 2.5
+            with unreal.ScopedEditorTransaction("Span the beacon"):
+                beacon.span = Range(1.0, 3.5, "m")
+            unreal.SystemLibrary.execute_console_command(None, "TRANSACTION UNDO")
+            assert beacon.span == Range(), beacon.span
+            beacon.span = Range(low=1.0, high=3.5, unit="m")
+            # A Python enum holds its values only.
+            assert beacon.mood == Mood.CALM
+            # References to objects of a class: another actor, a mesh asset.
+            floor = next(a for a in actors.get_all_level_actors() if a.get_actor_label() == "Floor")
+            beacon.watched = floor
+            beacon.spare_mesh = unreal.load_asset("/Game/Meshes/SM_Cube")
+            for name, value, error, words in [
+                    ("span", unreal.Vector(), TypeError, ["FRange"]),
+                    ("mood", 7, ValueError, ["7"]),
+                    ("spare_mesh", floor, TypeError, [])]:
+                try:
+                    beacon.set_editor_property(name, value)
+                except error as refused:
+                    assert all(w in str(refused) for w in ["'" + name + "'"] + words), refused
+                else:
+                    raise AssertionError("{}={!r} was accepted".format(name, value))
+            beacon.set_editor_properties({"caption": "north", "blinking": True, "count": 3, "mood": Mood.ALARM})
             beacon.set_actor_label("NorthBeacon")
             pulse = Pulse(outer=beacon)
             pulse.set_editor_property("rate", 4.0)
@@ -112,6 +154,10 @@ class PythonTypesEndToEndTest(unittest.TestCase):
             assert type(beacon) is Beacon
             got = (beacon.brightness, beacon.caption, beacon.blinking, beacon.count, beacon.offset)
             assert got == (2.5, "north", True, 3, unreal.Vector(1, 1, 1)), got
+            assert type(beacon.span) is Range and beacon.span.width() == 2.5 and beacon.span.unit == "m"
+            assert beacon.mood == Mood.ALARM and beacon.mood.name == "ALARM", beacon.mood
+            assert beacon.watched.get_actor_label() == "Floor", beacon.watched
+            assert beacon.spare_mesh.get_path_name() == "/Game/Meshes/SM_Cube.SM_Cube", beacon.spare_mesh
             assert beacon.get_actor_location() == unreal.Vector(1, 2, 3)
             (pulse,) = beacon.get_components_by_class(Pulse)
             assert type(pulse) is Pulse and pulse.rate == 4.0
@@ -132,6 +178,24 @@ class PythonTypesEndToEndTest(unittest.TestCase):
                 class Shelf(unreal.Actor):
                     contents = unreal.uproperty(dict)
             refused(unknown_type, TypeError, "Shelf", "'contents'", "dict", "cannot reflect")
+
+            def struct_field():
+                @unreal.ustruct()
+                class Pair(unreal.StructBase):
+                    items = unreal.uproperty(set)
+            refused(struct_field, TypeError, "Pair", "field 'items'", "set")
+
+            def engine_struct():
+                @unreal.ustruct()
+                class Vector(unreal.StructBase):
+                    x = unreal.uproperty(float)
+            refused(engine_struct, ValueError, "Vector", "engine's struct")
+
+            def enum_value():
+                @unreal.uenum()
+                class Loud(unreal.EnumBase):
+                    DEAFENING = unreal.uvalue(300)
+            refused(enum_value, ValueError, "Loud", "300", "outside 0 to 255")
 
             def engine_name():
                 @unreal.uclass()
