@@ -2,6 +2,7 @@
 
 #include "object/Class.h"
 #include "object/ClassBuilder.h"
+#include "object/ObjectTable.h"
 #include "object/PropertyType.h"
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -43,6 +45,7 @@ struct FValueStore
     std::mutex Mutex;
     std::map<std::pair<FObjectKey, uint64_t>, std::unique_ptr<FValueSlot>> Values;
     uint64_t NextPropertyId = 1;
+    uint32_t SlotsSinceRelease = 0; // new values since deleted objects' values were last freed
     // A class defined again (its script ran again) keeps its objects' values of properties whose name and
     // type stayed the same.
     std::map<std::pair<std::string, const FPropertyType*>, uint64_t> PropertyIds;
@@ -54,6 +57,9 @@ struct FValueStore
         return *Store;
     }
 };
+
+// How many new values accumulate before the values of deleted objects are freed.
+constexpr uint32_t ReleaseEvery = 4096;
 
 // C++ class names carry a prefix: actors 'A', everything else 'U', as the classes they derive from.
 std::string CppNameFor(const std::string& Name, const UClass* Super)
@@ -81,6 +87,44 @@ bool IsIdentifier(const std::string& Name)
 
 namespace FScriptDefinedClasses
 {
+int32_t ReleaseValuesOfDeletedObjects()
+{
+    FValueStore& Store = FValueStore::Get();
+    std::vector<FValueStore::FObjectKey> Objects;
+    {
+        std::lock_guard Lock(Store.Mutex);
+        Store.SlotsSinceRelease = 0;
+        for (const auto& [Key, Slot] : Store.Values)
+        {
+            if (Objects.empty() || Objects.back() != Key.first)
+            {
+                Objects.push_back(Key.first);
+            }
+        }
+    }
+    // Asked without the store's lock: the object table has a lock of its own.
+    std::vector<FValueStore::FObjectKey> Deleted;
+    for (const FValueStore::FObjectKey& Object : Objects)
+    {
+        if (!FObjectTable::Get().Resolve(Object.first, Object.second))
+        {
+            Deleted.push_back(Object);
+        }
+    }
+    int32_t Released = 0;
+    std::lock_guard Lock(Store.Mutex);
+    for (const FValueStore::FObjectKey& Object : Deleted)
+    {
+        auto It = Store.Values.lower_bound({Object, 0});
+        while (It != Store.Values.end() && It->first.first == Object)
+        {
+            It = Store.Values.erase(It);
+            ++Released;
+        }
+    }
+    return Released;
+}
+
 UClass* DefineClass(const std::string& Name, UClass* Super, std::string& OutError)
 {
     if (!IsIdentifier(Name))
@@ -175,20 +219,30 @@ const FProperty* AddProperty(UClass* Class, const std::string& Name, const FProp
     {
         const UObject* Object = static_cast<const UObject*>(Container);
         FValueStore& Values = FValueStore::Get();
-        std::lock_guard Lock(Values.Mutex);
-        const auto Key =
-            std::make_pair(std::make_pair(Object->GetUniqueID(), Object->GetSerialNumber()), PropertyId);
-        std::unique_ptr<FValueSlot>& Slot = Values.Values[Key];
-        if (!Slot)
+        void* Value = nullptr;
+        bool bRelease = false;
         {
-            Slot = std::make_unique<FValueSlot>(Type);
-            std::string Ignored;
-            if (!Default.is_null())
+            std::lock_guard Lock(Values.Mutex);
+            const auto Key =
+                std::make_pair(std::make_pair(Object->GetUniqueID(), Object->GetSerialNumber()), PropertyId);
+            std::unique_ptr<FValueSlot>& Slot = Values.Values[Key];
+            if (!Slot)
             {
-                Type->FromValue(Default, Slot->Get(), Ignored); // checked when the property was added
+                Slot = std::make_unique<FValueSlot>(Type);
+                std::string Ignored;
+                if (!Default.is_null())
+                {
+                    Type->FromValue(Default, Slot->Get(), Ignored); // checked when the property was added
+                }
+                bRelease = ++Values.SlotsSinceRelease >= ReleaseEvery;
             }
+            Value = Slot->Get();
         }
-        return Slot->Get();
+        if (bRelease)
+        {
+            ReleaseValuesOfDeletedObjects();
+        }
+        return Value;
     };
     const FProperty* Added = Class->AddProperty(std::move(Property));
     UClass::BumpRegistryVersion();

@@ -8,6 +8,7 @@
 #include "object/Function.h"
 #include "object/Property.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,10 @@ std::string NotDefinedYetMessage(std::string_view ClassName);
 // the type or the name is taken.
 const FProperty* AddProperty(UClass* Class, const std::string& Name, const FPropertyType* Type,
                              const nlohmann::json& Default, FMetadataMap Metadata, std::string& OutError);
+
+// Frees the values kept for objects that no longer exist (deleted by the garbage collector); the number of
+// values freed. Runs by itself as values for new objects accumulate.
+int32_t ReleaseValuesOfDeletedObjects();
 
 // One parameter of a script-defined function: its name and type.
 using FScriptParameter = std::pair<std::string, const FPropertyType*>;

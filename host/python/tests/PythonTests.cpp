@@ -964,6 +964,23 @@ TEST_F(PythonTest, AClassDefinedInPythonIsReflectedAndItsFunctionsCallableFromNa
         AddTo->Call(Tally, nlohmann::json::array({5, {{"X", 100.0}, {"Y", 0.0}, {"Z", 0.0}}}));
     ASSERT_TRUE(Sum.bOk) << Sum.Error;
     EXPECT_EQ(Sum.Value, 115);
+    // Running the script again redefines the class: values of properties that kept their name and type stay.
+    ASSERT_TRUE(Exec("@unreal.uclass()\n"
+                     "class Tally(unreal.ScriptSample):\n"
+                     "    total = unreal.uproperty(int)\n"
+                     "    note = unreal.uproperty(str)\n"));
+    EXPECT_EQ(*static_cast<int32_t*>(Class->FindProperty("total")->ContainerPtrToValuePtr(Tally)), 10);
+    EXPECT_NE(Class->FindProperty("note"), nullptr);
+    ASSERT_TRUE(Exec("@unreal.uclass()\n"
+                     "class Tally(unreal.ScriptSample):\n"
+                     "    total = unreal.uproperty(int)\n"
+                     "    @unreal.ufunction(ret=int, params=[int, unreal.Vector])\n"
+                     "    def add_to(self, amount, where):\n"
+                     "        return self.total + amount + int(where.x)\n"
+                     "    @unreal.ufunction(params=[str])\n"
+                     "    def fail(self, why):\n"
+                     "        raise RuntimeError(why)\n"));
+
     // An exception in the Python code is logged with the function's name; the call itself returns.
     Lines.clear();
     const UFunction* Fail = Class->FindFunctionByName("fail");
