@@ -79,6 +79,9 @@ TARVIX_IMPLEMENT_CLASS(UGlobalEditorUtilityBase, "/Script/Blutility")
         return FMetadataMap{{"Category", "Development|Editor"}, {"ToolTip", ToolTip}};
     };
     Builder.Super<UObject>()
+        .Property("HelpText", &U::HelpText)
+        .Property("bAutoRunDefaultAction", &U::bAutoRunDefaultAction, CPF_DefaultEdit,
+                  {{"ToolTip", "Whether running the utility runs its default action at once."}})
         .Function("GetSelectedAssets", &U::GetSelectedAssets, {}, Callable,
                   Meta("The assets selected in the content browser, loaded."))
         .Function("GetSelectionSet", &U::GetSelectionSet, {}, Callable,

@@ -31,6 +31,10 @@ class UGlobalEditorUtilityBase : public UObject
 {
     GENERATED_BODY()
   public:
+    std::string HelpText;
+    // Whether running the utility runs its default action at once rather than showing its properties.
+    bool bAutoRunDefaultAction = false;
+
     std::vector<UObject*> GetSelectedAssets();
     std::vector<AActor*> GetSelectionSet();
     void ClearActorSelectionSet();

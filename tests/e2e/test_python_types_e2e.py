@@ -163,6 +163,33 @@ class PythonTypesEndToEndTest(unittest.TestCase):
             assert type(pulse) is Pulse and pulse.rate == 4.0
         """)
 
+    def test_an_editor_utility_subclass_runs_on_the_selection(self):
+        self.run_script("""
+            @unreal.uclass()
+            class TagSelected(unreal.GlobalEditorUtilityBase):
+                tag = unreal.uproperty(str)
+
+                @unreal.ufunction(ret=int)
+                def run(self):
+                    selected = self.get_selection_set()
+                    for actor in selected:
+                        actor.tags = list(actor.tags) + [self.tag]
+                    return len(selected)
+
+            actors = unreal.get_editor_subsystem(unreal.EditorActorSubsystem)
+            crate = actors.get_all_level_actors()[0]
+            actors.set_selected_level_actors([crate])
+            tool = TagSelected()
+            tool.tag = "reviewed"
+            tool.set_editor_property("help_text", "Tags the selected actors")
+            assert tool.get_editor_property("help_text") == "Tags the selected actors"
+            assert tool.get_editor_property("auto_run_default_action") is False
+            assert tool.call_method("run") == 1
+            assert "reviewed" in crate.tags, crate.tags
+            tool.clear_actor_selection_set()
+            assert tool.get_selection_set() == []
+        """)
+
     def test_definitions_the_host_cannot_reflect_are_refused_at_definition(self):
         self.run_script("""
             def refused(define, error, *words):
