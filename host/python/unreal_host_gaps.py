@@ -8,6 +8,8 @@
 _HOST_LACKS_TEXT = "{}: the editor's Python API documents it, but this host does not provide it yet"
 
 _HOST_LACKS_MODULE_NAMES = frozenset({
+    # Python-defined types made without their decorators.
+    "generate_class", "generate_struct", "generate_enum", "flush_generated_type_reinstancing",
     # Lights, cine cameras and common placed classes.
     "RectLight", "SkyLight", "RectLightComponent", "SkyLightComponent", "ChildActorComponent",
     "CameraTrackingFocusSettings", "PawnMovementComponent", "MovementComponent", "NavigationObjectBase",
