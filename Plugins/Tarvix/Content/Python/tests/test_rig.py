@@ -294,17 +294,15 @@ class ReaderTest(unittest.TestCase):
 class PicturesTest(unittest.TestCase):
     def test_the_documented_pictures_are_what_the_code_draws(self):
         import contextlib
-        import importlib.util
         import io
+        import runpy
         import tempfile
 
         folder = Path(__file__).resolve().parents[5] / "docs" / "camera-rigs"
-        spec = importlib.util.spec_from_file_location("make_pictures", folder / "make_pictures.py")
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        make_pictures = runpy.run_path(str(folder / "make_pictures.py"))
         with tempfile.TemporaryDirectory() as out:
             with contextlib.redirect_stdout(io.StringIO()):
-                module.main(out)
+                make_pictures["main"](out)
             drawn = sorted(Path(out).glob("*.svg"))
             self.assertEqual([p.name for p in drawn], sorted(p.name for p in folder.glob("*.svg")))
             for path in drawn:
